@@ -1,0 +1,42 @@
+#include "engine/automaton.h"
+
+#include <utility>
+
+namespace tabparse {
+
+bool is_default(const Label& label) {
+  return std::holds_alternative<Otherwise>(label) || std::holds_alternative<Epsilon>(label) ||
+         std::holds_alternative<Action>(label);
+}
+
+bool is_forwarding(const Automaton& a, int state) {
+  if (state == kStartState || state < 0 || state >= static_cast<int>(a.size())) return false;
+  for (const Transition& t : a[static_cast<std::size_t>(state)])
+    if (std::holds_alternative<Epsilon>(t.label)) return true;
+  return false;
+}
+
+namespace {
+
+// State 0 tries `label` and rejects without consuming when it does not apply.
+Automaton accept_or_reject(Label label) {
+  return {State{Transition{std::move(label), kAcceptState}, Transition{Otherwise{}, kRejectState}}, State{}, State{}};
+}
+
+}  // namespace
+
+Automaton single(Label label) {
+  return {State{Transition{std::move(label), kFirstInnerState}}, State{}, State{}};
+}
+
+Automaton chr(int c) { return range(c, c); }
+
+Automaton range(int lo, int hi) { return accept_or_reject(CharRange{lo, hi}); }
+
+Automaton chr_with(int c, CharHandler f) { return range_with(c, c, std::move(f)); }
+
+Automaton range_with(int lo, int hi, CharHandler f) {
+  return accept_or_reject(CharRangeAction{lo, hi, std::move(f)});
+}
+
+}  // namespace tabparse

@@ -1,0 +1,64 @@
+#pragma once
+// The automaton model: a grammar is a numbered list of states whose transitions
+// carry character ranges, fallbacks, forwarding moves and semantic actions.
+//
+// Selection rule, in a state s at character code c (0..255, or kEndOfInput):
+//   1. among the range transitions covering c, the last one in s's order wins;
+//   2. else the last default transition (Otherwise, Epsilon, Action) of s;
+//   3. else nothing is defined for c.
+// A state other than 0 that holds an Epsilon is a forwarding state: entering it
+// is entering the target of its first Epsilon. In state 0 an Epsilon acts as
+// Otherwise.
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+#include "engine/callback.h"
+
+namespace tabparse {
+
+inline constexpr int kStartState = 0;       // every run begins here
+inline constexpr int kAcceptState = 1;      // entering it ends the run in success
+inline constexpr int kRejectState = 2;      // entering it ends the run in failure
+inline constexpr int kFirstInnerState = 3;  // where combinators place their first operand
+
+// Labels. Ranges cover every code c with lo <= c <= hi; lo > hi covers nothing.
+struct Otherwise {};  // default: keep the position
+struct Epsilon {};    // default: keep the position; marks a forwarding state
+struct CharRange {    // consume a character in lo..hi
+  int lo;
+  int hi;
+};
+struct CharRangeAction {  // consume a character in lo..hi, calling handler(c) first
+  int lo;
+  int hi;
+  CharHandler handler;
+};
+struct Action {  // default: call handler(), keep the position
+  Handler handler;
+};
+
+using Label = std::variant<Otherwise, Epsilon, CharRange, CharRangeAction, Action>;
+
+struct Transition {
+  Label label;
+  int target;  // a state number; automata under assembly may hold any integer
+};
+
+using State = std::vector<Transition>;     // order decides which transition wins
+using Automaton = std::vector<State>;      // index = state number
+
+// True for Otherwise, Epsilon and Action: the labels that fill a state's default.
+bool is_default(const Label& label);
+// True for a state other than kStartState whose transitions include an Epsilon.
+bool is_forwarding(const Automaton& a, int state);
+
+// Primitives. Each returns a new three-state automaton.
+Automaton single(Label label);                       // [(label, 3)], [], []: a head for combinators
+Automaton chr(int c);                                // accepts c, consuming it
+Automaton range(int lo, int hi);                     // accepts lo..hi, consuming it
+Automaton chr_with(int c, CharHandler f);            // as chr, calling f(c) first
+Automaton range_with(int lo, int hi, CharHandler f); // as range, calling f(c) first
+
+}  // namespace tabparse

@@ -1,0 +1,87 @@
+#pragma once
+// Handler and CharHandler: the semantic actions that a grammar's author hands to
+// the engine. A callback is an immutable, shared, type-erased callable with an
+// optional name that only dumps use.
+//
+// Copies share one callable, so a handler's effects go to the same place whichever
+// copy of an automaton calls it. A call costs one indirect call: the stored
+// callable's body is inlined into the thunk, so a lambda that does its work in
+// place is as cheap as a plain function pointer (cheaper: no second indirection).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace tabparse {
+
+// What every stored callable shares: its name and the thunk that invokes it.
+// Tables refer to callees through this base by plain pointer; the table keeps the
+// owning handles alive (see TransitionTable).
+struct CalleeBase {
+  std::string name;
+
+ protected:
+  explicit CalleeBase(std::string n) : name(std::move(n)) {}
+  ~CalleeBase() = default;
+};
+
+template <class... Args>
+class Callback {
+ public:
+  // The stored callable, seen through its thunk. `thunk(this, args...)` calls it.
+  struct Callee : CalleeBase {
+    using Thunk = void (*)(const Callee*, Args...);
+    Thunk thunk;
+    void operator()(Args... args) const { thunk(this, args...); }
+
+   protected:
+    Callee(std::string n, Thunk t) : CalleeBase(std::move(n)), thunk(t) {}
+    ~Callee() = default;
+  };
+
+  Callback() = default;
+
+  // Wraps any callable that takes Args...; its result, if any, is dropped.
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> && std::is_invocable_v<std::decay_t<F>&, Args...>)
+  Callback(F&& f, std::string name = {})  // NOLINT(google-explicit-constructor): handlers read like values
+      : callee_(std::make_shared<const Stored<std::decay_t<F>>>(std::forward<F>(f), std::move(name))) {}
+
+  void operator()(Args... args) const { (*callee_)(args...); }
+
+  explicit operator bool() const noexcept { return callee_ != nullptr; }
+  const std::string& name() const;
+  const Callee* callee() const noexcept { return callee_.get(); }
+  const std::shared_ptr<const Callee>& handle() const noexcept { return callee_; }
+
+  // Two callbacks are equal when they share one callable.
+  friend bool operator==(const Callback& a, const Callback& b) noexcept { return a.callee_ == b.callee_; }
+
+ private:
+  template <class F>
+  struct Stored final : Callee {
+    Stored(F fn, std::string n) : Callee(std::move(n), &invoke), f(std::move(fn)) {}
+    static void invoke(const Callee* self, Args... args) { static_cast<const Stored*>(self)->f(args...); }
+    // Handlers act on state that their author owns, so a stateful lambda may change
+    // its own captures even though the callback is shared and immutable.
+    mutable F f;
+  };
+
+  std::shared_ptr<const Callee> callee_;
+};
+
+template <class... Args>
+const std::string& Callback<Args...>::name() const {
+  static const std::string unnamed;
+  return callee_ ? callee_->name : unnamed;
+}
+
+// A semantic action that takes no argument.
+using Handler = Callback<>;
+// A semantic action that receives the code (0..255, or 256 past the end) of the
+// character that its step consumes.
+using CharHandler = Callback<int>;
+
+}  // namespace tabparse

@@ -1,0 +1,43 @@
+#pragma once
+// Combinators: larger grammars from smaller ones, by copying. Each result starts
+// with a three-state head (single), places renumbered copies of its operands
+// behind it (embed), and turns each copy's exits into forwarding states that
+// lead where the combinator wants the operand's success and failure to go.
+// Operands are never modified; results share only labels (and their handlers).
+//
+// Nothing is given back: an operand that fails keeps what it consumed and the
+// handler calls it made. n is the length of a, m the length of b.
+//
+//   combinator           length    accepts                                  handler calls
+//   seq(a, b)            3+n+m     a, then b from where a stopped           -
+//   alt(a, b)            3+n+m     a; else b from where a stopped           -
+//   optional(a)          3+n       always                                   -
+//   optional_else(a, f)  3+n       always                                   f if a rejects
+//   many(a)              3+n       when a rejects; each success repeats a   -
+//   many_after(f, a)     3+n       as many(a)                               f first
+//   many1(a)             6+2n      seq(a, many(a))                          -
+//   many1_after(f, a)    6+2n      as many1(a)                              f first, even if a rejects
+//   then_do(a, f)        3+n       when a accepts                           f after a accepts
+//
+// An operand with fewer than three states raises IndexOutOfBounds.
+
+#include "engine/automaton.h"
+
+namespace tabparse {
+
+// A copy of a with every target raised by k (states 0, 1 and 2 included).
+Automaton shift(const Automaton& a, int k);
+// shift(a, k) with its states 1 and 2 replaced by [(Epsilon, succ)] and [(Epsilon, fail)].
+Automaton embed(const Automaton& a, int k, int succ, int fail);
+
+Automaton seq(const Automaton& a, const Automaton& b);
+Automaton alt(const Automaton& a, const Automaton& b);
+Automaton optional(const Automaton& a);
+Automaton optional_else(const Automaton& a, Handler f);
+Automaton many(const Automaton& a);
+Automaton many_after(Handler f, const Automaton& a);
+Automaton many1(const Automaton& a);
+Automaton many1_after(Handler f, const Automaton& a);
+Automaton then_do(const Automaton& a, Handler f);
+
+}  // namespace tabparse

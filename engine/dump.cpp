@@ -1,0 +1,157 @@
+#include "engine/dump.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/symbol.h"
+
+namespace tabparse {
+
+namespace {
+
+std::string name_of(const std::string& name) { return name.empty() ? "_" : name; }
+
+std::string show_range(int lo, int hi) {
+  return lo == hi ? show_symbol(lo) : show_symbol(lo) + ".." + show_symbol(hi);
+}
+
+const char* move_name(Move move) {
+  switch (move) {
+    case Move::Consume: return "Consume";
+    case Move::Stay: return "Stay";
+    case Move::ConsumeCall: return "ConsumeCall";
+    case Move::StayCall: return "StayCall";
+  }
+  return "?";
+}
+
+struct Run {
+  int lo;
+  int hi;
+  Step step;
+};
+
+// Contiguous runs of equal steps, and the index of the step that covers the most
+// symbols (the first such step on a tie).
+std::pair<std::vector<Run>, std::size_t> runs_of(const Row& row) {
+  std::vector<Run> runs;
+  for (int c = 0; c < kRowWidth; ++c) {
+    const Step& step = row[static_cast<std::size_t>(c)];
+    if (!runs.empty() && runs.back().step == step)
+      runs.back().hi = c;
+    else
+      runs.push_back(Run{c, c, step});
+  }
+  std::size_t widest = 0;
+  int widest_count = -1;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    int count = 0;
+    for (const Run& r : runs)
+      if (r.step == runs[i].step) count += r.hi - r.lo + 1;
+    if (count > widest_count) {
+      widest = i;
+      widest_count = count;
+    }
+  }
+  return {std::move(runs), widest};
+}
+
+std::string dot_escape(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '"' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string dump(const Label& label) {
+  struct {
+    std::string operator()(const Otherwise&) const { return "Otherwise"; }
+    std::string operator()(const Epsilon&) const { return "Epsilon"; }
+    std::string operator()(const CharRange& r) const { return "CharRange(" + show_range(r.lo, r.hi) + ")"; }
+    std::string operator()(const CharRangeAction& r) const {
+      return "CharRangeAction(" + show_range(r.lo, r.hi) + ", " + name_of(r.handler.name()) + ")";
+    }
+    std::string operator()(const Action& a) const { return "Action(" + name_of(a.handler.name()) + ")"; }
+  } visitor;
+  return std::visit(visitor, label);
+}
+
+std::string dump(const State& state) {
+  if (state.empty()) return "[]";
+  std::string out;
+  for (const Transition& t : state) {
+    if (!out.empty()) out += ", ";
+    out += dump(t.label) + " -> " + std::to_string(t.target);
+  }
+  return out;
+}
+
+std::string dump(const Automaton& a) {
+  std::string out;
+  for (std::size_t i = 0; i < a.size(); ++i) out += std::to_string(i) + ": " + dump(a[i]) + "\n";
+  return out;
+}
+
+std::string dump(const Step& step) {
+  std::string out = move_name(step.move);
+  if (step.callee != nullptr) out += " " + name_of(step.callee->name);
+  return out + " -> " + std::to_string(step.target);
+}
+
+std::string dump(const Row& row) {
+  auto [runs, widest] = runs_of(row);
+  const Step fallback = runs[widest].step;
+  std::string out;
+  for (const Run& r : runs) {
+    if (r.step == fallback) continue;
+    out += show_range(r.lo, r.hi) + " " + dump(r.step) + " | ";
+  }
+  return out + "else " + dump(fallback);
+}
+
+std::string dump(const TransitionTable& table) {
+  std::string out;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) out += std::to_string(i) + ": " + dump(table.rows[i]) + "\n";
+  return out;
+}
+
+std::string to_dot(const Automaton& a) {
+  std::string out = "digraph automaton {\n  rankdir=LR;\n  node [shape=circle];\n";
+  out += "  1 [shape=doublecircle];\n  2 [shape=box];\n";
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (const Transition& t : a[i])
+      out += "  " + std::to_string(i) + " -> " + std::to_string(t.target) + " [label=\"" + dot_escape(dump(t.label)) +
+             "\"];\n";
+  return out + "}\n";
+}
+
+std::string to_dot(const TransitionTable& table) {
+  std::string out = "digraph table {\n  rankdir=LR;\n  node [shape=circle];\n";
+  out += "  1 [shape=doublecircle];\n  2 [shape=box];\n";
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    if (i == kAcceptState || i == kRejectState) continue;
+    // One edge per distinct step, labelled with the symbols that take it.
+    std::vector<std::pair<Step, std::string>> edges;
+    for (const Run& r : runs_of(table.rows[i]).first) {
+      auto same = [&](const auto& e) { return e.first == r.step; };
+      auto it = std::find_if(edges.begin(), edges.end(), same);
+      if (it == edges.end()) it = edges.insert(edges.end(), {r.step, ""});
+      it->second += (it->second.empty() ? "" : " ") + show_range(r.lo, r.hi);
+    }
+    for (const auto& [step, symbols] : edges) {
+      std::string move = move_name(step.move);
+      if (step.callee != nullptr) move += " " + name_of(step.callee->name);
+      out += "  " + std::to_string(i) + " -> " + std::to_string(step.target) + " [label=\"" +
+             dot_escape(symbols + ": " + move) + "\"];\n";
+    }
+  }
+  return out + "}\n";
+}
+
+}  // namespace tabparse

@@ -1,0 +1,74 @@
+#pragma once
+// Errors that the engine raises. Each one carries the text that a program prints
+// for it: a name, and for most errors a message, shown as Name("message").
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "engine/symbol.h"
+
+namespace tabparse {
+
+class Error : public std::runtime_error {
+ public:
+  // name: the error's kind as printed; message: empty for errors without a text.
+  Error(std::string name, std::string message)
+      : std::runtime_error(format(name, message)), name_(std::move(name)), message_(std::move(message)) {}
+
+  const std::string& name() const noexcept { return name_; }
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  static std::string format(const std::string& name, const std::string& message) {
+    return message.empty() ? name : name + "(\"" + message + "\")";
+  }
+
+  std::string name_;
+  std::string message_;
+};
+
+// An argument that the operation cannot work with.
+class InvalidArgument : public Error {
+ public:
+  explicit InvalidArgument(std::string message) : Error("Invalid_argument", std::move(message)) {}
+};
+
+// A table or automaton read at an index that does not exist: a target outside
+// the automaton, an undefined step, an operand with fewer than three states.
+class IndexOutOfBounds : public InvalidArgument {
+ public:
+  IndexOutOfBounds() : InvalidArgument("index out of bounds") {}
+};
+
+// A grammar that cannot be compiled into a parser that always ends: a cycle of
+// moves that consume nothing, or forwarding states that break the reserved layout.
+// It names the state at fault and, where one symbol is at fault, that symbol.
+class MalformedGrammar : public InvalidArgument {
+ public:
+  static constexpr int kAnySymbol = -1;
+
+  MalformedGrammar(int state, int symbol, std::string why)
+      : InvalidArgument(format(state, symbol, why)), state_(state), symbol_(symbol), why_(std::move(why)) {}
+
+  int state() const noexcept { return state_; }
+  int symbol() const noexcept { return symbol_; }
+  const std::string& why() const noexcept { return why_; }
+
+  // The same fault, with the state given in another numbering (a pass may renumber
+  // states; the message should name the state as the grammar's author built it).
+  MalformedGrammar renumbered(int state) const { return MalformedGrammar(state, symbol_, why_); }
+
+ private:
+  static std::string format(int state, int symbol, const std::string& why) {
+    std::string at = "state " + std::to_string(state);
+    if (symbol != kAnySymbol) at += " at " + show_symbol(symbol);
+    return "malformed grammar: " + at + ": " + why;
+  }
+
+  int state_;
+  int symbol_;
+  std::string why_;
+};
+
+}  // namespace tabparse

@@ -1,0 +1,58 @@
+#pragma once
+// The runner: interprets a TransitionTable over one text, one step per iteration,
+// and ends by calling on_success (state 1) or on_failure (state 2), whose result
+// is the run's result. Deterministic, no backtracking: one state, one position
+// that never moves back.
+//
+// Every table read is checked; a target that is not a row raises IndexOutOfBounds
+// and no continuation is called. Errors from handlers and continuations pass
+// through unchanged. The table and the text are only read.
+
+#include <cstddef>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/error.h"
+#include "engine/tables.h"
+
+namespace tabparse {
+
+// The symbol at `position`: the byte's unsigned value, or kEndOfInput at and past
+// the end. A NUL byte is an ordinary character.
+inline int symbol_at(std::string_view text, std::size_t position) {
+  return position < text.size() ? static_cast<unsigned char>(text[position]) : kEndOfInput;
+}
+
+template <class OnSuccess, class OnFailure>
+  requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
+std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, const TransitionTable& table,
+                                     std::string_view text) {
+  const std::size_t rows = table.rows.size();
+  int state = kStartState;
+  std::size_t position = 0;
+  for (;;) {
+    if (state == kAcceptState) return on_success();
+    if (state == kRejectState) return on_failure();
+    const int code = symbol_at(text, position);
+    if (state < 0 || static_cast<std::size_t>(state) >= rows) throw IndexOutOfBounds();
+    // A Row always holds kRowWidth steps and code <= kEndOfInput, so the column is in range.
+    const Step& step = table.rows[static_cast<std::size_t>(state)][static_cast<std::size_t>(code)];
+    switch (step.move) {
+      case Move::Consume:
+        ++position;
+        break;
+      case Move::Stay:
+        break;
+      case Move::ConsumeCall:
+        step.char_handler()(code);
+        ++position;
+        break;
+      case Move::StayCall:
+        step.handler()();
+        break;
+    }
+    state = step.target;
+  }
+}
+
+}  // namespace tabparse
