@@ -51,8 +51,24 @@ Automaton eliminate_in_one_sweep(const Automaton& a) {
   for (int i = 0; i < n; ++i) renumbered[index(i)] = is_forwarding(a, i) ? -1 : kept++;
   const int removed = n - kept;
 
+  // Where each forwarding chain ends, found once per state so that long chains
+  // cost no more than short ones.
+  std::vector<int> chain_end(a.size());
+  for (int i = n - 1; i >= 0; --i) chain_end[index(i)] = i;
+  std::vector<int> path;
+  for (int i = 1; i < n; ++i) {
+    int x = i;
+    while (x > 0 && x < n && renumbered[index(x)] < 0 && chain_end[index(x)] == x) {
+      path.push_back(x);
+      x = *first_epsilon(a[index(x)]);
+    }
+    if (x > 0 && x < n) x = chain_end[index(x)];
+    for (int on_path : path) chain_end[index(on_path)] = x;
+    path.clear();
+  }
+
   auto resolve = [&](int x) {
-    while (x > 0 && x < n && is_forwarding(a, x)) x = *first_epsilon(a[index(x)]);
+    if (x >= 0 && x < n) x = chain_end[index(x)];
     if (x < 0) return x;
     if (x >= n) return x - removed;
     return renumbered[index(x)];
