@@ -1,0 +1,101 @@
+// numbers_gen: writes an input file for numbers_bench and prints the total that
+// the benchmark must report for it.
+//
+//   numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "tools/numbers_gen.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kWriteError = 1;
+
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]\n"
+               "  writes one line of BYTES bytes (default 16000000) and a line end to PATH\n"
+               "  (default numbers_large.txt), and prints the total a run over it gives\n");
+}
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "numbers_gen: %s\n", why.c_str());
+  print_usage(stderr);
+  return kUsageError;
+}
+
+// The whole text must be a decimal number that fits in T.
+template <class T>
+bool parse_number(std::string_view text, T& out) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  numbers_gen::Options options;
+  std::string output = "numbers_large.txt";
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      print_usage(stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) return usage_error(option.starts_with("--") ? "missing value for " + std::string(option)
+                                                                    : "unknown argument " + std::string(option));
+    const std::string_view value = argv[++i];
+    if (option == "--seed") {
+      if (!parse_number(value, options.seed)) return usage_error("--seed needs a number from 0 to 2^64-1, not '" + std::string(value) + "'");
+    } else if (option == "--size") {
+      if (!parse_number(value, options.size)) return usage_error("--size needs a byte count, not '" + std::string(value) + "'");
+    } else if (option == "--shape") {
+      const auto shape = numbers_gen::parse_shape(value);
+      if (!shape) return usage_error("--shape needs mixed, digits or short, not '" + std::string(value) + "'");
+      options.shape = *shape;
+    } else if (option == "--output") {
+      if (value.empty()) return usage_error("--output needs a path");
+      output = value;
+    } else {
+      return usage_error("unknown option " + std::string(option));
+    }
+  }
+
+  numbers_gen::Line line;
+  try {
+    line = numbers_gen::generate(options);
+  } catch (const std::exception& e) {  // a size beyond what memory holds
+    std::fprintf(stderr, "numbers_gen: cannot make a line of %zu bytes: %s\n", options.size, e.what());
+    return kWriteError;
+  }
+
+  std::FILE* file = std::fopen(output.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "numbers_gen: cannot open %s: %s\n", output.c_str(), std::strerror(errno));
+    return kWriteError;
+  }
+  const bool written = std::fwrite(line.text.data(), 1, line.text.size(), file) == line.text.size() &&
+                       std::fputc('\n', file) != EOF;
+  const int write_errno = errno;
+  if (std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "numbers_gen: cannot write %s: %s\n", output.c_str(),
+                 std::strerror(written ? errno : write_errno));
+    return kWriteError;
+  }
+
+  const std::string_view shape = numbers_gen::shape_name(options.shape);
+  std::printf("wrote %s: %zu bytes (a line of %zu and LF), %zu numbers, shape %.*s, seed %llu\n", output.c_str(),
+              line.text.size() + 1, line.text.size(), line.count, static_cast<int>(shape.size()), shape.data(),
+              static_cast<unsigned long long>(options.seed));
+  std::printf("expected total: %.17g (%f)\n", line.total, line.total);
+  return 0;
+}
