@@ -1,0 +1,56 @@
+// numbers_bench: sums the decimal-comma numbers on the first line of
+// numbers_large.txt with a compiled parser, and reports the sum, the process time
+// of the one parse and the throughput. Command-line arguments are ignored.
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "bench/errors.h"
+#include "bench/number_grammar.h"
+#include "bench/read_line.h"
+#include "bench/report.h"
+#include "bench/timing.h"
+#include "engine/compile.h"
+#include "engine/error.h"
+
+namespace {
+
+using namespace numbers_bench;
+
+constexpr int kFatalStatus = 2;
+
+void run_benchmark() {
+  // Compiled before the input is touched, so no grammar work is measured.
+  const auto numbers_parser = tabparse::make_parser(report_ok, report_fail, numbers());
+
+  InputFile input = open_input("numbers_large.txt");
+  const std::string line = read_first_line(input.get());
+  const double seconds = timed([&] { numbers_parser(line); });
+  input.reset();
+
+  report_timing(seconds, rate_of(line.size(), seconds));
+}
+
+// Output written so far goes out first, then the message; stderr is unbuffered.
+int fatal(const tabparse::Error& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "Fatal error: exception %s\n", error.what());
+  return kFatalStatus;
+}
+
+}  // namespace
+
+int main() {
+  // Fully buffered: the result line, written inside the measured run, makes no system call.
+  static char stdout_buffer[4096];
+  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  try {
+    run_benchmark();
+  } catch (const tabparse::Error& error) {
+    return fatal(error);
+  } catch (const std::bad_alloc&) {
+    return fatal(OutOfMemory());
+  }
+  return 0;
+}
