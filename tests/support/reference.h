@@ -66,7 +66,7 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
               else return {1, 0};
             },
             t.label);
-        if (lo <= code && code <= hi) by_range = &t;
+        if (code != kEndOfInput && lo <= code && code <= hi) by_range = &t;  // no range covers the end
       }
     }
     const Transition* chosen = by_range != nullptr ? by_range : by_default;
