@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/automaton.h"
+#include "engine/program.h"
 #include "engine/runner.h"
 #include "engine/tables.h"
 
@@ -51,22 +52,31 @@ TransitionTable compile(const Automaton& a);
 
 // A compiled grammar with its two continuations. Each call is one fresh run over
 // the same table, returning the result of the continuation that the run called.
+// Construction builds the table's Program too; a Parser therefore raises what
+// Program raises (InvalidArgument on a table beyond 16 million rows).
 template <class OnSuccess, class OnFailure>
 class Parser {
  public:
   using Result = std::invoke_result_t<const OnSuccess&>;
 
   Parser(OnSuccess on_success, OnFailure on_failure, TransitionTable table)
-      : on_success_(std::move(on_success)), on_failure_(std::move(on_failure)), table_(std::move(table)) {}
+      : on_success_(std::move(on_success)),
+        on_failure_(std::move(on_failure)),
+        table_(std::move(table)),
+        program_(table_) {}
 
-  Result operator()(std::string_view text) const { return run(on_success_, on_failure_, table_, text); }
+  // Runs the Program built from the table: it behaves exactly as run(on_success,
+  // on_failure, table(), text), only faster.
+  Result operator()(std::string_view text) const { return program_.run(on_success_, on_failure_, text); }
 
   const TransitionTable& table() const noexcept { return table_; }
+  const Program& program() const noexcept { return program_; }
 
  private:
   OnSuccess on_success_;
   OnFailure on_failure_;
   TransitionTable table_;
+  Program program_;
 };
 
 template <class OnSuccess, class OnFailure>

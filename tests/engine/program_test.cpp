@@ -1,0 +1,362 @@
+// Program against the reference runner: for every table here and every short text
+// on a small alphabet, a run over the Program and `run` over the same table make
+// the same handler calls with the same arguments in the same order, end in the
+// same continuation, or raise the same error after the same calls.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/number_grammar.h"
+#include "engine/combinators.h"
+#include "engine/compile.h"
+#include "engine/program.h"
+#include "engine/runner.h"
+#include "engine/symbol.h"
+#include "tests/support/instrument.h"
+#include "tests/support/reference_sum.h"
+#include "tools/numbers_gen.h"
+
+namespace tabparse {
+namespace {
+
+// Handler calls in order, each as name or name(symbol), then how the run ended.
+using Log = std::vector<std::string>;
+
+// Stops a run that would otherwise go round a cycle for ever.
+struct Exhausted : std::runtime_error {
+  Exhausted() : std::runtime_error("call budget exhausted") {}
+};
+
+class Calls {
+ public:
+  Handler handler(const std::string& name) const {
+    return Handler(
+        [log = log_, name] {
+          log->push_back(name);
+          if (log->size() > kBudget) throw Exhausted();
+        },
+        name);
+  }
+  CharHandler char_handler(const std::string& name) const {
+    return CharHandler(
+        [log = log_, name](int code) {
+          log->push_back(name + "(" + show_symbol(code) + ")");
+          if (log->size() > kBudget) throw Exhausted();
+        },
+        name);
+  }
+  Log& log() const { return *log_; }
+
+ private:
+  static constexpr std::size_t kBudget = 2000;
+  std::shared_ptr<Log> log_ = std::make_shared<Log>();
+};
+
+// What one run did: its calls, then "success", "failure" or the error it raised.
+template <class Runner>
+Log record(const Calls& calls, Runner&& runner) {
+  calls.log().clear();
+  try {
+    calls.log().push_back(runner());
+  } catch (const IndexOutOfBounds& e) {
+    calls.log().push_back(std::string("raised ") + e.what());
+  } catch (const Exhausted&) {
+    calls.log().push_back("budget exhausted");
+  }
+  return std::exchange(calls.log(), {});
+}
+
+std::string success() { return "success"; }
+std::string failure() { return "failure"; }
+
+// Every text of length 0..max_length over `alphabet`, each followed in its buffer by
+// a byte that would change the outcome if a run read past the end.
+std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_length) {
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0, length = 1; length <= max_length; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    from = to;
+  }
+  return texts;
+}
+
+void expect_same_runs(const TransitionTable& table, const Calls& calls, std::string_view alphabet,
+                      std::size_t max_length = 4) {
+  const Program program(table);
+  for (const std::string& text : texts_over(alphabet, max_length)) {
+    std::string buffer = text + alphabet.front();
+    const std::string_view view(buffer.data(), text.size());
+    const Log expected = record(calls, [&] { return run(success, failure, table, view); });
+    const Log actual = record(calls, [&] { return program.run(success, failure, view); });
+    ASSERT_EQ(actual, expected) << "text of " << text.size() << " bytes: '" << text << "'";
+  }
+}
+
+// Grammars whose runs call handlers at every kind of step: on entry, on failure, on
+// success, with each consumed character, and in long chains that consume nothing.
+struct GrammarCase {
+  const char* name;
+  std::function<Automaton(const Calls&)> build;
+  std::string_view alphabet;
+};
+
+Automaton logged_number(const Calls& c) {
+  const Automaton sign = optional_else(chr_with('-', c.char_handler("neg")), c.handler("pos"));
+  const Automaton int_digits = many_after(c.handler("int"), range_with('0', '1', c.char_handler("idig")));
+  const Automaton frac_digits = many_after(c.handler("frac"), range_with('0', '1', c.char_handler("fdig")));
+  return seq(seq(seq(sign, int_digits), chr(',')), frac_digits);
+}
+
+Automaton logged_numbers(const Calls& c) {
+  return many_after(c.handler("reset"), then_do(seq(many(chr(' ')), logged_number(c)), c.handler("add")));
+}
+
+// then_do nested `depth` times: accepting 'a' calls depth handlers in a row.
+Automaton nested_then_do(const Calls& c, int depth) {
+  Automaton a = chr_with('a', c.char_handler("a"));
+  for (int i = 0; i < depth; ++i) a = then_do(a, c.handler("t" + std::to_string(i)));
+  return a;
+}
+
+// many_after nested `depth` times: entering calls depth handlers before the first read.
+Automaton nested_many_after(const Calls& c, int depth) {
+  Automaton a = seq(chr('b'), chr_with('a', c.char_handler("a")));
+  for (int i = 0; i < depth; ++i) a = many_after(c.handler("m" + std::to_string(i)), seq(chr('a'), a));
+  return a;
+}
+
+const std::vector<GrammarCase>& grammar_cases() {
+  static const std::vector<GrammarCase> all = {
+      {"numbers", logged_numbers, std::string_view("01,- \0x", 7)},
+      {"number", logged_number, std::string_view("0,-\0", 4)},
+      {"chr_with", [](const Calls& c) { return chr_with('a', c.char_handler("f")); }, "ab"},
+      {"chr(0), chr(255)", [](const Calls&) { return seq(chr(0), chr(255)); }, std::string_view("\0\xff" "a", 3)},
+      {"range_with(128..255)",
+       [](const Calls& c) { return many1(range_with(128, 255, c.char_handler("hi"))); },
+       std::string_view("\x80\xff\x7f\0", 4)},
+      {"alt of seqs",
+       [](const Calls& c) {
+         return alt(seq(chr_with('a', c.char_handler("g")), chr('b')), seq(chr('a'), chr_with('b', c.char_handler("h"))));
+       },
+       "abc"},
+      {"many1_after, optional_else",
+       [](const Calls& c) {
+         return many1_after(c.handler("f"), seq(optional_else(chr('a'), c.handler("e")), chr_with('b', c.char_handler("b"))));
+       },
+       "ab"},
+      {"then_do x3", [](const Calls& c) { return nested_then_do(c, 3); }, "ab"},
+      // Chains longer than one Op holds.
+      {"then_do x40", [](const Calls& c) { return nested_then_do(c, 40); }, "ab"},
+      {"many_after x40", [](const Calls& c) { return nested_many_after(c, 40); }, "ab"},
+  };
+  return all;
+}
+
+class ProgramMatchesRun : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST_P(ProgramMatchesRun, OnCompiledTable) {
+  const Calls calls;
+  expect_same_runs(compile(GetParam().build(calls)), calls, GetParam().alphabet);
+}
+
+// Every consuming step calls a handler here, so ConsumeCall Ops carry the runs.
+TEST_P(ProgramMatchesRun, OnInstrumentedTable) {
+  const Calls calls;
+  const testing::Instrumented counted = testing::instrument(GetParam().build(calls));
+  expect_same_runs(compile(counted.automaton), calls, GetParam().alphabet);
+}
+
+// Without collapse the table holds plain Stays to inner rows, which fusion follows.
+TEST_P(ProgramMatchesRun, OnUncollapsedTable) {
+  const Calls calls;
+  expect_same_runs(tabulate(eliminate_epsilons(GetParam().build(calls))), calls, GetParam().alphabet);
+}
+
+// A test name from a case's name: letters and digits kept, the rest as '_'.
+template <class Case>
+std::string case_name(const ::testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (char c : std::string_view(param.param.name))
+    name += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammars, ProgramMatchesRun, ::testing::ValuesIn(grammar_cases()), case_name<GrammarCase>);
+
+// Hand-made tables: what no grammar builds, but a run must still treat exactly.
+Step consume(int target) { return {Move::Consume, target, nullptr}; }
+Step stay(int target) { return {Move::Stay, target, nullptr}; }
+Step consume_call(const CharHandler& f, int target) { return {Move::ConsumeCall, target, f.callee()}; }
+Step stay_call(const Handler& f, int target) { return {Move::StayCall, target, f.callee()}; }
+
+// A table of `n` rows, every entry kUndefinedStep, keeping the given handlers alive.
+TransitionTable blank_table(std::size_t n, std::vector<std::shared_ptr<const CalleeBase>> callees) {
+  TransitionTable table;
+  table.rows.resize(n);
+  for (Row& row : table.rows) row.fill(kUndefinedStep);
+  table.callees = std::move(callees);
+  return table;
+}
+
+void set_row(TransitionTable& table, std::size_t row, Step fallback, std::vector<std::pair<int, Step>> entries = {}) {
+  table.rows[row].fill(fallback);
+  for (const auto& [symbol, step] : entries) table.rows[row][static_cast<std::size_t>(symbol)] = step;
+}
+
+struct HandMade {
+  const char* name;
+  std::function<TransitionTable(const Calls&)> build;
+};
+
+const std::vector<HandMade>& hand_made_cases() {
+  static const std::vector<HandMade> all = {
+      // Consumes, then enters a state that is not a row: raises after the call.
+      {"consume past the last row",
+       [](const Calls& c) {
+         const CharHandler f = c.char_handler("f");
+         TransitionTable t = blank_table(4, {f.handle()});
+         set_row(t, 0, stay(2), {{'a', consume_call(f, 3)}, {'b', consume(7)}});
+         set_row(t, 3, stay(1), {{'a', consume_call(f, 9)}});
+         return t;
+       }},
+      {"negative targets",
+       [](const Calls& c) {
+         const Handler g = c.handler("g");
+         TransitionTable t = blank_table(3, {g.handle()});
+         set_row(t, 0, stay_call(g, -1), {{'a', consume(-5)}, {'b', stay(-1)}});
+         return t;
+       }},
+      // Column 256 consuming: the handler receives 256 and later reads stay at 256.
+      {"consuming at the end",
+       [](const Calls& c) {
+         const CharHandler f = c.char_handler("f");
+         const Handler g = c.handler("g");
+         TransitionTable t = blank_table(5, {f.handle(), g.handle()});
+         set_row(t, 0, consume(3), {{kEndOfInput, consume_call(f, 3)}});
+         set_row(t, 3, stay(2), {{kEndOfInput, consume_call(f, 4)}});
+         set_row(t, 4, stay_call(g, 1), {{kEndOfInput, stay_call(g, 3)}, {'a', consume_call(f, 0)}});
+         return t;
+       }},
+      // A cycle of StayCalls that a run reaches: the budget ends both runs alike.
+      {"reachable StayCall cycle",
+       [](const Calls& c) {
+         const Handler g = c.handler("g");
+         const Handler h = c.handler("h");
+         TransitionTable t = blank_table(5, {g.handle(), h.handle()});
+         set_row(t, 0, stay(2), {{'a', consume(3)}, {'b', stay_call(g, 3)}});
+         set_row(t, 3, stay_call(g, 4), {{'a', consume(1)}});
+         set_row(t, 4, stay_call(h, 3), {{'b', consume(3)}});
+         return t;
+       }},
+      // A cycle no run reaches: building the program must still end.
+      {"unreachable cycles",
+       [](const Calls& c) {
+         const Handler g = c.handler("g");
+         TransitionTable t = blank_table(6, {g.handle()});
+         set_row(t, 0, stay(2), {{'a', consume(1)}});
+         set_row(t, 3, stay_call(g, 4));
+         set_row(t, 4, stay(3));
+         set_row(t, 5, stay(5));
+         return t;
+       }},
+      // Rows 1 and 2 hold anything; state 0 restarts without rewinding.
+      {"exits and restarts",
+       [](const Calls& c) {
+         const CharHandler f = c.char_handler("f");
+         TransitionTable t = blank_table(3, {f.handle()});
+         set_row(t, 0, stay(1), {{'a', consume_call(f, 0)}, {'b', consume(2)}});
+         set_row(t, 1, consume(0));
+         return t;
+       }},
+      {"NUL and high bytes",
+       [](const Calls& c) {
+         const CharHandler f = c.char_handler("f");
+         TransitionTable t = blank_table(4, {f.handle()});
+         set_row(t, 0, stay(2), {{0, consume_call(f, 3)}, {255, consume_call(f, 0)}});
+         set_row(t, 3, stay(2), {{0, consume(1)}, {kEndOfInput, stay(1)}});
+         return t;
+       }},
+      {"one row", [](const Calls&) {
+         TransitionTable t = blank_table(1, {});
+         set_row(t, 0, stay(2), {{'a', consume(1)}, {'b', consume(0)}});
+         return t;
+       }},
+  };
+  return all;
+}
+
+class ProgramMatchesRunOnHandMade : public ::testing::TestWithParam<HandMade> {};
+
+TEST_P(ProgramMatchesRunOnHandMade, ExhaustivelyToLengthFour) {
+  const Calls calls;
+  expect_same_runs(GetParam().build(calls), calls, std::string_view("ab\0\xff", 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ProgramMatchesRunOnHandMade, ::testing::ValuesIn(hand_made_cases()),
+                         case_name<HandMade>);
+
+TEST(Program, EmptyTableRaisesOnEveryRun) {
+  const Program program(TransitionTable{});
+  EXPECT_THROW(program.run(success, failure, ""), IndexOutOfBounds);
+  EXPECT_THROW(program.run(success, failure, "a"), IndexOutOfBounds);
+}
+
+TEST(Program, RejectsAStepWithAnEmptyHandler) {
+  TransitionTable t = blank_table(3, {});
+  set_row(t, 0, stay(2), {{'a', {Move::StayCall, 1, nullptr}}});
+  EXPECT_THROW(Program{t}, MalformedGrammar);
+}
+
+// A copy runs on its own after the original is gone: offsets, not pointers.
+TEST(Program, CopyOutlivesTheOriginal) {
+  const Calls calls;
+  auto original = std::make_unique<Program>(compile(logged_numbers(calls)));
+  const Program copy = *original;
+  original.reset();
+  const Log log = record(calls, [&] { return copy.run(success, failure, "-1,0 1,"); });
+  EXPECT_EQ(log, (Log{"reset", "neg('-')", "int", "idig('1')", "frac", "fdig('0')", "add", "pos", "int", "idig('1')",
+                      "frac", "add", "pos", "int", "success"}));
+}
+
+// Fusion is bounded: a long chain of handlers is split, so the program stays
+// linear in the table, and the calls still come in order.
+TEST(Program, LongChainsAreSplit) {
+  const Calls calls;
+  const TransitionTable table = compile(nested_then_do(calls, 1000));
+  const Program program(table);
+  EXPECT_LE(program.fused_calls(), table.rows.size() * Program::kMaxFusedCalls);
+  const Log log = record(calls, [&] { return program.run(success, failure, "a"); });
+  ASSERT_EQ(log.size(), 1002u);
+  EXPECT_EQ(log[1], "t0");
+  EXPECT_EQ(log[1000], "t999");
+}
+
+// The benchmark's own grammar and handlers: the same total, bit for bit, as the
+// reference runner and the engine-free reference sum.
+TEST(Program, NumbersTotalsAreBitExact) {
+  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers());
+  for (const numbers_gen::Shape shape :
+       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
+    const numbers_gen::Line line = numbers_gen::generate({.seed = 7, .size = 20'000, .shape = shape});
+    const double fast = parser(line.text);
+    const double slow = run([] { return numbers_bench::total; }, [] { return -1.0; }, parser.table(), line.text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(testing::reference_sum(line.text)));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(line.total));
+  }
+}
+
+}  // namespace
+}  // namespace tabparse
