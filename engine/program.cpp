@@ -1,114 +1,149 @@
 #include "engine/program.h"
 
-#include <limits>
+#include <cstdint>
 #include <map>
+#include <tuple>
+#include <utility>
 
 namespace tabparse {
 
-// Scratch state of one construction: the handlers of the Op being built, and the
-// call lists already placed in calls_, so that Ops with equal lists share one.
-struct Program::Built {
-  std::vector<const CalleeBase*> chain;
-  std::vector<const CalleeBase*> previous;  // the last list placed, and where
-  std::uint64_t previous_at = 0;
-  std::map<std::vector<const CalleeBase*>, std::uint64_t> placed;
+// The built program. Ops point into `ops` and at `fused`, fused steps into `calls`:
+// all are filled once, at construction, and never change, so copies of a Program
+// share one Code.
+struct Program::Code {
+  std::vector<Op> ops;  // kRowWidth per row, row by row
+  std::vector<Fused> fused;
+  std::vector<const CalleeBase*> calls;
+  std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
+};
+
+// Where the chain of steps from one entry leads, along its column: the handlers it
+// calls, whether it consumes, and how it ends. The row is an index until the Ops
+// that it points into exist.
+struct Program::Chain {
+  std::vector<const CalleeBase*> calls;  // Handlers, then the CharHandler if with_code
+  bool with_code = false;
+  bool advance = false;
+  End end = End::GoOn;
+  std::size_t next = 0;  // the row, when it goes on
 };
 
 namespace {
 
 bool is_exit(int target) { return target == kAcceptState || target == kRejectState; }
 
-[[noreturn]] void throw_empty_handler(std::size_t row, int symbol) {
-  throw MalformedGrammar(static_cast<int>(row), symbol, "the step calls an empty handler");
-}
-
 }  // namespace
 
-Program::Program(const TransitionTable& table) : rows_(table.rows.size()), callees_(table.callees) {
-  if (rows_ > std::numeric_limits<std::uint32_t>::max() / kRowWidth)
-    throw InvalidArgument("table too large for a program: " + std::to_string(rows_) + " rows");
-  ops_.resize(rows_ * kRowWidth);
-  Built built;
-  for (std::size_t row = 0; row < rows_; ++row) {
-    for (int symbol = 0; symbol < kRowWidth; ++symbol) {
-      Op& op = ops_[row * kRowWidth + static_cast<std::size_t>(symbol)];
-      // A run never reads the rows of the exits: it ends on entering them.
-      if (row == kAcceptState || row == kRejectState) {
-        op = Op{};
-        op.kind = Kind::Fused;
-        op.end = End::OutOfBounds;
-        continue;
-      }
-      op = build_op(table, row, symbol, built);
-    }
-  }
-}
-
-Program::Op Program::build_op(const TransitionTable& table, std::size_t row, int symbol, Built& built) {
-  Op op{};
-  op.kind = Kind::Fused;
-  built.chain.clear();
+void Program::follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain) {
+  const std::size_t rows = table.rows.size();
   const auto column = static_cast<std::size_t>(symbol);
+  chain.calls.clear();
+  chain.with_code = false;
+  chain.advance = false;
   std::size_t at = row;  // the row of `step`
   Step step = table.rows[at][column];
-  bool with_code = false;
-  // Follow the column until a step consumes or leaves the rows (note [fusion]).
   for (std::size_t links = 0;; ++links) {
-    if (!step.consumes()) {
-      const bool full = step.move == Move::StayCall && built.chain.size() == kMaxFusedCalls;
-      if (full || links > rows_) {
-        // Cut: this Op ends before `step`; the Op at (at, symbol) takes it next.
-        op.end = End::GoOn;
-        op.next = static_cast<std::uint32_t>(at * kRowWidth);
-        break;
-      }
+    const bool full = step.move == Move::StayCall && chain.calls.size() == kMaxFusedCalls;
+    if (!step.consumes() && (full || links > rows)) {
+      // Cut short (note [fusion]): the entry at (at, symbol) takes `step` next.
+      chain.end = End::GoOn;
+      chain.next = at;
+      return;
     }
     if (step.move == Move::StayCall || step.move == Move::ConsumeCall) {
-      if (step.callee == nullptr) throw_empty_handler(at, symbol);
-      built.chain.push_back(step.callee);
-      with_code = step.move == Move::ConsumeCall;
+      if (step.callee == nullptr)
+        throw MalformedGrammar(static_cast<int>(at), symbol, "the step calls an empty handler");
+      chain.calls.push_back(step.callee);
+      chain.with_code = step.move == Move::ConsumeCall;
     }
-    op.advance = step.consumes();
+    chain.advance = step.consumes();
     const int target = step.target;
     if (is_exit(target)) {
-      op.end = target == kAcceptState ? End::Accept : End::Reject;
-      break;
+      chain.end = target == kAcceptState ? End::Accept : End::Reject;
+      return;
     }
-    if (target < 0 || static_cast<std::size_t>(target) >= rows_) {
-      op.end = End::OutOfBounds;
-      break;
+    if (target < 0 || static_cast<std::size_t>(target) >= rows) {
+      chain.end = End::OutOfBounds;
+      return;
     }
     if (step.consumes()) {
-      op.end = End::GoOn;
-      op.next = static_cast<std::uint32_t>(static_cast<std::size_t>(target) * kRowWidth);
-      break;
+      chain.end = End::GoOn;
+      chain.next = static_cast<std::size_t>(target);
+      return;
     }
     at = static_cast<std::size_t>(target);
     step = table.rows[at][column];
   }
-
-  // The two forms that runs take on nearly every character get Kinds of their own.
-  if (op.end == End::GoOn && op.advance == 1 && built.chain.size() <= 1 && (built.chain.empty() || with_code)) {
-    if (built.chain.empty()) {
-      op.kind = Kind::Consume;
-    } else {
-      op.kind = Kind::ConsumeCall;
-      op.char_callee = static_cast<const CharHandler::Callee*>(built.chain.front());
-    }
-    return op;
-  }
-
-  op.with_code = with_code;
-  op.count = static_cast<std::uint8_t>(built.chain.size() - (with_code ? 1 : 0));
-  if (built.chain != built.previous) {
-    auto [it, fresh] = built.placed.try_emplace(built.chain, calls_.size());
-    // calls_ grows only here, during construction; Ops hold indices, not pointers.
-    if (fresh) calls_.insert(calls_.end(), built.chain.begin(), built.chain.end());
-    built.previous = built.chain;
-    built.previous_at = it->second;
-  }
-  op.first_call = built.previous_at;
-  return op;
 }
+
+Program::Program(const TransitionTable& table) {
+  auto code = std::make_shared<Code>();
+  const std::size_t rows = table.rows.size();
+  code->ops.resize(rows * kRowWidth);
+  code->callees = table.callees;
+
+  // Fused steps and call lists are shared where equal; the previous column's are
+  // checked first, since neighbouring columns mostly lead the same way.
+  using FusedKey = std::tuple<std::size_t, std::size_t, bool, bool, End, std::size_t>;
+  std::map<std::vector<const CalleeBase*>, std::size_t> call_lists;
+  std::map<FusedKey, std::size_t> fused_steps;
+  std::vector<std::size_t> fused_calls;  // per fused step, its first call's index
+  std::vector<std::size_t> fused_next;   // per fused step, its row's index
+  std::vector<std::pair<std::size_t, std::size_t>> fused_ops;  // (op, fused step)
+
+  Chain chain;
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<const CalleeBase*> previous_calls;
+    std::size_t previous_at = 0;
+    FusedKey previous_key{};
+    std::size_t previous_fused = SIZE_MAX;
+    // A run never reads the rows of the exits, since it ends on entering them, and
+    // no Op leads to them; their Ops stay empty.
+    if (row == kAcceptState || row == kRejectState) continue;
+    for (int symbol = 0; symbol < kRowWidth; ++symbol) {
+      Op& op = code->ops[row * kRowWidth + static_cast<std::size_t>(symbol)];
+      follow(table, row, symbol, chain);
+      if (chain.end == End::GoOn && chain.advance && chain.calls.size() <= 1 &&
+          (chain.calls.empty() || chain.with_code)) {
+        op.callee = chain.calls.empty() ? nullptr : static_cast<const CharHandler::Callee*>(chain.calls.front());
+        op.next = code->ops.data() + chain.next * kRowWidth;
+        continue;
+      }
+      if (chain.calls != previous_calls) {
+        auto [it, fresh] = call_lists.try_emplace(chain.calls, code->calls.size());
+        if (fresh) code->calls.insert(code->calls.end(), chain.calls.begin(), chain.calls.end());
+        previous_calls = chain.calls;
+        previous_at = it->second;
+      }
+      const FusedKey key{previous_at, chain.calls.size(), chain.with_code, chain.advance, chain.end, chain.next};
+      if (key != previous_key || previous_fused == SIZE_MAX) {
+        auto [it, fresh] = fused_steps.try_emplace(key, fused_steps.size());
+        if (fresh) {
+          code->fused.push_back(Fused{nullptr, nullptr,
+                                      static_cast<std::uint8_t>(chain.calls.size() - (chain.with_code ? 1 : 0)),
+                                      chain.with_code, chain.advance, chain.end});
+          fused_calls.push_back(previous_at);
+          fused_next.push_back(chain.next);
+        }
+        previous_key = key;
+        previous_fused = it->second;
+      }
+      op.next = nullptr;
+      fused_ops.emplace_back(row * kRowWidth + static_cast<std::size_t>(symbol), previous_fused);
+    }
+  }
+  // Every vector is complete: turn indices into pointers.
+  for (std::size_t i = 0; i < code->fused.size(); ++i) {
+    code->fused[i].calls = code->calls.data() + fused_calls[i];
+    code->fused[i].next = code->ops.data() + fused_next[i] * kRowWidth;
+  }
+  for (const auto& [op, fused] : fused_ops) code->ops[op].fused = &code->fused[fused];
+
+  if (rows > 0) start_ = code->ops.data();
+  code_ = std::move(code);
+}
+
+std::size_t Program::rows() const noexcept { return code_->ops.size() / kRowWidth; }
+std::size_t Program::fused_calls() const noexcept { return code_->calls.size(); }
 
 }  // namespace tabparse

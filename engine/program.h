@@ -5,15 +5,18 @@
 // IndexOutOfBounds at the same point (after the same calls, with no continuation
 // called). It is only faster:
 //
-//   - Each entry is one 16-byte Op, and a row is reached through an offset that
-//     construction checked, so the run loop does no bounds check.
+//   - Each entry is one 16-byte Op that points straight at the row it leads to;
+//     construction resolved and checked every target, so the run loop does no
+//     bounds check and reaches the next row by one load.
 //   - A StayCall and the non-consuming steps that follow it in the same column are
-//     fused into one Op that calls their handlers in order (see note [fusion]). For
-//     a collapsed table every Op on the way then consumes, so a run takes one Op per
-//     character and leaves the loop only at an exit.
+//     fused into one step that calls their handlers in order (see note [fusion]).
+//     For a collapsed table every step on the way then consumes, so a run takes one
+//     Op per character and leaves the fast path only on the way to an exit.
+//   - The position is a pointer that stops at the end of the text: past it every
+//     symbol is kEndOfInput, whatever is consumed, and the position is seen by
+//     nothing else, so the rest of the run needs no position at all.
 //
-// Programs are values: copies share nothing mutable, and every offset is relative,
-// so a copy is as valid as the original.
+// Programs are values: the built code is immutable and copies share it.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,115 +33,134 @@ namespace tabparse {
 
 class Program {
  public:
-  // The most handlers that one Op calls. A longer chain of StayCalls continues in
-  // the next Op, from the row where it was cut; a cap keeps a program's size linear
-  // in the table's however long its chains are.
+  // The most handlers that one step calls. A longer chain of StayCalls continues in
+  // the next step, from the row where it was cut; the cap keeps a program's size
+  // linear in the table's, however long its chains are.
   static constexpr std::size_t kMaxFusedCalls = 16;
 
-  // Raises InvalidArgument for a table too large to address with 32-bit offsets
-  // (over 16 million rows), never for its contents: a bad target becomes an Op that
-  // raises IndexOutOfBounds when a run takes it, as `run` does.
+  // Raises MalformedGrammar for a step that carries an empty handler. A target
+  // outside the table is no error here: it becomes a step that raises
+  // IndexOutOfBounds when a run takes it, as `run` does.
   explicit Program(const TransitionTable& table);
 
   template <class OnSuccess, class OnFailure>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
   std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text) const;
 
-  std::size_t rows() const noexcept { return rows_; }
-  // Handler calls that fused Ops share (each Op names a slice of this list).
-  std::size_t fused_calls() const noexcept { return calls_.size(); }
+  std::size_t rows() const noexcept;
+  // Handler entries that the fused steps hold, shared where their lists are equal.
+  std::size_t fused_calls() const noexcept;
 
  private:
-  enum class Kind : std::uint8_t {
-    Consume,      // advance, go to `next`
-    ConsumeCall,  // call `char_callee` with the code, advance, go to `next`
-    Fused,        // the general form: see below
-  };
-  enum class End : std::uint8_t { GoOn, Accept, Reject, OutOfBounds };
+  struct Fused;
+  struct Code;
 
-  // Fused: call the `count` handlers at calls_[first_call...], then, when
-  // `with_code`, the CharHandler after them with the code; advance by `advance`;
-  // then go to `next` (End::GoOn) or end the run as `end` says.
+  // A step that consumes, calling at most one CharHandler, and goes on to a row; or,
+  // when `next` is null, a Fused step.
   struct Op {
     union {
-      const CharHandler::Callee* char_callee;  // ConsumeCall
-      std::uint64_t first_call;                // Fused
+      const CharHandler::Callee* callee;  // null: a plain Consume
+      const Fused* fused;
     };
-    std::uint32_t next;  // index in ops_ of the row's first Op, when it goes on to a row
-    Kind kind;
-    End end;
-    std::uint8_t count;
-    std::uint8_t advance : 1;
-    std::uint8_t with_code : 1;
+    const Op* next;  // the first Op of the row it leads to
   };
   static_assert(sizeof(Op) == 16);
 
-  struct Built;
-  Op build_op(const TransitionTable& table, std::size_t row, int symbol, Built& built);
+  enum class End : std::uint8_t { GoOn, Accept, Reject, OutOfBounds };
 
-  std::size_t rows_ = 0;
-  std::vector<Op> ops_;                     // kRowWidth per row, row by row
-  std::vector<const CalleeBase*> calls_;    // the handlers of fused Ops
-  std::vector<std::shared_ptr<const CalleeBase>> callees_;  // keeps them alive
+  // Calls `count` Handlers, then with `with_code` one CharHandler with the code;
+  // advances by `advance`; then goes on to `next` or ends the run as `end` says.
+  struct Fused {
+    const Op* next;
+    const CalleeBase* const* calls;
+    std::uint8_t count;
+    bool with_code;
+    bool advance;
+    End end;
+  };
+
+  // Makes the calls of a Fused step; returns whether it advances.
+  static bool call(const Fused& f, int code) {
+    const CalleeBase* const* at = f.calls;
+    for (const CalleeBase* const* last = at + f.count; at != last; ++at) {
+      const auto* handler = static_cast<const Handler::Callee*>(*at);
+      handler->thunk(handler);
+    }
+    if (f.with_code) {
+      const auto* handler = static_cast<const CharHandler::Callee*>(*at);
+      handler->thunk(handler, code);
+    }
+    return f.advance;
+  }
+
+  struct Chain;
+  static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
+
+  std::shared_ptr<const Code> code_;
+  const Op* start_ = nullptr;  // row 0; null for a table without rows
 };
 
 // note [fusion]
-// A StayCall consumes nothing, so the step after it reads the same symbol: the
-// step's successor in the same column is known when the table is built. A Fused
-// Op follows that chain, collecting handlers, until a step consumes or leads to an
+// A StayCall consumes nothing, so the step after it reads the same symbol: its
+// successor in the same column is known when the program is built. A Fused step
+// follows that chain, collecting handlers, until a step consumes or leads to an
 // exit or to a target that is not a row, and takes that step's effect as its own.
-// It stops early, ending with `advance` 0 and `next` the row it reached, after
+// It stops early, ending without advancing at the row it reached, after
 // kMaxFusedCalls handlers or once the chain has visited more rows than the table
-// holds (a cycle of steps that consume nothing, which a run would go round for
-// ever: the run still goes round it, through the same handlers, for ever). Plain
-// inward Stays, which a collapsed table never holds, are followed the same way.
+// holds: a cycle of steps that consume nothing, which a run would go round for
+// ever, and still does, through the same handlers. Plain inward Stays, which a
+// collapsed table never holds, are followed the same way.
 
 template <class OnSuccess, class OnFailure>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure,
                                               std::string_view text) const {
-  if (rows_ == 0) throw IndexOutOfBounds();  // state 0 is not a row
-  const Op* const ops = ops_.data();
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t length = text.size();
-  const Op* row = ops;
-  std::size_t position = 0;
-  for (;;) {
-    const int code = position < length ? bytes[position] : kEndOfInput;
+  if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
+  const Op* row = start_;
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
+  const Fused* fused = nullptr;
+  // Within the text: every step that goes on consumes, but for fused steps cut short.
+  while (at != end) {
+    const int code = *at;
     const Op& op = row[code];
-    if (op.kind == Kind::Consume) {
-      ++position;
-      row = ops + op.next;
+    if (op.next != nullptr) {
+      if (op.callee != nullptr) op.callee->thunk(op.callee, code);
+      ++at;
+      row = op.next;
       continue;
     }
-    if (op.kind == Kind::ConsumeCall) {
-      op.char_callee->thunk(op.char_callee, code);
-      ++position;
-      row = ops + op.next;
-      continue;
-    }
-    const CalleeBase* const* call = calls_.data() + op.first_call;
-    for (const CalleeBase* const* last = call + op.count; call != last; ++call) {
-      const auto* handler = static_cast<const Handler::Callee*>(*call);
-      handler->thunk(handler);
-    }
-    if (op.with_code) {
-      const auto* handler = static_cast<const CharHandler::Callee*>(*call);
-      handler->thunk(handler, code);
-    }
-    position += op.advance;
-    switch (op.end) {
-      case End::GoOn:
-        row = ops + op.next;
-        break;
-      case End::Accept:
-        return on_success();
-      case End::Reject:
-        return on_failure();
-      case End::OutOfBounds:
-        throw IndexOutOfBounds();
+    fused = op.fused;
+    if (call(*fused, code)) ++at;
+    if (fused->end != End::GoOn) break;
+    row = fused->next;
+  }
+  // At the end, unless a step ended the run: the symbol is kEndOfInput from here
+  // on, consumed or not.
+  if (fused == nullptr || fused->end == End::GoOn) {
+    for (;;) {
+      const Op& op = row[kEndOfInput];
+      if (op.next != nullptr) {
+        if (op.callee != nullptr) op.callee->thunk(op.callee, kEndOfInput);
+        row = op.next;
+        continue;
+      }
+      fused = op.fused;
+      call(*fused, kEndOfInput);
+      if (fused->end != End::GoOn) break;
+      row = fused->next;
     }
   }
+  switch (fused->end) {
+    case End::Accept:
+      return on_success();
+    case End::Reject:
+      return on_failure();
+    case End::GoOn:
+    case End::OutOfBounds:
+      break;
+  }
+  throw IndexOutOfBounds();
 }
 
 }  // namespace tabparse

@@ -1,0 +1,93 @@
+// One run over a ~16 MB line of numbers, three ways, per input shape:
+//   BM_engine      the Parser that make_parser returns (the program's own path)
+//   BM_table_run   the reference `run` over the same collapsed table
+//   BM_hand_loop   the hand-written loop of hand_loop.h
+// Each first checks that all three give the generator's total, bit for bit, and
+// reports an error instead of a speed when one does not. ratios.py turns the
+// medians into the engine/hand-loop ratio (see README.md).
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "bench/micro/hand_loop.h"
+#include "bench/number_grammar.h"
+#include "engine/compile.h"
+#include "engine/runner.h"
+#include "tools/numbers_gen.h"
+
+namespace {
+
+using numbers_gen::Shape;
+
+constexpr std::size_t kLineSize = 16'000'000;
+
+double current_total() { return numbers_bench::total; }
+double no_total() { return -1.0; }
+
+const auto& numbers_parser() {
+  static const auto parser = tabparse::make_parser(current_total, no_total, numbers_bench::numbers());
+  return parser;
+}
+
+double engine_total(const std::string& line) { return numbers_parser()(line); }
+double table_total(const std::string& line) {
+  return tabparse::run(current_total, no_total, numbers_parser().table(), line);
+}
+double hand_total(const std::string& line) { return numbers_bench::hand_loop(line); }
+
+struct Input {
+  numbers_gen::Line line;
+  bool exact = false;  // all three ways give line.total, bit for bit
+};
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Made once per shape and checked before anything is timed.
+const Input& input(Shape shape) {
+  static std::map<Shape, Input> made;
+  auto [it, fresh] = made.try_emplace(shape);
+  if (fresh) {
+    it->second.line = numbers_gen::generate({.seed = numbers_gen::kDefaultSeed, .size = kLineSize, .shape = shape});
+    const std::string& text = it->second.line.text;
+    const double expected = it->second.line.total;
+    it->second.exact = same_bits(engine_total(text), expected) && same_bits(table_total(text), expected) &&
+                       same_bits(hand_total(text), expected);
+  }
+  return it->second;
+}
+
+template <double (*Total)(const std::string&)>
+void measure(benchmark::State& state, Shape shape) {
+  const Input& in = input(shape);
+  if (!in.exact) {
+    state.SkipWithError("totals differ between the engine, the table run and the hand loop");
+    return;
+  }
+  for (auto _ : state) {
+    double total = Total(in.line.text);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(in.line.text.size()));
+}
+
+void BM_engine(benchmark::State& state, Shape shape) { measure<engine_total>(state, shape); }
+void BM_table_run(benchmark::State& state, Shape shape) { measure<table_total>(state, shape); }
+void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(state, shape); }
+
+#define SHAPES(bm)                                   \
+  BENCHMARK_CAPTURE(bm, mixed, Shape::Mixed)         \
+      ->Unit(benchmark::kMillisecond);               \
+  BENCHMARK_CAPTURE(bm, digits, Shape::DigitHeavy)   \
+      ->Unit(benchmark::kMillisecond);               \
+  BENCHMARK_CAPTURE(bm, short, Shape::Short)->Unit(benchmark::kMillisecond)
+
+SHAPES(BM_engine);
+SHAPES(BM_table_run);
+SHAPES(BM_hand_loop);
+
+}  // namespace
