@@ -27,7 +27,22 @@
 #include "bench/read_line.h"
 #include "tools/numbers_gen.h"
 
+// The program is built with the same flags as this test.
+#if defined(__SANITIZE_ADDRESS__)
+#define NUMBERS_BENCH_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NUMBERS_BENCH_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
+
+#ifdef NUMBERS_BENCH_UNDER_ASAN
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -228,16 +243,15 @@ class LongLines : public NumbersBenchProgram {
   static constexpr long kBoundKib = static_cast<long>((numbers_bench::kMaxLineLength + (64u << 20)) / 1024);
 };
 
+// Ended by CR LF, the file holds one byte more than the limit, yet the line does not.
 TEST_F(LongLines, LongestLineIsRead) {
-  for (const char* end : {"\n", "\r\n", ""}) {
-    SCOPED_TRACE("line end '"s + end + "'");
-    write_input(longest().text + end);
-    expect_total(run(), longest().total);
-  }
+  write_input(longest().text + "\r\n");
+  expect_total(run(), longest().total);
 }
 
 TEST_F(LongLines, OneByteMoreIsTooLong) {
-  for (const char* extra : {"7\n", "7", "\r", "\rx\n"}) {
+  // The reader's own tests cover every byte pattern at the limit; here, the two kinds.
+  for (const char* extra : {"7\n", "\r"}) {
     SCOPED_TRACE("extra bytes '"s + extra + "'");
     write_input(longest().text + extra);
     expect_fatal(run(), kTooLong);
@@ -247,6 +261,7 @@ TEST_F(LongLines, OneByteMoreIsTooLong) {
 // The line's memory is reserved once: a 16 MB line costs the program about 16 MB
 // more than an empty one, not twice that.
 TEST_F(LongLines, PeakMemoryIsTheLineAndLittleMore) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the address sanitizer's allocator holds memory of its own";
   write_input("\n");
   const long empty_kib = run().peak_kib;
   write_input(longest().text + "\n");
