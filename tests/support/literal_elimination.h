@@ -49,9 +49,9 @@ inline Automaton remove_state(const Automaton& a, Hit hit) {
 // Passes until no state from 1 on holds an Epsilon.
 inline Automaton eliminate_epsilons(Automaton a) {
   for (;;) {
-    const std::optional<Hit> hit = find_first_epsilon(a);
+    const std::optional<Hit> hit = literal::find_first_epsilon(a);
     if (!hit) return a;
-    a = remove_state(a, *hit);
+    a = literal::remove_state(a, *hit);
   }
 }
 
