@@ -100,8 +100,9 @@ std::string dump(const Automaton& a) {
 
 std::string dump(const Step& step) {
   std::string out = move_name(step.move);
-  if (step.callee != nullptr) out += " " + name_of(step.callee->name);
-  return out + " -> " + std::to_string(step.target);
+  // Appended piece by piece: `" " + string` trips a false -Wrestrict in GCC 12 at -O3.
+  if (step.callee != nullptr) (out += ' ') += name_of(step.callee->name);
+  return (out += " -> ") += std::to_string(step.target);
 }
 
 std::string dump(const Row& row) {
@@ -142,11 +143,12 @@ std::string to_dot(const TransitionTable& table) {
       auto same = [&](const auto& e) { return e.first == r.step; };
       auto it = std::find_if(edges.begin(), edges.end(), same);
       if (it == edges.end()) it = edges.insert(edges.end(), {r.step, ""});
-      it->second += (it->second.empty() ? "" : " ") + show_range(r.lo, r.hi);
+      if (!it->second.empty()) it->second += ' ';
+      it->second += show_range(r.lo, r.hi);
     }
     for (const auto& [step, symbols] : edges) {
       std::string move = move_name(step.move);
-      if (step.callee != nullptr) move += " " + name_of(step.callee->name);
+      if (step.callee != nullptr) (move += ' ') += name_of(step.callee->name);
       out += "  " + std::to_string(i) + " -> " + std::to_string(step.target) + " [label=\"" +
              dot_escape(symbols + ": " + move) + "\"];\n";
     }
