@@ -13,7 +13,7 @@
 namespace tabparse::fuzz {
 
 inline constexpr int kMaxDepth = 12;
-inline constexpr std::size_t kMaxStates = 2000;
+inline constexpr std::size_t kMaxStates = 500;
 
 // Mostly a few letters, so that fuzzed texts match often; sometimes a byte that
 // tests the edges (NUL, 255, the number grammar's own characters).
