@@ -84,11 +84,10 @@ Program::Program(const TransitionTable& table) {
 
   // Fused steps and call lists are shared where equal; the previous column's are
   // checked first, since neighbouring columns mostly lead the same way.
-  using FusedKey = std::tuple<std::size_t, std::size_t, bool, bool, End, std::size_t>;
+  using FusedKey = std::tuple<std::size_t, std::size_t, bool, bool, End>;
   std::map<std::vector<const CalleeBase*>, std::size_t> call_lists;
   std::map<FusedKey, std::size_t> fused_steps;
   std::vector<std::size_t> fused_calls;  // per fused step, its first call's index
-  std::vector<std::size_t> fused_next;   // per fused step, its row's index
   std::vector<std::pair<std::size_t, std::size_t>> fused_ops;  // (op, fused step)
 
   Chain chain;
@@ -101,12 +100,13 @@ Program::Program(const TransitionTable& table) {
     // no Op leads to them; their Ops stay empty.
     if (row == kAcceptState || row == kRejectState) continue;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
-      Op& op = code->ops[row * kRowWidth + static_cast<std::size_t>(symbol)];
       follow(table, row, symbol, chain);
+      const auto column = static_cast<std::size_t>(symbol);
+      Op& op = code->ops[row * kRowWidth + column];
+      op.next = chain.end == End::GoOn ? code->ops.data() + chain.next * kRowWidth : nullptr;
       if (chain.end == End::GoOn && chain.advance && chain.calls.size() <= 1 &&
           (chain.calls.empty() || chain.with_code)) {
-        op.callee = chain.calls.empty() ? nullptr : static_cast<const CharHandler::Callee*>(chain.calls.front());
-        op.next = code->ops.data() + chain.next * kRowWidth;
+        op.word = chain.calls.empty() ? 0 : reinterpret_cast<std::uintptr_t>(chain.calls.front());
         continue;
       }
       if (chain.calls != previous_calls) {
@@ -115,29 +115,24 @@ Program::Program(const TransitionTable& table) {
         previous_calls = chain.calls;
         previous_at = it->second;
       }
-      const FusedKey key{previous_at, chain.calls.size(), chain.with_code, chain.advance, chain.end, chain.next};
+      const FusedKey key{previous_at, chain.calls.size(), chain.with_code, chain.advance, chain.end};
       if (key != previous_key || previous_fused == SIZE_MAX) {
         auto [it, fresh] = fused_steps.try_emplace(key, fused_steps.size());
         if (fresh) {
-          code->fused.push_back(Fused{nullptr, nullptr,
-                                      static_cast<std::uint8_t>(chain.calls.size() - (chain.with_code ? 1 : 0)),
+          code->fused.push_back(Fused{nullptr, static_cast<std::uint8_t>(chain.calls.size() - (chain.with_code ? 1 : 0)),
                                       chain.with_code, chain.advance, chain.end});
           fused_calls.push_back(previous_at);
-          fused_next.push_back(chain.next);
         }
         previous_key = key;
         previous_fused = it->second;
       }
-      op.next = nullptr;
-      fused_ops.emplace_back(row * kRowWidth + static_cast<std::size_t>(symbol), previous_fused);
+      fused_ops.emplace_back(row * kRowWidth + column, previous_fused);
     }
   }
   // Every vector is complete: turn indices into pointers.
-  for (std::size_t i = 0; i < code->fused.size(); ++i) {
-    code->fused[i].calls = code->calls.data() + fused_calls[i];
-    code->fused[i].next = code->ops.data() + fused_next[i] * kRowWidth;
-  }
-  for (const auto& [op, fused] : fused_ops) code->ops[op].fused = &code->fused[fused];
+  for (std::size_t i = 0; i < code->fused.size(); ++i) code->fused[i].calls = code->calls.data() + fused_calls[i];
+  for (const auto& [op, fused] : fused_ops)
+    code->ops[op].word = reinterpret_cast<std::uintptr_t>(&code->fused[fused]) | 1u;
 
   if (rows > 0) start_ = code->ops.data();
   code_ = std::move(code);

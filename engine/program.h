@@ -55,42 +55,66 @@ class Program {
   struct Fused;
   struct Code;
 
-  // A step that consumes, calling at most one CharHandler, and goes on to a row; or,
-  // when `next` is null, a Fused step.
-  struct Op {
-    union {
-      const CharHandler::Callee* callee;  // null: a plain Consume
-      const Fused* fused;
-    };
-    const Op* next;  // the first Op of the row it leads to
-  };
-  static_assert(sizeof(Op) == 16);
-
   enum class End : std::uint8_t { GoOn, Accept, Reject, OutOfBounds };
 
-  // Calls `count` Handlers, then with `with_code` one CharHandler with the code;
-  // advances by `advance`; then goes on to `next` or ends the run as `end` says.
-  struct Fused {
-    const Op* next;
+  // The general step: calls `count` Handlers, then with `with_code` one CharHandler
+  // with the code; advances by `advance`; then goes on to its Op's `next` or ends
+  // the run as `end` says.
+  struct alignas(8) Fused {
     const CalleeBase* const* calls;
     std::uint8_t count;
     bool with_code;
     bool advance;
     End end;
+    // Goes on, consuming: the form of nearly every fused step of a collapsed table.
+    bool goes_on() const { return end == End::GoOn && advance; }
   };
 
-  // Makes the calls of a Fused step; returns whether it advances.
-  static bool call(const Fused& f, int code) {
+  // One entry of a row. Either a step that consumes, calling at most one
+  // CharHandler, or a Fused step, told apart by the low bit of `word` (note
+  // [tagged op]). Both keep the row they lead to in `next`, so that the row is
+  // always one load away.
+  struct Op {
+    std::uintptr_t word;  // CharHandler::Callee* (0: a plain Consume), or Fused* | 1
+    const Op* next;       // the first Op of the row it leads to; null when it does not go on
+
+    bool is_fused() const { return (word & 1u) != 0; }
+    const CharHandler::Callee* callee() const { return reinterpret_cast<const CharHandler::Callee*>(word); }
+    const Fused& fused() const { return *reinterpret_cast<const Fused*>(word - 1u); }
+  };
+  static_assert(sizeof(Op) == 16);
+  static_assert(alignof(CharHandler::Callee) >= 2 && alignof(Fused) >= 2);
+
+  // Makes the Handler calls of a Fused step, not its CharHandler call. Unrolled
+  // for short lists: a loop's back edge per call costs more than the checks.
+  static void call_one(const CalleeBase* c) {
+    const auto* handler = static_cast<const Handler::Callee*>(c);
+    handler->thunk(handler);
+  }
+  static void call_handlers(const Fused& f) {
     const CalleeBase* const* at = f.calls;
-    for (const CalleeBase* const* last = at + f.count; at != last; ++at) {
-      const auto* handler = static_cast<const Handler::Callee*>(*at);
-      handler->thunk(handler);
+    switch (f.count) {
+      case 0:
+        return;
+      case 1:
+        call_one(at[0]);
+        return;
+      case 2:
+        call_one(at[0]);
+        call_one(at[1]);
+        return;
+      case 3:
+        call_one(at[0]);
+        call_one(at[1]);
+        call_one(at[2]);
+        return;
+      default:
+        for (const CalleeBase* const* last = at + f.count; at != last; ++at) call_one(*at);
     }
-    if (f.with_code) {
-      const auto* handler = static_cast<const CharHandler::Callee*>(*at);
-      handler->thunk(handler, code);
-    }
-    return f.advance;
+  }
+  static void call_with_code(const Fused& f, int code) {
+    const auto* handler = static_cast<const CharHandler::Callee*>(f.calls[f.count]);
+    handler->thunk(handler, code);
   }
 
   struct Chain;
@@ -111,6 +135,19 @@ class Program {
 // ever, and still does, through the same handlers. Plain inward Stays, which a
 // collapsed table never holds, are followed the same way.
 
+// note [tagged op]
+// An Op is 16 bytes so that a row's hot entries share few cache lines, and it
+// holds the next row itself so that the chain from one step to the next is a
+// single load. That leaves no room for a kind, so the kind sits in the low bit of
+// the pointer word: callees and Fused records are at least 8-byte aligned, so the
+// bit is free, and the word goes back to the very pointer it was made from.
+
+// note [advance as a branch]
+// The position must not wait for a load: if it advanced by a flag read from the
+// step (`at += f.advance`), every character read would wait for the step before
+// it. So the loop advances by one on every path that goes on, and the rare steps
+// that go on without consuming take a branch of their own.
+
 template <class OnSuccess, class OnFailure>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure,
@@ -119,39 +156,44 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   const Op* row = start_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
-  const Fused* fused = nullptr;
-  // Within the text: every step that goes on consumes, but for fused steps cut short.
+  End ended = End::GoOn;
+  // Within the text.
   while (at != end) {
     const int code = *at;
     const Op& op = row[code];
-    if (op.next != nullptr) {
-      if (op.callee != nullptr) op.callee->thunk(op.callee, code);
-      ++at;
-      row = op.next;
-      continue;
-    }
-    fused = op.fused;
-    if (call(*fused, code)) ++at;
-    if (fused->end != End::GoOn) break;
-    row = fused->next;
-  }
-  // At the end, unless a step ended the run: the symbol is kEndOfInput from here
-  // on, consumed or not.
-  if (fused == nullptr || fused->end == End::GoOn) {
-    for (;;) {
-      const Op& op = row[kEndOfInput];
-      if (op.next != nullptr) {
-        if (op.callee != nullptr) op.callee->thunk(op.callee, kEndOfInput);
-        row = op.next;
+    if (!op.is_fused()) {
+      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, code);
+    } else {
+      const Fused& f = op.fused();
+      call_handlers(f);
+      if (f.with_code) call_with_code(f, code);
+      if (!f.goes_on()) {
+        if (f.end != End::GoOn) {
+          ended = f.end;
+          break;
+        }
+        row = op.next;  // cut short without consuming (note [fusion])
         continue;
       }
-      fused = op.fused;
-      call(*fused, kEndOfInput);
-      if (fused->end != End::GoOn) break;
-      row = fused->next;
     }
+    ++at;
+    row = op.next;
   }
-  switch (fused->end) {
+  // At the end, unless a step ended the run: the symbol is kEndOfInput from here
+  // on, consumed or not, and nothing else sees the position.
+  while (ended == End::GoOn) {
+    const Op& op = row[kEndOfInput];
+    if (!op.is_fused()) {
+      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, kEndOfInput);
+    } else {
+      const Fused& f = op.fused();
+      call_handlers(f);
+      if (f.with_code) call_with_code(f, kEndOfInput);
+      ended = f.end;
+    }
+    row = op.next;
+  }
+  switch (ended) {
     case End::Accept:
       return on_success();
     case End::Reject:

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -164,6 +165,8 @@ const std::vector<GrammarCase>& grammar_cases() {
   return all;
 }
 
+void PrintTo(const GrammarCase& c, std::ostream* out) { *out << c.name; }
+
 class ProgramMatchesRun : public ::testing::TestWithParam<GrammarCase> {};
 
 TEST_P(ProgramMatchesRun, OnCompiledTable) {
@@ -296,6 +299,8 @@ const std::vector<HandMade>& hand_made_cases() {
   };
   return all;
 }
+
+void PrintTo(const HandMade& c, std::ostream* out) { *out << c.name; }
 
 class ProgramMatchesRunOnHandMade : public ::testing::TestWithParam<HandMade> {};
 
