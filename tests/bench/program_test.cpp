@@ -101,7 +101,8 @@ class NumbersBenchProgram : public ::testing::Test {
 
   // Runs the program in the directory, with arguments it must ignore. As root,
   // `as_nobody` drops to an unprivileged user first, since root is refused nothing.
-  Outcome run(bool as_nobody = false) const {
+  // `address_space_limit`, when not 0, caps the program's virtual memory.
+  Outcome run(bool as_nobody = false, rlim_t address_space_limit = 0) const {
     const fs::path out_path = dir_ / "stdout", err_path = dir_ / "stderr";
     const int out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -112,6 +113,10 @@ class NumbersBenchProgram : public ::testing::Test {
       ::dup2(out_fd, STDOUT_FILENO);
       ::dup2(err_fd, STDERR_FILENO);
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      if (address_space_limit != 0) {
+        const rlimit limit{address_space_limit, address_space_limit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+      }
       if (as_nobody && ::geteuid() == 0 &&
           (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         ::_exit(kCannotDropPrivileges);
@@ -267,6 +272,13 @@ TEST_F(LongLines, PeakMemoryIsTheLineAndLittleMore) {
   write_input(longest().text + "\n");
   const long full_kib = run().peak_kib;
   EXPECT_LT(full_kib - empty_kib, static_cast<long>((numbers_bench::kMaxLineLength + (8u << 20)) / 1024));
+}
+
+// A line that memory cannot hold ends the program like any other error.
+TEST_F(LongLines, LineBeyondMemoryIsAnError) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space than any limit here";
+  write_input(longest().text + "\n");
+  expect_fatal(run(/*as_nobody=*/false, /*address_space_limit=*/rlim_t{12} << 20), fatal("Out_of_memory"));
 }
 
 TEST_F(LongLines, HugeFileWithoutLineEndFailsInBoundedMemory) {
