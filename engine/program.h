@@ -157,8 +157,8 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   End ended = End::GoOn;
-  // Within the text.
-  while (at != end) {
+  // Within the text. One step: false when the run leaves the loop.
+  auto step = [&]() -> bool {
     const int code = *at;
     const Op& op = row[code];
     if (!op.is_fused()) {
@@ -170,14 +170,17 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       if (!f.goes_on()) {
         if (f.end != End::GoOn) {
           ended = f.end;
-          break;
+          return false;
         }
         row = op.next;  // cut short without consuming (note [fusion])
-        continue;
+        return true;
       }
     }
     ++at;
     row = op.next;
+    return true;
+  };
+  while (at != end && step() && at != end && step()) {
   }
   // At the end, unless a step ended the run: the symbol is kEndOfInput from here
   // on, consumed or not, and nothing else sees the position.
