@@ -9,6 +9,7 @@
 #include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/compile.h"
+#include "engine/program.h"
 
 namespace {
 
@@ -64,9 +65,21 @@ void BM_make_parser(benchmark::State& state, Automaton (*grammar)()) {
 
 Automaton numbers_grammar() { return numbers_bench::numbers(); }
 
+// The Program alone, from a finished table: its share of make_parser.
+void BM_build_program(benchmark::State& state, Automaton (*grammar)()) {
+  const TransitionTable table = compile(grammar());
+  for (auto _ : state) {
+    Program program(table);
+    benchmark::DoNotOptimize(program);
+  }
+  state.counters["rows"] = static_cast<double>(table.rows.size());
+}
+
 BENCHMARK_CAPTURE(BM_make_parser, numbers, numbers_grammar)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_make_parser, alt_of_2000_seqs, wide_alt)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_make_parser, nesting_of_1000, deep_nesting)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_make_parser, states_20000, many_numbers)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_program, alt_of_2000_seqs, wide_alt)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_build_program, states_20000, many_numbers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -318,10 +318,20 @@ TEST(Program, EmptyTableRaisesOnEveryRun) {
   EXPECT_THROW(program.run(success, failure, "a"), IndexOutOfBounds);
 }
 
+// An empty handler would be called through a null pointer: refused when the
+// parser is built, with the state and symbol of the step that carries it.
 TEST(Program, RejectsAStepWithAnEmptyHandler) {
   TransitionTable t = blank_table(3, {});
   set_row(t, 0, stay(2), {{'a', {Move::StayCall, 1, nullptr}}});
   EXPECT_THROW(Program{t}, MalformedGrammar);
+  try {
+    make_parser(success, failure, seq(chr('x'), chr_with('a', CharHandler())));
+    ADD_FAILURE() << "an empty CharHandler was accepted";
+  } catch (const MalformedGrammar& e) {
+    EXPECT_EQ(e.symbol(), 'a');
+    EXPECT_NE(std::string(e.what()).find("empty handler"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(make_parser(success, failure, many_after(Handler(), chr('a'))), MalformedGrammar);
 }
 
 // A copy runs on its own after the original is gone: offsets, not pointers.
