@@ -1,0 +1,92 @@
+#pragma once
+// Seeded random automata for property tests: grammars made by nesting primitives
+// and combinators, and hand-made automata that break every invariant (targets out
+// of range or negative, Epsilons anywhere, cycles). Deterministic on every
+// platform: one fixed generator, and no standard distribution (their results vary
+// between libraries).
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "engine/automaton.h"
+#include "engine/combinators.h"
+
+namespace tabparse::testing {
+
+class RandomAutomata {
+ public:
+  explicit RandomAutomata(std::uint32_t seed) : rng_(seed) {}
+
+  // A grammar of nested combinators, at most `depth` deep. Handlers are named
+  // h0, h1, ... so that dumps tell them apart.
+  Automaton grammar(int depth) {
+    if (depth == 0 || below(4) == 0) return primitive();
+    switch (below(9)) {
+      case 0: return seq(grammar(depth - 1), grammar(depth - 1));
+      case 1: return alt(grammar(depth - 1), grammar(depth - 1));
+      case 2: return optional(grammar(depth - 1));
+      case 3: return optional_else(grammar(depth - 1), handler());
+      case 4: return many(grammar(depth - 1));
+      case 5: return many_after(handler(), grammar(depth - 1));
+      case 6: return many1(grammar(depth - 1));
+      case 7: return many1_after(handler(), grammar(depth - 1));
+      default: return then_do(grammar(depth - 1), handler());
+    }
+  }
+
+  // Up to max_states states of up to four transitions each, with any label and
+  // targets from a little below 0 to a little past the end (now and then far off).
+  Automaton hand_made(int max_states) {
+    const int n = below(max_states + 1);
+    Automaton a(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      State& state = a[i];
+      // The exits mostly stay empty: an Epsilon there sends elimination down its
+      // slow path, which a few cases cover well enough.
+      const bool exit = i == kAcceptState || i == kRejectState;
+      const int transitions = exit && below(4) != 0 ? 0 : below(5);
+      for (int k = 0; k < transitions; ++k) state.push_back(Transition{label(), target(n)});
+    }
+    return a;
+  }
+
+  int below(int bound) { return static_cast<int>(rng_() % static_cast<std::uint32_t>(bound)); }
+
+ private:
+  Automaton primitive() {
+    const int lo = symbol();
+    const int hi = below(4) == 0 ? lo - 1 : symbol();  // now and then an empty range
+    switch (below(5)) {
+      case 0: return chr(lo);
+      case 1: return range(lo, hi);
+      case 2: return chr_with(lo, char_handler());
+      case 3: return range_with(lo, hi, char_handler());
+      default: return below(8) == 0 ? single(Epsilon{}) : chr(lo);  // a bare head breaks the layout
+    }
+  }
+
+  Label label() {
+    switch (below(5)) {
+      case 0: return Otherwise{};
+      case 1: return Epsilon{};
+      case 2: return CharRange{symbol(), symbol()};
+      case 3: return CharRangeAction{symbol(), symbol(), char_handler()};
+      default: return Action{handler()};
+    }
+  }
+
+  int target(int n) {
+    if (below(16) == 0) return below(2) == 0 ? -1000000 : 1000000 + below(100);
+    return below(n + 7) - 3;
+  }
+
+  int symbol() { return below(2) == 0 ? 'a' + below(4) : below(256); }
+  Handler handler() { return Handler([] {}, "h" + std::to_string(next_name_++)); }
+  CharHandler char_handler() { return CharHandler([](int) {}, "h" + std::to_string(next_name_++)); }
+
+  std::mt19937 rng_;
+  int next_name_ = 0;
+};
+
+}  // namespace tabparse::testing
