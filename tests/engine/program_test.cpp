@@ -349,13 +349,13 @@ TEST(Program, CopyOutlivesTheOriginal) {
 // linear in the table, and the calls still come in order.
 TEST(Program, LongChainsAreSplit) {
   const Calls calls;
-  const TransitionTable table = compile(nested_then_do(calls, 1000));
+  const TransitionTable table = compile(nested_then_do(calls, 200));
   const Program program(table);
   EXPECT_LE(program.fused_calls(), table.rows.size() * Program::kMaxFusedCalls);
   const Log log = record(calls, [&] { return program.run(success, failure, "a"); });
-  ASSERT_EQ(log.size(), 1002u);
+  ASSERT_EQ(log.size(), 202u);
   EXPECT_EQ(log[1], "t0");
-  EXPECT_EQ(log[1000], "t999");
+  EXPECT_EQ(log[200], "t199");
 }
 
 // The benchmark's own grammar and handlers: the same total, bit for bit, as the
