@@ -180,6 +180,7 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     row = op.next;
     return true;
   };
+  // Two steps per iteration: one taken back edge per two characters.
   while (at != end && step() && at != end && step()) {
   }
   // At the end, unless a step ended the run: the symbol is kEndOfInput from here
