@@ -23,9 +23,10 @@ struct Case {
 };
 
 void expect_cases(const Automaton& grammar, CallLog& log, const std::vector<Case>& cases) {
+  const Tracer trace(grammar, log);
   for (const Case& c : cases) {
     SCOPED_TRACE("text '" + c.text + "'");
-    EXPECT_EQ(trace(grammar, c.text, log), c.expected);
+    EXPECT_EQ(trace(c.text), c.expected);
   }
 }
 

@@ -95,9 +95,10 @@ TEST(Combinators, BehaveAsTheirTablesSay) {
     SCOPED_TRACE(c.grammar_name);
     CallLog log;
     const Automaton grammar = c.grammar(log);
+    const Tracer trace(grammar, log);
     for (const auto& [text, expected] : c.texts) {
       SCOPED_TRACE("text '" + text + "'");
-      EXPECT_EQ(trace(grammar, text, log), expected);
+      EXPECT_EQ(trace(text), expected);
     }
   }
 }

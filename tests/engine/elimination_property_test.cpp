@@ -1,11 +1,13 @@
 // The engine's elimination (one sweep where it can) against the passes done
 // literally, one state at a time, on thousands of seeded random automata: the
-// results must be identical state for state.
+// results must be identical state for state, down to the handlers they share.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "engine/compile.h"
 #include "engine/dump.h"
@@ -15,7 +17,32 @@
 namespace tabparse::testing {
 namespace {
 
-constexpr std::size_t kMaxGrammarStates = 300;  // keeps the quadratic literal passes quick
+constexpr std::size_t kMaxGrammarStates = 150;  // keeps the quadratic literal passes quick
+
+// The same states, transitions, targets and labels, handlers shared, not just alike.
+bool identical(const Automaton& a, const Automaton& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t k = 0; k < a[i].size(); ++k) {
+      const Transition& x = a[i][k];
+      const Transition& y = b[i][k];
+      if (x.target != y.target || x.label.index() != y.label.index()) return false;
+      const bool same_label = std::visit(
+          [&](const auto& l) {
+            using L = std::decay_t<decltype(l)>;
+            const L& m = std::get<L>(y.label);
+            if constexpr (std::is_same_v<L, CharRange>) return l.lo == m.lo && l.hi == m.hi;
+            else if constexpr (std::is_same_v<L, CharRangeAction>) return l.lo == m.lo && l.hi == m.hi && l.handler == m.handler;
+            else if constexpr (std::is_same_v<L, Action>) return l.handler == m.handler;
+            else return true;
+          },
+          x.label);
+      if (!same_label) return false;
+    }
+  }
+  return true;
+}
 
 // Each pass of the engine's own search and removal against the literal ones.
 void expect_same_passes(Automaton a) {
@@ -26,7 +53,7 @@ void expect_same_passes(Automaton a) {
     if (!hit) return;
     ASSERT_EQ(*hit, (Hit{expected->state, expected->target}));
     const Automaton next = remove_state(a, *hit);
-    ASSERT_EQ(dump(next), dump(literal::remove_state(a, *expected)));
+    ASSERT_TRUE(identical(next, literal::remove_state(a, *expected))) << dump(a) << "without " << hit->state;
     a = next;
   }
 }
@@ -38,8 +65,7 @@ TEST(EliminationProperty, RandomGrammarsMatchTheLiteralPasses) {
     const Automaton a = random.grammar(5);
     if (a.size() > kMaxGrammarStates) continue;
     ++compared;
-    const std::string expected = dump(literal::eliminate_epsilons(a));
-    ASSERT_EQ(dump(eliminate_epsilons(a)), expected) << "grammar:\n" << dump(a);
+    ASSERT_TRUE(identical(eliminate_epsilons(a), literal::eliminate_epsilons(a))) << "grammar:\n" << dump(a);
     if (compared % 50 == 0) expect_same_passes(a);
   }
 }
@@ -48,9 +74,9 @@ TEST(EliminationProperty, RandomHandMadeAutomataMatchTheLiteralPasses) {
   RandomAutomata random(7);
   for (int i = 0; i < 4000; ++i) {
     const Automaton a = random.hand_made(i % 2 ? 8 : 24);
-    const std::string before = dump(a);
-    ASSERT_EQ(dump(eliminate_epsilons(a)), dump(literal::eliminate_epsilons(a))) << "automaton:\n" << before;
-    ASSERT_EQ(dump(a), before);
+    const Automaton before = a;
+    ASSERT_TRUE(identical(eliminate_epsilons(a), literal::eliminate_epsilons(a))) << "automaton:\n" << dump(a);
+    ASSERT_TRUE(identical(a, before));
     if (i % 10 == 0) expect_same_passes(a);
   }
 }

@@ -1,7 +1,7 @@
 // The compiled parser against the reference interpreter, exhaustively: every text
 // up to four symbols over a small alphabet (with one symbol that no grammar
 // mentions), for grammars that nest every combinator and log every handler call.
-// `trace` makes the comparison: outcome, position and the calls in order.
+// Tracer makes the comparison: outcome, position and the calls in order.
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,9 @@ TEST(Equivalence, CompiledParserMatchesTheReferenceOnAllShortTexts) {
     SCOPED_TRACE(g.name);
     CallLog log;
     const Automaton grammar = g.build(log);
+    const Tracer trace(grammar, log);
     for (const std::string& text : texts) {
-      trace(grammar, text, log);
+      trace(text);
       if (::testing::Test::HasFailure()) return;  // one diverging text says enough
     }
   }

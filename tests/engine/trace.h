@@ -2,7 +2,7 @@
 // Behaviour of a grammar on one text, as tests compare it: accepted or rejected,
 // the characters the compiled run consumed, and the handler calls in order.
 //
-// `trace` compiles the grammar twice, once as written and once instrumented to count
+// A Tracer compiles the grammar twice, once as written and once instrumented to count
 // what it consumes, and also runs it through the reference interpreter; all three
 // must agree (checked with gtest expectations), so every behaviour table doubles as
 // a check of the compiled path against the model's own rules.
@@ -59,28 +59,49 @@ struct Trace {
 inline bool accept() { return true; }
 inline bool reject() { return false; }
 
-// The compiled run of `a` on `text`, cross-checked as described above. The handlers
-// of `a` must log into `log`, which is left empty.
-inline Trace trace(const Automaton& a, std::string_view text, CallLog& log) {
-  SCOPED_TRACE(::testing::Message() << "text '" << text << "'");
-  log.take();
+// The compiled runs of one grammar, built once and run on any number of texts,
+// cross-checked as described above. The handlers of the grammar must log into
+// `log`, which each run leaves empty.
+class Tracer {
+ public:
+  Tracer(const Automaton& a, CallLog& log)
+      : grammar_(a),
+        log_(log),
+        counted_(instrument(a)),
+        counting_parser_(make_parser(&accept, &reject, counted_.automaton)),
+        plain_parser_(make_parser(&accept, &reject, a)) {}
 
-  const Instrumented counted = instrument(a);
-  *counted.consumed = 0;
-  Trace result;
-  result.accepted = make_parser(accept, reject, counted.automaton)(text);
-  result.consumed = *counted.consumed;
-  result.calls = log.take();
+  Trace operator()(std::string_view text) const {
+    SCOPED_TRACE(::testing::Message() << "text '" << text << "'");
+    log_.take();
 
-  const bool plain = make_parser(accept, reject, a)(text);
-  EXPECT_EQ(plain, result.accepted) << "the instrumented grammar decided otherwise";
-  EXPECT_EQ(log.take(), result.calls) << "the instrumented grammar called otherwise";
+    *counted_.consumed = 0;
+    Trace result;
+    result.accepted = counting_parser_(text);
+    result.consumed = *counted_.consumed;
+    result.calls = log_.take();
 
-  const ReferenceResult ref = reference_run(a, text);
-  EXPECT_EQ(ref.outcome, result.accepted ? Outcome::Accept : Outcome::Reject) << "the reference decided otherwise";
-  EXPECT_EQ(ref.position, result.consumed) << "the reference stopped elsewhere";
-  EXPECT_EQ(log.take(), result.calls) << "the reference called otherwise";
-  return result;
-}
+    EXPECT_EQ(plain_parser_(text), result.accepted) << "the instrumented grammar decided otherwise";
+    EXPECT_EQ(log_.take(), result.calls) << "the instrumented grammar called otherwise";
+
+    const ReferenceResult ref = reference_run(grammar_, text);
+    EXPECT_EQ(ref.outcome, result.accepted ? Outcome::Accept : Outcome::Reject) << "the reference decided otherwise";
+    EXPECT_EQ(ref.position, result.consumed) << "the reference stopped elsewhere";
+    EXPECT_EQ(log_.take(), result.calls) << "the reference called otherwise";
+    return result;
+  }
+
+ private:
+  using BoolParser = decltype(make_parser(&accept, &reject, std::declval<const Automaton&>()));
+
+  const Automaton& grammar_;
+  CallLog& log_;
+  Instrumented counted_;
+  BoolParser counting_parser_;
+  BoolParser plain_parser_;
+};
+
+// One run of `a` on `text`, as Tracer gives it.
+inline Trace trace(const Automaton& a, std::string_view text, CallLog& log) { return Tracer(a, log)(text); }
 
 }  // namespace tabparse::testing

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "engine/automaton.h"
@@ -33,15 +34,17 @@ inline Automaton remove_state(const Automaton& a, Hit hit) {
   const int t = hit.target;
   const int t_prime = t >= i ? t - 1 : t;
   Automaton result;
+  result.reserve(a.size());
   for (std::size_t j = 0; j < a.size(); ++j) {
     if (static_cast<int>(j) == i) continue;
     State kept;
+    kept.reserve(a[j].size());
     for (const Transition& tr : a[j]) {
       const int x = tr.target;
       const int renumbered = x < i ? x : x == i ? t_prime : x - 1;
       kept.push_back(Transition{tr.label, renumbered});
     }
-    result.push_back(kept);
+    result.push_back(std::move(kept));
   }
   return result;
 }
