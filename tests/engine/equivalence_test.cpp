@@ -79,6 +79,15 @@ const std::vector<Grammar>& grammars() {
              State{{Otherwise{}, 2}, {CharRange{'-', '-'}, 0}},
          };
        }},
+      {"hand-made: ranges with bounds outside the bytes",
+       [](const CallLog& l) {
+         return Automaton{
+             State{{CharRangeAction{-5, 'a', l.char_handler("low")}, 3}, {CharRange{'z', 300}, 1}, {Otherwise{}, 2}},
+             State{},
+             State{},
+             State{{CharRangeAction{'b', 1000, l.char_handler("high")}, 0}, {Action{l.handler("end")}, 1}},
+         };
+       }},
   };
   return all;
 }
