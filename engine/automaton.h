@@ -23,6 +23,9 @@ inline constexpr int kAcceptState = 1;      // entering it ends the run in succe
 inline constexpr int kRejectState = 2;      // entering it ends the run in failure
 inline constexpr int kFirstInnerState = 3;  // where combinators place their first operand
 
+// Entering an exit ends the run, so no row of an exit is ever read.
+constexpr bool is_exit(int state) { return state == kAcceptState || state == kRejectState; }
+
 // Labels. Ranges cover every code c with lo <= c <= hi; lo > hi covers nothing.
 struct Otherwise {};  // default: keep the position
 struct Epsilon {};    // default: keep the position; marks a forwarding state

@@ -150,7 +150,7 @@ void check_progress(const TransitionTable& table) {
   const std::size_t n = table.rows.size();
   auto node = [](std::size_t state, int symbol) { return state * kRowWidth + static_cast<std::size_t>(symbol); };
   auto usable = [&](int target) {
-    return target >= 0 && index(target) < n && target != kAcceptState && target != kRejectState;
+    return target >= 0 && index(target) < n && !is_exit(target);
   };
 
   // A run can stand in state s with symbol c ahead when s is entered by a consuming

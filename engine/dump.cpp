@@ -136,7 +136,7 @@ std::string to_dot(const TransitionTable& table) {
   std::string out = "digraph table {\n  rankdir=LR;\n  node [shape=circle];\n";
   out += "  1 [shape=doublecircle];\n  2 [shape=box];\n";
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    if (i == kAcceptState || i == kRejectState) continue;
+    if (is_exit(static_cast<int>(i))) continue;
     // One edge per distinct step, labelled with the symbols that take it.
     std::vector<std::pair<Step, std::string>> edges;
     for (const Run& r : runs_of(table.rows[i]).first) {

@@ -28,12 +28,6 @@ struct Program::Chain {
   std::size_t next = 0;  // the row, when it goes on
 };
 
-namespace {
-
-bool is_exit(int target) { return target == kAcceptState || target == kRejectState; }
-
-}  // namespace
-
 void Program::follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain) {
   const std::size_t rows = table.rows.size();
   const auto column = static_cast<std::size_t>(symbol);
@@ -98,7 +92,7 @@ Program::Program(const TransitionTable& table) {
     std::size_t previous_fused = SIZE_MAX;
     // A run never reads the rows of the exits, since it ends on entering them, and
     // no Op leads to them; their Ops stay empty.
-    if (row == kAcceptState || row == kRejectState) continue;
+    if (is_exit(static_cast<int>(row))) continue;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
       follow(table, row, symbol, chain);
       const auto column = static_cast<std::size_t>(symbol);

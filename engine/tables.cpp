@@ -25,8 +25,6 @@ bool in_table(const TransitionTable& table, int target) {
   return target >= 0 && static_cast<std::size_t>(target) < table.rows.size();
 }
 
-bool is_exit(int target) { return target == kAcceptState || target == kRejectState; }
-
 bool is_plain_stay_inward(const Step& step) { return step.move == Move::Stay && !is_exit(step.target); }
 
 const Step& entry(const TransitionTable& table, int state, int symbol) {
@@ -106,7 +104,7 @@ TransitionTable collapse(const TransitionTable& table) {
   };
   std::vector<int> path;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i == kAcceptState || i == kRejectState) continue;
+    if (is_exit(static_cast<int>(i))) continue;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
       int row = static_cast<int>(i);
       Step resolved;
