@@ -116,6 +116,17 @@ class Program {
     const auto* handler = static_cast<const CharHandler::Callee*>(f.calls[f.count]);
     handler->thunk(handler, code);
   }
+  // Every call a step makes, in order: a consuming step's one CharHandler, or a
+  // fused step's Handlers and then its CharHandler.
+  static void make_calls(const Op& op, int code) {
+    if (!op.is_fused()) {
+      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, code);
+      return;
+    }
+    const Fused& f = op.fused();
+    call_handlers(f);
+    if (f.with_code) call_with_code(f, code);
+  }
 
   struct Chain;
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
@@ -161,12 +172,9 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   auto step = [&]() -> bool {
     const int code = *at;
     const Op& op = row[code];
-    if (!op.is_fused()) {
-      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, code);
-    } else {
+    make_calls(op, code);
+    if (op.is_fused()) {
       const Fused& f = op.fused();
-      call_handlers(f);
-      if (f.with_code) call_with_code(f, code);
       if (!f.goes_on()) {
         if (f.end != End::GoOn) {
           ended = f.end;
@@ -187,14 +195,8 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   // on, consumed or not, and nothing else sees the position.
   while (ended == End::GoOn) {
     const Op& op = row[kEndOfInput];
-    if (!op.is_fused()) {
-      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, kEndOfInput);
-    } else {
-      const Fused& f = op.fused();
-      call_handlers(f);
-      if (f.with_code) call_with_code(f, kEndOfInput);
-      ended = f.end;
-    }
+    make_calls(op, kEndOfInput);
+    if (op.is_fused()) ended = op.fused().end;
     row = op.next;
   }
   switch (ended) {
