@@ -20,15 +20,23 @@ namespace tabparse {
 // Tables refer to callees through this base by plain pointer; the table keeps the
 // owning handles alive (see TransitionTable).
 struct CalleeBase {
+  // Calls the callable with the code of the symbol that its step reads; a Handler
+  // ignores the code. A run makes every call of a step the same way through it.
+  using StepThunk = void (*)(const CalleeBase*, int);
+
   std::string name;
+  StepThunk step;
 
  protected:
-  explicit CalleeBase(std::string n) : name(std::move(n)) {}
+  CalleeBase(std::string n, StepThunk s) : name(std::move(n)), step(s) {}
   ~CalleeBase() = default;
 };
 
 template <class... Args>
 class Callback {
+  static_assert(sizeof...(Args) == 0 || (sizeof...(Args) == 1 && (std::is_same_v<Args, int> && ...)),
+                "a step passes its handlers nothing or the code of its symbol");
+
  public:
   // The stored callable, seen through its thunk. `thunk(this, args...)` calls it.
   struct Callee : CalleeBase {
@@ -37,7 +45,7 @@ class Callback {
     void operator()(Args... args) const { thunk(this, args...); }
 
    protected:
-    Callee(std::string n, Thunk t) : CalleeBase(std::move(n)), thunk(t) {}
+    Callee(std::string n, Thunk t, StepThunk s) : CalleeBase(std::move(n), s), thunk(t) {}
     ~Callee() = default;
   };
 
@@ -62,8 +70,14 @@ class Callback {
  private:
   template <class F>
   struct Stored final : Callee {
-    Stored(F fn, std::string n) : Callee(std::move(n), &invoke), f(std::move(fn)) {}
+    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &invoke_step), f(std::move(fn)) {}
     static void invoke(const Callee* self, Args... args) { static_cast<const Stored*>(self)->f(args...); }
+    static void invoke_step(const CalleeBase* self, [[maybe_unused]] int code) {
+      if constexpr (sizeof...(Args) == 0)
+        static_cast<const Stored*>(self)->f();
+      else
+        static_cast<const Stored*>(self)->f(code);
+    }
     // Handlers act on state that their author owns, so a stateful lambda may change
     // its own captures even though the callback is shared and immutable.
     mutable F f;

@@ -12,6 +12,10 @@
 //     fused into one step that calls their handlers in order (see note [fusion]).
 //     For a collapsed table every step on the way then consumes, so a run takes one
 //     Op per character and leaves the fast path only on the way to an exit.
+//   - Every step makes its calls the same way, through a list of (thunk, callee)
+//     pairs that ends in an empty pair, so the loop has one path for all of them.
+//   - Steps that consume and stay in their row, such as the digits of a number, run
+//     in an inner loop that keeps the row in a register (note [staying in a row]).
 //   - The position is a pointer that stops at the end of the text: past it every
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
@@ -23,7 +27,6 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "engine/callback.h"
 #include "engine/error.h"
@@ -48,87 +51,44 @@ class Program {
   std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text) const;
 
   std::size_t rows() const noexcept;
-  // Handler entries that the fused steps hold, shared where their lists are equal.
+  // Handler calls that the steps' call lists hold, shared where lists are equal.
   std::size_t fused_calls() const noexcept;
 
  private:
-  struct Fused;
   struct Code;
+  struct Chain;
 
-  enum class End : std::uint8_t { GoOn, Accept, Reject, OutOfBounds };
-
-  // The general step: calls `count` Handlers, then with `with_code` one CharHandler
-  // with the code; advances by `advance`; then goes on to its Op's `next` or ends
-  // the run as `end` says.
-  struct alignas(8) Fused {
-    const CalleeBase* const* calls;
-    std::uint8_t count;
-    bool with_code;
-    bool advance;
-    End end;
-    // Goes on, consuming: the form of nearly every fused step of a collapsed table.
-    bool goes_on() const { return end == End::GoOn && advance; }
+  // One call of a step. A list of them ends in a pair whose thunk is null.
+  struct alignas(16) Call {
+    CalleeBase::StepThunk thunk;
+    const CalleeBase* callee;
   };
 
-  // One entry of a row. Either a step that consumes, calling at most one
-  // CharHandler, or a Fused step, told apart by the low bit of `word` (note
-  // [tagged op]). Both keep the row they lead to in `next`, so that the row is
-  // always one load away.
-  struct Op {
-    std::uintptr_t word;  // CharHandler::Callee* (0: a plain Consume), or Fused* | 1
-    const Op* next;       // the first Op of the row it leads to; null when it does not go on
+  // What a step does once its calls are made. Kept in the low bits of its Op's
+  // word, free because call lists are 16-byte aligned.
+  enum class Then : std::uintptr_t {
+    Consume = 0,  // advance and go on: nearly every step of a collapsed table
+    Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
+    Accept = 2,
+    Reject = 3,
+    OutOfBounds = 4,
+  };
+  static constexpr std::uintptr_t kThenBits = 15;
 
-    bool is_fused() const { return (word & 1u) != 0; }
-    const CharHandler::Callee* callee() const { return reinterpret_cast<const CharHandler::Callee*>(word); }
-    const Fused& fused() const { return *reinterpret_cast<const Fused*>(word - 1u); }
+  // One entry of a row: its call list and what then (note [tagged op]), and the
+  // row it leads to, null when it does not go on.
+  struct Op {
+    std::uintptr_t word;
+    const Op* next;
   };
   static_assert(sizeof(Op) == 16);
-  static_assert(alignof(CharHandler::Callee) >= 2 && alignof(Fused) >= 2);
 
-  // Makes the Handler calls of a Fused step, not its CharHandler call. Unrolled
-  // for short lists: a loop's back edge per call costs more than the checks.
-  static void call_one(const CalleeBase* c) {
-    const auto* handler = static_cast<const Handler::Callee*>(c);
-    handler->thunk(handler);
-  }
-  static void call_handlers(const Fused& f) {
-    const CalleeBase* const* at = f.calls;
-    switch (f.count) {
-      case 0:
-        return;
-      case 1:
-        call_one(at[0]);
-        return;
-      case 2:
-        call_one(at[0]);
-        call_one(at[1]);
-        return;
-      case 3:
-        call_one(at[0]);
-        call_one(at[1]);
-        call_one(at[2]);
-        return;
-      default:
-        for (const CalleeBase* const* last = at + f.count; at != last; ++at) call_one(*at);
-    }
-  }
-  static void call_with_code(const Fused& f, int code) {
-    const auto* handler = static_cast<const CharHandler::Callee*>(f.calls[f.count]);
-    handler->thunk(handler, code);
-  }
-  // Every call a step makes, in order: a consuming step's one CharHandler, or a
-  // fused step's Handlers and then its CharHandler.
-  static void make_calls(const Op& op, int code) {
-    if (!op.is_fused()) {
-      if (const CharHandler::Callee* callee = op.callee()) callee->thunk(callee, code);
-      return;
-    }
-    const Fused& f = op.fused();
-    call_handlers(f);
-    if (f.with_code) call_with_code(f, code);
+  static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
+  static void make_calls(std::uintptr_t word, int code) {
+    for (const auto* call = reinterpret_cast<const Call*>(word & ~kThenBits); call->thunk != nullptr; ++call)
+      call->thunk(call->callee, code);
   }
 
-  struct Chain;
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
 
   std::shared_ptr<const Code> code_;
@@ -137,27 +97,33 @@ class Program {
 
 // note [fusion]
 // A StayCall consumes nothing, so the step after it reads the same symbol: its
-// successor in the same column is known when the program is built. A Fused step
-// follows that chain, collecting handlers, until a step consumes or leads to an
-// exit or to a target that is not a row, and takes that step's effect as its own.
-// It stops early, ending without advancing at the row it reached, after
-// kMaxFusedCalls handlers or once the chain has visited more rows than the table
-// holds: a cycle of steps that consume nothing, which a run would go round for
-// ever, and still does, through the same handlers. Plain inward Stays, which a
-// collapsed table never holds, are followed the same way.
+// successor in the same column is known when the program is built. A step follows
+// that chain, collecting handlers, until a step consumes or leads to an exit or to
+// a target that is not a row, and takes that step's effect as its own. It stops
+// early, going on without advancing to the row it reached, after kMaxFusedCalls
+// handlers or once the chain has visited more rows than the table holds: a cycle
+// of steps that consume nothing, which a run would go round for ever, and still
+// does, through the same handlers. Plain inward Stays, which a collapsed table
+// never holds, are followed the same way.
 
 // note [tagged op]
 // An Op is 16 bytes so that a row's hot entries share few cache lines, and it
 // holds the next row itself so that the chain from one step to the next is a
-// single load. That leaves no room for a kind, so the kind sits in the low bit of
-// the pointer word: callees and Fused records are at least 8-byte aligned, so the
-// bit is free, and the word goes back to the very pointer it was made from.
+// single load. That leaves no room for what a step does after its calls, so that
+// sits in the low bits of the call list's address.
+
+// note [staying in a row]
+// The next row comes from a load, and the next step's entry from the next row, so
+// a run that always took its row from the step before would wait for one load per
+// character. When a step goes on in its own row, the inner loop keeps that row in
+// a register and only checks that each step's `next` still equals it: a branch the
+// processor predicts, where a load would have to be waited for.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
-// step (`at += f.advance`), every character read would wait for the step before
-// it. So the loop advances by one on every path that goes on, and the rare steps
-// that go on without consuming take a branch of their own.
+// step, every character read would wait for the step before it. So the loop
+// advances by one when a step says Consume, and the rare steps that go on without
+// consuming take a branch of their own.
 
 template <class OnSuccess, class OnFailure>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
@@ -167,45 +133,50 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   const Op* row = start_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
-  End ended = End::GoOn;
-  // Within the text. One step: false when the run leaves the loop.
-  auto step = [&]() -> bool {
-    const int code = *at;
-    const Op& op = row[code];
-    make_calls(op, code);
-    if (op.is_fused()) {
-      const Fused& f = op.fused();
-      if (!f.goes_on()) {
-        if (f.end != End::GoOn) {
-          ended = f.end;
-          return false;
-        }
-        row = op.next;  // cut short without consuming (note [fusion])
-        return true;
-      }
+  Then then = Then::Consume;
+  while (at != end) {
+    int code = *at;
+    std::uintptr_t word = row[code].word;
+    const Op* next = row[code].next;
+    if (next == row && then_of(word) == Then::Consume) {
+      const Op* const here = row;  // note [staying in a row]
+      do {
+        make_calls(word, code);
+        if (++at == end) goto end_of_text;
+        code = *at;
+        word = here[code].word;
+        next = here[code].next;
+      } while (next == here && then_of(word) == Then::Consume);
+    }
+    make_calls(word, code);
+    then = then_of(word);
+    if (then != Then::Consume) {
+      if (then != Then::Stay) goto ended;
+      row = next;
+      continue;
     }
     ++at;
-    row = op.next;
-    return true;
-  };
-  // Two steps per iteration: one taken back edge per two characters.
-  while (at != end && step() && at != end && step()) {
+    row = next;
   }
-  // At the end, unless a step ended the run: the symbol is kEndOfInput from here
-  // on, consumed or not, and nothing else sees the position.
-  while (ended == End::GoOn) {
+end_of_text:
+  // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
+  // the position.
+  for (;;) {
     const Op& op = row[kEndOfInput];
-    make_calls(op, kEndOfInput);
-    if (op.is_fused()) ended = op.fused().end;
+    make_calls(op.word, kEndOfInput);
+    then = then_of(op.word);
+    if (then != Then::Consume && then != Then::Stay) break;
     row = op.next;
   }
-  switch (ended) {
-    case End::Accept:
+ended:
+  switch (then) {
+    case Then::Accept:
       return on_success();
-    case End::Reject:
+    case Then::Reject:
       return on_failure();
-    case End::GoOn:
-    case End::OutOfBounds:
+    case Then::Consume:
+    case Then::Stay:
+    case Then::OutOfBounds:
       break;
   }
   throw IndexOutOfBounds();
