@@ -10,7 +10,7 @@ namespace tabparse {
 // The built program. Ops point into `ops` and into `calls`: both are filled once, at
 // construction, and never change, so copies of a Program share one Code.
 struct Program::Code {
-  std::vector<Op> ops;      // kRowWidth per row, row by row
+  std::vector<Op> ops;      // kStride per row, row by row
   std::vector<Call> calls;  // the steps' call lists, each ending in an empty Call
   std::size_t call_count = 0;
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
@@ -62,10 +62,28 @@ void Program::follow(const TransitionTable& table, std::size_t row, int symbol, 
   }
 }
 
+// The longest range of codes whose steps make the same calls, consume and stay in
+// `row`, packed as note [staying in a row] says.
+std::uintptr_t Program::stay_range(const Op* row) {
+  auto stays = [row](std::uintptr_t code) { return row[code].next == row && then_of(row[code].word) == Then::Consume; };
+  std::uintptr_t best_lo = 0;
+  std::uintptr_t best_span = 0;
+  for (std::uintptr_t lo = 0; lo < 256;) {
+    std::uintptr_t hi = lo;
+    while (hi < 256 && stays(hi) && row[hi].word == row[lo].word) ++hi;
+    if (hi - lo > best_span) {
+      best_lo = lo;
+      best_span = hi - lo;
+    }
+    lo = hi > lo ? hi : lo + 1;
+  }
+  return best_lo | best_span << 8;
+}
+
 Program::Program(const TransitionTable& table) {
   auto code = std::make_shared<Code>();
   const std::size_t rows = table.rows.size();
-  code->ops.resize(rows * kRowWidth);
+  code->ops.resize(rows * kStride);
   code->callees = table.callees;
 
   // Call lists are shared where equal; the previous column's is checked first,
@@ -83,9 +101,9 @@ Program::Program(const TransitionTable& table) {
     std::size_t previous_list = 0;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
       follow(table, row, symbol, chain);
-      const std::size_t at = row * kRowWidth + static_cast<std::size_t>(symbol);
+      const std::size_t at = row * kStride + static_cast<std::size_t>(symbol);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
-      code->ops[at].next = goes_on ? code->ops.data() + chain.next * kRowWidth : nullptr;
+      code->ops[at].next = goes_on ? code->ops.data() + chain.next * kStride : nullptr;
       code->ops[at].word = static_cast<std::uintptr_t>(chain.then);
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
@@ -101,14 +119,18 @@ Program::Program(const TransitionTable& table) {
     }
   }
   // `calls` is complete: its addresses hold from here on.
-  for (std::size_t at = 0; at < code->ops.size(); ++at)
-    code->ops[at].word |= reinterpret_cast<std::uintptr_t>(code->calls.data() + list_of[at]);
+  for (std::size_t row = 0; row < rows; ++row) {
+    Op* const first = code->ops.data() + row * kStride;
+    for (std::size_t symbol = 0; symbol < kRowWidth; ++symbol)
+      first[symbol].word |= reinterpret_cast<std::uintptr_t>(code->calls.data() + list_of[row * kStride + symbol]);
+    first[kRowWidth] = Op{stay_range(first), nullptr};
+  }
 
   if (rows > 0) start_ = code->ops.data();
   code_ = std::move(code);
 }
 
-std::size_t Program::rows() const noexcept { return code_->ops.size() / kRowWidth; }
+std::size_t Program::rows() const noexcept { return code_->ops.size() / kStride; }
 std::size_t Program::fused_calls() const noexcept { return code_->call_count; }
 
 }  // namespace tabparse

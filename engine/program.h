@@ -83,13 +83,17 @@ class Program {
   };
   static_assert(sizeof(Op) == 16);
 
+  // A row's entries: one per symbol, then its stay range (note [staying in a row]).
+  static constexpr std::size_t kStride = kRowWidth + 1;
+
   static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
+  static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kThenBits); }
   static void make_calls(std::uintptr_t word, int code) {
-    for (const auto* call = reinterpret_cast<const Call*>(word & ~kThenBits); call->thunk != nullptr; ++call)
-      call->thunk(call->callee, code);
+    for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) call->thunk(call->callee, code);
   }
 
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
+  static std::uintptr_t stay_range(const Op* row);
 
   std::shared_ptr<const Code> code_;
   const Op* start_ = nullptr;  // row 0; null for a table without rows
@@ -114,10 +118,14 @@ class Program {
 
 // note [staying in a row]
 // The next row comes from a load, and the next step's entry from the next row, so
-// a run that always took its row from the step before would wait for one load per
-// character. When a step goes on in its own row, the inner loop keeps that row in
-// a register and only checks that each step's `next` still equals it: a branch the
-// processor predicts, where a load would have to be waited for.
+// a run that always took its row from the step before waits for two loads per
+// character, and learns only after them where a run of digits ends. Most rows
+// have one range of codes, such as '0'..'9', whose steps all make the same calls,
+// consume and stay in the row. The entry after a row's last column holds no step:
+// its word packs the longest such range, as lo | span << 8 (span 0: none). While
+// the symbol falls in that range the run needs no table at all: the inner loop
+// makes the range's calls, with a lone call held in registers, and tests the next
+// code against the range, as a hand-written loop would.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -136,18 +144,30 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   Then then = Then::Consume;
   while (at != end) {
     int code = *at;
-    std::uintptr_t word = row[code].word;
-    const Op* next = row[code].next;
-    if (next == row && then_of(word) == Then::Consume) {
-      const Op* const here = row;  // note [staying in a row]
-      do {
-        make_calls(word, code);
-        if (++at == end) goto end_of_text;
-        code = *at;
-        word = here[code].word;
-        next = here[code].next;
-      } while (next == here && then_of(word) == Then::Consume);
+    // note [staying in a row]
+    const std::uintptr_t range = row[kRowWidth].word;
+    const auto lo = static_cast<unsigned>(range & 255u);
+    const auto span = static_cast<unsigned>(range >> 8);
+    if (static_cast<unsigned>(code) - lo < span) {
+      const std::uintptr_t same = row[lo].word;
+      const Call* const calls = calls_of(same);
+      if (calls[0].thunk != nullptr && calls[1].thunk == nullptr) {
+        const Call call = calls[0];
+        do {
+          call.thunk(call.callee, code);
+          if (++at == end) goto end_of_text;
+          code = *at;
+        } while (static_cast<unsigned>(code) - lo < span);
+      } else {
+        do {
+          make_calls(same, code);
+          if (++at == end) goto end_of_text;
+          code = *at;
+        } while (static_cast<unsigned>(code) - lo < span);
+      }
     }
+    const std::uintptr_t word = row[code].word;
+    const Op* const next = row[code].next;
     make_calls(word, code);
     then = then_of(word);
     if (then != Then::Consume) {

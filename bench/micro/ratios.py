@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Engine / hand-loop ratios from a micro_bench JSON report.
 
-    micro_bench --benchmark_filter='BM_(engine|table_run|hand_loop)' \
-        --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    micro_bench --benchmark_filter='BM_(engine|table_run|hand_loop|hand_calls)' \
+        --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
         --benchmark_format=json > run.json
     python3 bench/micro/ratios.py run.json
 
-For each input shape: the median bytes/s of each way, and the ratio of the
-engine's (and the table run's) median to the hand loop's, all from one run.
+For each input shape: the median bytes/s of each way, and the ratios of the
+engine's, the table run's and the calling hand loop's medians to the hand loop's,
+all from one run. `calls/hand` is the most that any engine which calls its
+handlers could reach.
 """
 import json
 import statistics
 import sys
 from collections import defaultdict
+
+WAYS = {"BM_engine": "engine", "BM_table_run": "table", "BM_hand_calls": "calls", "BM_hand_loop": "hand"}
 
 
 def main(path):
@@ -23,17 +27,19 @@ def main(path):
         if b.get("run_type") != "iteration" or "bytes_per_second" not in b:
             continue
         way, shape = b["run_name"].split("/")[:2]
-        speeds[(way, shape)].append(b["bytes_per_second"])
+        if way in WAYS:
+            speeds[(WAYS[way], shape)].append(b["bytes_per_second"])
     shapes = sorted({shape for _, shape in speeds})
-    print(f"{'shape':8} {'engine MB/s':>12} {'table MB/s':>11} {'hand MB/s':>10} {'engine/hand':>12} {'table/hand':>11}")
+    ways = [w for w in WAYS.values() if any(way == w for way, _ in speeds)]
+    ratios = [w for w in ways if w != "hand"]
+    print(f"{'shape':8}" + "".join(f"{w + ' MB/s':>12}" for w in ways) +
+          "".join(f"{w + '/hand':>12}" for w in ratios))
     for shape in shapes:
-        med = {way: statistics.median(speeds[(way, shape)]) / 1e6
-               for way in ("BM_engine", "BM_table_run", "BM_hand_loop") if (way, shape) in speeds}
-        hand = med.get("BM_hand_loop")
-        engine = med.get("BM_engine")
-        table = med.get("BM_table_run")
-        print(f"{shape:8} {engine or 0:12.0f} {table or 0:11.0f} {hand or 0:10.0f} "
-              f"{(engine / hand) if engine and hand else 0:12.3f} {(table / hand) if table and hand else 0:11.3f}")
+        med = {w: statistics.median(speeds[(w, shape)]) / 1e6 for w in ways if (w, shape) in speeds}
+        hand = med.get("hand")
+        line = f"{shape:8}" + "".join(f"{med.get(w, 0):12.0f}" for w in ways)
+        line += "".join(f"{med[w] / hand if hand and w in med else 0:12.3f}" for w in ratios)
+        print(line)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
-// One run over a ~16 MB line of numbers, three ways, per input shape:
+// One run over a ~16 MB line of numbers, four ways, per input shape:
 //   BM_engine      the Parser that make_parser returns (the program's own path)
 //   BM_table_run   the reference `run` over the same collapsed table
 //   BM_hand_loop   the hand-written loop of hand_loop.h
-// Each first checks that all three give the generator's total, bit for bit, and
+//   BM_hand_calls  that loop calling the handlers through pointers (hand_calls.h)
+// Each first checks that all four give the generator's total, bit for bit, and
 // reports an error instead of a speed when one does not. ratios.py turns the
 // medians into the engine/hand-loop ratio (see README.md).
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/micro/hand_calls.h"
 #include "bench/micro/hand_loop.h"
 #include "bench/number_grammar.h"
 #include "engine/compile.h"
@@ -38,10 +40,13 @@ double table_total(const std::string& line) {
   return tabparse::run(current_total, no_total, numbers_parser().table(), line);
 }
 double hand_total(const std::string& line) { return numbers_bench::hand_loop(line); }
+double hand_calls_total(const std::string& line) {
+  return numbers_bench::hand_calls(line, numbers_bench::handler_pointers());
+}
 
 struct Input {
   numbers_gen::Line line;
-  bool exact = false;  // all three ways give line.total, bit for bit
+  bool exact = false;  // all four ways give line.total, bit for bit
 };
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -55,7 +60,7 @@ const Input& input(Shape shape) {
     const std::string& text = it->second.line.text;
     const double expected = it->second.line.total;
     it->second.exact = same_bits(engine_total(text), expected) && same_bits(table_total(text), expected) &&
-                       same_bits(hand_total(text), expected);
+                       same_bits(hand_total(text), expected) && same_bits(hand_calls_total(text), expected);
   }
   return it->second;
 }
@@ -64,7 +69,7 @@ template <double (*Total)(const std::string&)>
 void measure(benchmark::State& state, Shape shape) {
   const Input& in = input(shape);
   if (!in.exact) {
-    state.SkipWithError("totals differ between the engine, the table run and the hand loop");
+    state.SkipWithError("totals differ between the engine, the table run and the hand loops");
     return;
   }
   for (auto _ : state) {
@@ -78,6 +83,7 @@ void measure(benchmark::State& state, Shape shape) {
 void BM_engine(benchmark::State& state, Shape shape) { measure<engine_total>(state, shape); }
 void BM_table_run(benchmark::State& state, Shape shape) { measure<table_total>(state, shape); }
 void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(state, shape); }
+void BM_hand_calls(benchmark::State& state, Shape shape) { measure<hand_calls_total>(state, shape); }
 
 #define SHAPES(bm)                                   \
   BENCHMARK_CAPTURE(bm, mixed, Shape::Mixed)         \
@@ -89,5 +95,6 @@ void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(st
 SHAPES(BM_engine);
 SHAPES(BM_table_run);
 SHAPES(BM_hand_loop);
+SHAPES(BM_hand_calls);
 
 }  // namespace
