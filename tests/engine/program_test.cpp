@@ -157,6 +157,20 @@ const std::vector<GrammarCase>& grammar_cases() {
          return many1_after(c.handler("f"), seq(optional_else(chr('a'), c.handler("e")), chr_with('b', c.char_handler("b"))));
        },
        "ab"},
+      // Rows whose staying steps run without the table (Program's stay range): split
+      // between two handlers, calling two handlers at each step, and covering every code.
+      {"stay ranges split by handler",
+       [](const Calls& c) {
+         return seq(many(alt(range_with('0', '4', c.char_handler("low")), range_with('5', '9', c.char_handler("high")))),
+                    chr(';'));
+       },
+       "059;"},
+      {"stay range of two calls",
+       [](const Calls& c) { return seq(many(then_do(range_with('0', '9', c.char_handler("d")), c.handler("t"))), chr(';')); },
+       "09;"},
+      {"stay range of every code",
+       [](const Calls& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
+       std::string_view("\0a\xff", 3)},
       {"then_do x3", [](const Calls& c) { return nested_then_do(c, 3); }, "ab"},
       // Chains longer than one Op holds.
       {"then_do x40", [](const Calls& c) { return nested_then_do(c, 40); }, "ab"},
