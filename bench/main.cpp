@@ -22,7 +22,7 @@ constexpr int kFatalStatus = 2;
 
 void run_benchmark() {
   // Compiled before the input is touched, so no grammar work is measured.
-  const auto numbers_parser = tabparse::make_parser(report_ok, report_fail, numbers());
+  const auto numbers_parser = tabparse::make_parser(report_ok, report_fail, numbers(), kDirect);
 
   InputFile input = open_input("numbers_large.txt");
   const std::string line = read_first_line(input.get());

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/automaton.h"
+#include "engine/callback.h"
 
 namespace numbers_bench {
 
@@ -46,6 +47,40 @@ inline void add_frac_digit(int code) {
   frac_scale = 0.1 * frac_scale;
 }
 inline void add_number() { total = total + (static_cast<double>(int_part) + frac_part) * sign; }
+
+// The handlers as the grammars hold them: one type each, so that a parser can be
+// told to call them directly (kDirect).
+struct ResetTotal {
+  void operator()() const { reset_total(); }
+};
+struct SetNegative {
+  void operator()(int code) const { set_negative(code); }
+};
+struct SetPositive {
+  void operator()() const { set_positive(); }
+};
+struct StartInt {
+  void operator()() const { start_int(); }
+};
+struct AddIntDigit {
+  void operator()(int code) const { add_int_digit(code); }
+};
+struct StartFrac {
+  void operator()() const { start_frac(); }
+};
+struct AddFracDigit {
+  void operator()(int code) const { add_frac_digit(code); }
+};
+struct AddNumber {
+  void operator()() const { add_number(); }
+};
+
+// make_parser(on_success, on_failure, numbers(), kDirect) calls every handler of
+// the grammars directly, with no indirect call.
+// The most frequent come first: a run tries the types in this order.
+inline constexpr tabparse::CallDirectly<AddIntDigit, AddFracDigit, AddNumber, StartInt, StartFrac, SetPositive,
+                                        SetNegative, ResetTotal>
+    kDirect{};
 
 // The grammars, built once on first use. Building calls no handler.
 const tabparse::Automaton& number();   // 30 states

@@ -7,6 +7,8 @@
 // copy of an automaton calls it. A call costs one indirect call: the stored
 // callable's body is inlined into the thunk, so a lambda that does its work in
 // place is as cheap as a plain function pointer (cheaper: no second indirection).
+// A run that is told the callable's type calls it directly instead, inline (see
+// CallDirectly in engine/compile.h).
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +28,11 @@ struct CalleeBase {
 
   std::string name;
   StepThunk step;
+  // One address per type of stored callable: what Callback::type_of gives.
+  const void* type;
 
  protected:
-  CalleeBase(std::string n, StepThunk s) : name(std::move(n)), step(s) {}
+  CalleeBase(std::string n, StepThunk s, const void* t) : name(std::move(n)), step(s), type(t) {}
   ~CalleeBase() = default;
 };
 
@@ -45,7 +49,7 @@ class Callback {
     void operator()(Args... args) const { thunk(this, args...); }
 
    protected:
-    Callee(std::string n, Thunk t, StepThunk s) : CalleeBase(std::move(n), s), thunk(t) {}
+    Callee(std::string n, Thunk t, StepThunk s, const void* tag) : CalleeBase(std::move(n), s, tag), thunk(t) {}
     ~Callee() = default;
   };
 
@@ -67,10 +71,21 @@ class Callback {
   // Two callbacks are equal when they share one callable.
   friend bool operator==(const Callback& a, const Callback& b) noexcept { return a.callee_ == b.callee_; }
 
+  // The `type` of every callee stored from an F, and no other's.
+  template <class F>
+  static const void* type_of() noexcept {
+    return &Stored<F>::tag;
+  }
+  // The callable stored in `callee`, whose type must be type_of<F>().
+  template <class F>
+  static F& stored(const CalleeBase* callee) noexcept {
+    return static_cast<const Stored<F>*>(callee)->f;
+  }
+
  private:
   template <class F>
   struct Stored final : Callee {
-    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &invoke_step), f(std::move(fn)) {}
+    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &invoke_step, &tag), f(std::move(fn)) {}
     static void invoke(const Callee* self, Args... args) { static_cast<const Stored*>(self)->f(args...); }
     static void invoke_step(const CalleeBase* self, [[maybe_unused]] int code) {
       if constexpr (sizeof...(Args) == 0)
@@ -81,6 +96,8 @@ class Callback {
     // Handlers act on state that their author owns, so a stateful lambda may change
     // its own captures even though the callback is shared and immutable.
     mutable F f;
+    // Its address tells this type apart. Writable, so no linker folds two into one.
+    static inline char tag = 0;
   };
 
   std::shared_ptr<const Callee> callee_;
@@ -91,6 +108,13 @@ const std::string& Callback<Args...>::name() const {
   static const std::string unnamed;
   return callee_ ? callee_->name : unnamed;
 }
+
+// Callable types that a run calls directly, where the compiler can inline them,
+// whenever a handler holds one; any other handler it calls through its thunk. A run
+// told of the types makes exactly the same calls, only faster:
+//   make_parser(on_success, on_failure, grammar, CallDirectly<AddDigit, AddNumber>{})
+template <class... F>
+struct CallDirectly {};
 
 // A semantic action that takes no argument.
 using Handler = Callback<>;

@@ -54,7 +54,7 @@ TransitionTable compile(const Automaton& a);
 // the same table, returning the result of the continuation that the run called.
 // Construction builds the table's Program too; a Parser therefore raises what
 // Program raises (InvalidArgument on a table beyond 16 million rows).
-template <class OnSuccess, class OnFailure>
+template <class OnSuccess, class OnFailure, class... Direct>
 class Parser {
  public:
   using Result = std::invoke_result_t<const OnSuccess&>;
@@ -67,7 +67,9 @@ class Parser {
 
   // Runs the Program built from the table: it behaves exactly as run(on_success,
   // on_failure, table(), text), only faster.
-  Result operator()(std::string_view text) const { return program_.run(on_success_, on_failure_, text); }
+  Result operator()(std::string_view text) const {
+    return program_.run(on_success_, on_failure_, text, CallDirectly<Direct...>{});
+  }
 
   const TransitionTable& table() const noexcept { return table_; }
   const Program& program() const noexcept { return program_; }
@@ -79,9 +81,13 @@ class Parser {
   Program program_;
 };
 
-template <class OnSuccess, class OnFailure>
-Parser<std::decay_t<OnSuccess>, std::decay_t<OnFailure>> make_parser(OnSuccess&& on_success, OnFailure&& on_failure,
-                                                                     const Automaton& a) {
+// With CallDirectly<F...>, the parser calls the handlers that hold an F directly
+// (see CallDirectly); it makes exactly the same calls either way.
+template <class OnSuccess, class OnFailure, class... Direct>
+Parser<std::decay_t<OnSuccess>, std::decay_t<OnFailure>, Direct...> make_parser(OnSuccess&& on_success,
+                                                                                OnFailure&& on_failure,
+                                                                                const Automaton& a,
+                                                                                CallDirectly<Direct...> = {}) {
   return {std::forward<OnSuccess>(on_success), std::forward<OnFailure>(on_failure), compile(a)};
 }
 

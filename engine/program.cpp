@@ -89,7 +89,7 @@ Program::Program(const TransitionTable& table) {
   // Call lists are shared where equal; the previous column's is checked first,
   // since neighbouring columns mostly lead the same way. The empty list comes first.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
-  code->calls.push_back(Call{nullptr, nullptr});
+  code->calls.push_back(Call{nullptr, nullptr, nullptr});
   std::vector<std::size_t> list_of(code->ops.size(), 0);
 
   Chain chain;
@@ -108,8 +108,8 @@ Program::Program(const TransitionTable& table) {
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
-          for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee});
-          code->calls.push_back(Call{nullptr, nullptr});
+          for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee, callee->type});
+          code->calls.push_back(Call{nullptr, nullptr, nullptr});
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;

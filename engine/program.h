@@ -46,9 +46,11 @@ class Program {
   // IndexOutOfBounds when a run takes it, as `run` does.
   explicit Program(const TransitionTable& table);
 
-  template <class OnSuccess, class OnFailure>
+  // Calls the handlers that hold one of the Direct types directly (CallDirectly).
+  template <class OnSuccess, class OnFailure, class... Direct>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-  std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text) const;
+  std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
+                                       CallDirectly<Direct...> = {}) const;
 
   std::size_t rows() const noexcept;
   // Handler calls that the steps' call lists hold, shared where lists are equal.
@@ -58,10 +60,12 @@ class Program {
   struct Code;
   struct Chain;
 
-  // One call of a step. A list of them ends in a pair whose thunk is null.
-  struct alignas(16) Call {
+  // One call of a step: the callee, its thunk and its type (CalleeBase::type). A
+  // list of them ends in one whose thunk is null.
+  struct alignas(32) Call {
     CalleeBase::StepThunk thunk;
     const CalleeBase* callee;
+    const void* type;
   };
 
   // What a step does once its calls are made. Kept in the low bits of its Op's
@@ -88,8 +92,65 @@ class Program {
 
   static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
   static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kThenBits); }
+  // Calls a callable of type F directly, if `call` holds one.
+  template <class F>
+  static bool call_directly(const Call& call, int code) {
+    if constexpr (std::is_invocable_v<F&>) {
+      if (call.type == Handler::type_of<F>()) {
+        Handler::stored<F>(call.callee)();
+        return true;
+      }
+    }
+    if constexpr (std::is_invocable_v<F&, int>) {
+      if (call.type == CharHandler::type_of<F>()) {
+        CharHandler::stored<F>(call.callee)(code);
+        return true;
+      }
+    }
+    return false;
+  }
+  template <class... Direct>
+  static void make_call(const Call& call, int code) {
+    if (!(call_directly<Direct>(call, code) || ...)) call.thunk(call.callee, code);
+  }
+  // Makes the lone `call` of a stay range for each code from `at` on that falls in
+  // [lo, lo + span), up to `end`; returns the position of the first that does not.
+  // When the callable's type is one of Direct, the loop calls it inline.
+  template <class... Direct>
+  static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
+                                            const unsigned char* end) {
+    auto in_range = [&] { return at != end && static_cast<unsigned>(*at) - lo < span; };
+    if (!(stay_directly<Direct>(call, in_range, at) || ...)) {
+      do call.thunk(call.callee, *at++);
+      while (in_range());
+    }
+    return at;
+  }
+  template <class F, class InRange>
+  static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
+    if constexpr (std::is_invocable_v<F&, int>) {
+      if (call.type == CharHandler::type_of<F>()) {
+        F& f = CharHandler::stored<F>(call.callee);
+        do f(*at++);
+        while (in_range());
+        return true;
+      }
+    }
+    if constexpr (std::is_invocable_v<F&>) {
+      if (call.type == Handler::type_of<F>()) {
+        F& f = Handler::stored<F>(call.callee);
+        do {
+          f();
+          ++at;
+        } while (in_range());
+        return true;
+      }
+    }
+    return false;
+  }
+  template <class... Direct>
   static void make_calls(std::uintptr_t word, int code) {
-    for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) call->thunk(call->callee, code);
+    for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) make_call<Direct...>(*call, code);
   }
 
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
@@ -133,10 +194,10 @@ class Program {
 // advances by one when a step says Consume, and the rare steps that go on without
 // consuming take a branch of their own.
 
-template <class OnSuccess, class OnFailure>
+template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure,
-                                              std::string_view text) const {
+std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
+                                              CallDirectly<Direct...> /*direct*/) const {
   if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
   const Op* row = start_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -152,15 +213,12 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       const std::uintptr_t same = row[lo].word;
       const Call* const calls = calls_of(same);
       if (calls[0].thunk != nullptr && calls[1].thunk == nullptr) {
-        const Call call = calls[0];
-        do {
-          call.thunk(call.callee, code);
-          if (++at == end) goto end_of_text;
-          code = *at;
-        } while (static_cast<unsigned>(code) - lo < span);
+        at = call_while_in<Direct...>(calls[0], lo, span, at, end);
+        if (at == end) goto end_of_text;
+        code = *at;
       } else {
         do {
-          make_calls(same, code);
+          make_calls<Direct...>(same, code);
           if (++at == end) goto end_of_text;
           code = *at;
         } while (static_cast<unsigned>(code) - lo < span);
@@ -168,7 +226,7 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     }
     const std::uintptr_t word = row[code].word;
     const Op* const next = row[code].next;
-    make_calls(word, code);
+    make_calls<Direct...>(word, code);
     then = then_of(word);
     if (then != Then::Consume) {
       if (then != Then::Stay) goto ended;
@@ -183,7 +241,7 @@ end_of_text:
   // the position.
   for (;;) {
     const Op& op = row[kEndOfInput];
-    make_calls(op.word, kEndOfInput);
+    make_calls<Direct...>(op.word, kEndOfInput);
     then = then_of(op.word);
     if (then != Then::Consume && then != Then::Stay) break;
     row = op.next;

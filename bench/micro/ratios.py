@@ -1,22 +1,24 @@
 #!/usr/bin/env python3
 """Engine / hand-loop ratios from a micro_bench JSON report.
 
-    micro_bench --benchmark_filter='BM_(engine|table_run|hand_loop|hand_calls)' \
+    micro_bench --benchmark_filter='BM_(engine|engine_thunks|table_run|hand_loop|hand_calls)/' \
         --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
         --benchmark_format=json > run.json
     python3 bench/micro/ratios.py run.json
 
 For each input shape: the median bytes/s of each way, and the ratios of the
-engine's, the table run's and the calling hand loop's medians to the hand loop's,
-all from one run. `calls/hand` is the most that any engine which calls its
-handlers could reach.
+engine's (handlers called directly, and through their thunks), the table run's
+and the calling hand loop's medians to the hand loop's, all from one run.
+`calls/hand` is the most that an engine which calls its handlers through
+pointers could reach.
 """
 import json
 import statistics
 import sys
 from collections import defaultdict
 
-WAYS = {"BM_engine": "engine", "BM_table_run": "table", "BM_hand_calls": "calls", "BM_hand_loop": "hand"}
+WAYS = {"BM_engine": "engine", "BM_engine_thunks": "thunks", "BM_table_run": "table", "BM_hand_calls": "calls",
+        "BM_hand_loop": "hand"}
 
 
 def main(path):

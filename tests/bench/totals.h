@@ -16,12 +16,20 @@
 
 namespace numbers_bench::testing {
 
-// The total that one run of make_parser(numbers()) over `line` leaves. Every run
-// over `numbers` ends in success; a failure would be a fault in the grammar.
+// The total that one run of make_parser(numbers()) over `line` leaves, after
+// checking that the program's parser, which calls the handlers directly (kDirect),
+// leaves the same bits. Every run over `numbers` ends in success; a failure would
+// be a fault in the grammar.
 inline double grammar_total(std::string_view line) {
-  static const auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, numbers());
+  static const auto through_thunks = tabparse::make_parser([] { return true; }, [] { return false; }, numbers());
+  static const auto direct = tabparse::make_parser([] { return true; }, [] { return false; }, numbers(), kDirect);
   total = 12345.0;  // a value no run leaves behind, so a missing reset shows
-  EXPECT_TRUE(parser(line));
+  EXPECT_TRUE(direct(line));
+  const double direct_total = total;
+  total = 12345.0;
+  EXPECT_TRUE(through_thunks(line));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(direct_total), std::bit_cast<std::uint64_t>(total))
+      << "called directly: " << direct_total << ", through thunks: " << total;
   return total;
 }
 

@@ -38,8 +38,26 @@ struct Exhausted : std::runtime_error {
   Exhausted() : std::runtime_error("call budget exhausted") {}
 };
 
+// A handler type that a run can be told to call directly (CallDirectly<Logged>):
+// it logs as the handlers of Calls do, called with a code or without.
+struct Logged {
+  std::shared_ptr<Log> log;
+  std::string name;
+  std::size_t budget;
+  void operator()() const { append(name); }
+  void operator()(int code) const { append(name + "(" + show_symbol(code) + ")"); }
+  void append(std::string entry) const {
+    log->push_back(std::move(entry));
+    if (log->size() > budget) throw Exhausted();
+  }
+};
+
 class Calls {
  public:
+  Handler direct_handler(const std::string& name) const { return Handler(Logged{log_, name, kBudget}, name); }
+  CharHandler direct_char_handler(const std::string& name) const {
+    return CharHandler(Logged{log_, name, kBudget}, name);
+  }
   Handler handler(const std::string& name) const {
     return Handler(
         [log = log_, name] {
@@ -93,14 +111,15 @@ std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_l
   return texts;
 }
 
+template <class... Direct>
 void expect_same_runs(const TransitionTable& table, const Calls& calls, std::string_view alphabet,
-                      std::size_t max_length = 4) {
+                      std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
   const Program program(table);
   for (const std::string& text : texts_over(alphabet, max_length)) {
     std::string buffer = text + alphabet.front();
     const std::string_view view(buffer.data(), text.size());
     const Log expected = record(calls, [&] { return run(success, failure, table, view); });
-    const Log actual = record(calls, [&] { return program.run(success, failure, view); });
+    const Log actual = record(calls, [&] { return program.run(success, failure, view, direct); });
     ASSERT_EQ(actual, expected) << "text of " << text.size() << " bytes: '" << text << "'";
   }
 }
@@ -161,12 +180,14 @@ const std::vector<GrammarCase>& grammar_cases() {
       // between two handlers, calling two handlers at each step, and covering every code.
       {"stay ranges split by handler",
        [](const Calls& c) {
-         return seq(many(alt(range_with('0', '4', c.char_handler("low")), range_with('5', '9', c.char_handler("high")))),
-                    chr(';'));
+         const Automaton low = range_with('0', '4', c.char_handler("low"));
+         return seq(many(alt(low, range_with('5', '9', c.char_handler("high")))), chr(';'));
        },
        "059;"},
       {"stay range of two calls",
-       [](const Calls& c) { return seq(many(then_do(range_with('0', '9', c.char_handler("d")), c.handler("t"))), chr(';')); },
+       [](const Calls& c) {
+         return seq(many(then_do(range_with('0', '9', c.char_handler("d")), c.handler("t"))), chr(';'));
+       },
        "09;"},
       {"stay range of every code",
        [](const Calls& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
@@ -326,6 +347,33 @@ TEST_P(ProgramMatchesRunOnHandMade, ExhaustivelyToLengthFour) {
 INSTANTIATE_TEST_SUITE_P(Tables, ProgramMatchesRunOnHandMade, ::testing::ValuesIn(hand_made_cases()),
                          case_name<HandMade>);
 
+// Handlers called directly make the same calls as through their thunks, mixed
+// with handlers of other types in one step, in chains longer than one step holds,
+// and when a handler throws.
+TEST(Program, DirectCallsMatchRun) {
+  const Calls c;
+  const CallDirectly<Logged> direct;
+  const Automaton sign = optional_else(chr_with('-', c.direct_char_handler("neg")), c.handler("pos"));
+  const Automaton digits = many_after(c.direct_handler("int"), range_with('0', '1', c.direct_char_handler("dig")));
+  const Automaton number = then_do(seq(seq(sign, digits), chr(',')), c.handler("add"));
+  expect_same_runs(compile(many_after(c.direct_handler("reset"), number)), c, std::string_view("01,-\0", 5), 5,
+                   direct);
+
+  // A stay range whose lone call is a Handler, not a CharHandler.
+  expect_same_runs(compile(seq(many(then_do(chr('a'), c.direct_handler("h"))), chr('b'))), c, "ab", 5, direct);
+
+  Automaton chain = chr_with('a', c.direct_char_handler("a"));
+  for (int i = 0; i < 40; ++i) chain = then_do(chain, i % 3 == 0 ? c.handler("t") : c.direct_handler("d"));
+  expect_same_runs(compile(chain), c, "ab", 4, direct);
+
+  // A cycle of StayCalls, directly called: the budget's exception ends both runs alike.
+  const Handler g = c.direct_handler("g");
+  TransitionTable cycle = blank_table(4, {g.handle()});
+  set_row(cycle, 0, stay(2), {{'a', stay_call(g, 3)}});
+  set_row(cycle, 3, stay_call(g, 0));
+  expect_same_runs(cycle, c, "ab", 4, direct);
+}
+
 TEST(Program, EmptyTableRaisesOnEveryRun) {
   const Program program(TransitionTable{});
   EXPECT_THROW(program.run(success, failure, ""), IndexOutOfBounds);
@@ -376,9 +424,12 @@ TEST(Program, LongChainsAreSplit) {
 // reference runner and the engine-free reference sum.
 TEST(Program, NumbersTotalsAreBitExact) {
   const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers());
+  const auto direct = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
+                                  numbers_bench::kDirect);
   for (const numbers_gen::Shape shape :
        {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
     const numbers_gen::Line line = numbers_gen::generate({.seed = 7, .size = 20'000, .shape = shape});
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(direct(line.text)), std::bit_cast<std::uint64_t>(line.total));
     const double fast = parser(line.text);
     const double slow = run([] { return numbers_bench::total; }, [] { return -1.0; }, parser.table(), line.text);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow));

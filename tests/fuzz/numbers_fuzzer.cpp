@@ -1,6 +1,7 @@
 // Fuzzes the benchmark grammar: for any line, the compiled `numbers` parser must
 // succeed and leave in `total` exactly, bit for bit, what the byte-loop reference
-// computes (a NaN or a signed zero would show in the bits too).
+// computes (a NaN or a signed zero would show in the bits too), whether it calls
+// the handlers through their thunks or directly, as the program does.
 
 #include <bit>
 #include <cstddef>
@@ -14,17 +15,30 @@
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, numbers_bench::numbers());
-  const std::string_view line(reinterpret_cast<const char*>(data), size);
+namespace {
 
+// One run; the total it leaves must be the reference's.
+template <class Parser>
+void check(const Parser& parser, std::string_view line, double expected, const char* how) {
   numbers_bench::total = 12345.0;  // a run must reset it, whatever the last run left
   tabparse::fuzz::expect(parser(line), "a run over numbers ended in failure");
-  const double expected = tabparse::testing::reference_sum(line);
   if (std::bit_cast<std::uint64_t>(numbers_bench::total) != std::bit_cast<std::uint64_t>(expected)) {
-    char message[128];
-    std::snprintf(message, sizeof message, "total %.17g, reference %.17g", numbers_bench::total, expected);
+    char message[160];
+    std::snprintf(message, sizeof message, "total %.17g %s, reference %.17g", numbers_bench::total, how, expected);
     tabparse::fuzz::fail(message);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const auto through_thunks =
+      tabparse::make_parser([] { return true; }, [] { return false; }, numbers_bench::numbers());
+  static const auto direct = tabparse::make_parser([] { return true; }, [] { return false; },
+                                                   numbers_bench::numbers(), numbers_bench::kDirect);
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+  const double expected = tabparse::testing::reference_sum(line);
+  check(through_thunks, line, expected, "through thunks");
+  check(direct, line, expected, "called directly");
   return 0;
 }
