@@ -10,6 +10,8 @@
 // A run that is told the callable's type calls it directly instead, inline (see
 // CallDirectly in engine/compile.h).
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,7 +116,21 @@ const std::string& Callback<Args...>::name() const {
 // told of the types makes exactly the same calls, only faster:
 //   make_parser(on_success, on_failure, grammar, CallDirectly<AddDigit, AddNumber>{})
 template <class... F>
-struct CallDirectly {};
+class CallDirectly {
+  template <class G, class... Args>
+  static const void* type_as() {
+    if constexpr (std::is_invocable_v<G&, Args...>)
+      return Callback<Args...>::template type_of<G>();
+    else
+      return nullptr;
+  }
+
+ public:
+  // The callee types, numbered from 1 by their place here: F's i-th type stored as
+  // a Handler is number i + 1, stored as a CharHandler sizeof...(F) + i + 1. Null
+  // where F cannot be stored so.
+  static inline const std::array<const void*, 2 * sizeof...(F)> types = {type_as<F>()..., type_as<F, int>()...};
+};
 
 // A semantic action that takes no argument.
 using Handler = Callback<>;

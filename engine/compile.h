@@ -63,7 +63,7 @@ class Parser {
       : on_success_(std::move(on_success)),
         on_failure_(std::move(on_failure)),
         table_(std::move(table)),
-        program_(table_) {}
+        program_(table_, CallDirectly<Direct...>::types) {}
 
   // Runs the Program built from the table: it behaves exactly as run(on_success,
   // on_failure, table(), text), only faster.

@@ -80,7 +80,7 @@ std::uintptr_t Program::stay_range(const Op* row) {
   return best_lo | best_span << 8;
 }
 
-Program::Program(const TransitionTable& table) {
+Program::Program(const TransitionTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
   auto code = std::make_shared<Code>();
   const std::size_t rows = table.rows.size();
   code->ops.resize(rows * kStride);
@@ -89,8 +89,15 @@ Program::Program(const TransitionTable& table) {
   // Call lists are shared where equal; the previous column's is checked first,
   // since neighbouring columns mostly lead the same way. The empty list comes first.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
-  code->calls.push_back(Call{nullptr, nullptr, nullptr});
+  code->calls.push_back(Call{nullptr, nullptr, 0});
   std::vector<std::size_t> list_of(code->ops.size(), 0);
+
+  // A callee's number among the `direct` types, from 1; 0 when it is none of them.
+  auto number = [direct](const CalleeBase* callee) -> std::size_t {
+    for (std::size_t i = 0; i < direct.size(); ++i)
+      if (direct[i] != nullptr && direct[i] == callee->type) return i + 1;
+    return 0;
+  };
 
   Chain chain;
   for (std::size_t row = 0; row < rows; ++row) {
@@ -108,8 +115,8 @@ Program::Program(const TransitionTable& table) {
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
-          for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee, callee->type});
-          code->calls.push_back(Call{nullptr, nullptr, nullptr});
+          for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee, number(callee)});
+          code->calls.push_back(Call{nullptr, nullptr, 0});
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;

@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <span>
 #include <type_traits>
+#include <utility>
 
 #include "engine/callback.h"
 #include "engine/error.h"
@@ -43,10 +45,12 @@ class Program {
 
   // Raises MalformedGrammar for a step that carries an empty handler. A target
   // outside the table is no error here: it becomes a step that raises
-  // IndexOutOfBounds when a run takes it, as `run` does.
-  explicit Program(const TransitionTable& table);
+  // IndexOutOfBounds when a run takes it, as `run` does. `direct` is
+  // CallDirectly<F...>::types for the runs that will call F... directly.
+  explicit Program(const TransitionTable& table, std::span<const void* const> direct = {});
 
-  // Calls the handlers that hold one of the Direct types directly (CallDirectly).
+  // Calls the handlers that hold one of the Direct types directly (CallDirectly),
+  // if the program was built for them; otherwise, through their thunks.
   template <class OnSuccess, class OnFailure, class... Direct>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
   std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
@@ -60,12 +64,13 @@ class Program {
   struct Code;
   struct Chain;
 
-  // One call of a step: the callee, its thunk and its type (CalleeBase::type). A
-  // list of them ends in one whose thunk is null.
-  struct alignas(32) Call {
+  // One call of a step: the callee, its thunk, and its number among the types that
+  // the program was built to call directly (0: none). A list of them ends in one
+  // whose thunk is null.
+  struct alignas(16) Call {
     CalleeBase::StepThunk thunk;
     const CalleeBase* callee;
-    const void* type;
+    std::size_t direct;
   };
 
   // What a step does once its calls are made. Kept in the low bits of its Op's
@@ -92,44 +97,49 @@ class Program {
 
   static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
   static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kThenBits); }
-  // Calls a callable of type F directly, if `call` holds one.
-  template <class F>
+  // F, the I-th of kDirectTypes (CallDirectly): calls it directly if `call` holds one.
+  template <class F, std::size_t I, std::size_t kDirectTypes>
   static bool call_directly(const Call& call, int code) {
     if constexpr (std::is_invocable_v<F&>) {
-      if (call.type == Handler::type_of<F>()) {
+      if (call.direct == I + 1) {
         Handler::stored<F>(call.callee)();
         return true;
       }
     }
     if constexpr (std::is_invocable_v<F&, int>) {
-      if (call.type == CharHandler::type_of<F>()) {
+      if (call.direct == kDirectTypes + I + 1) {
         CharHandler::stored<F>(call.callee)(code);
         return true;
       }
     }
     return false;
   }
+  template <class... Direct, std::size_t... I>
+  static void make_call(const Call& call, int code, std::index_sequence<I...> /*places*/) {
+    if (!(call_directly<Direct, I, sizeof...(Direct)>(call, code) || ...)) call.thunk(call.callee, code);
+  }
   template <class... Direct>
   static void make_call(const Call& call, int code) {
-    if (!(call_directly<Direct>(call, code) || ...)) call.thunk(call.callee, code);
+    make_call<Direct...>(call, code, std::index_sequence_for<Direct...>{});
   }
+
   // Makes the lone `call` of a stay range for each code from `at` on that falls in
   // [lo, lo + span), up to `end`; returns the position of the first that does not.
   // When the callable's type is one of Direct, the loop calls it inline.
-  template <class... Direct>
+  template <class... Direct, std::size_t... I>
   static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
-                                            const unsigned char* end) {
+                                            const unsigned char* end, std::index_sequence<I...> /*places*/) {
     auto in_range = [&] { return at != end && static_cast<unsigned>(*at) - lo < span; };
-    if (!(stay_directly<Direct>(call, in_range, at) || ...)) {
+    if (!(stay_directly<Direct, I, sizeof...(Direct)>(call, in_range, at) || ...)) {
       do call.thunk(call.callee, *at++);
       while (in_range());
     }
     return at;
   }
-  template <class F, class InRange>
+  template <class F, std::size_t I, std::size_t kDirectTypes, class InRange>
   static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
     if constexpr (std::is_invocable_v<F&, int>) {
-      if (call.type == CharHandler::type_of<F>()) {
+      if (call.direct == kDirectTypes + I + 1) {
         F& f = CharHandler::stored<F>(call.callee);
         do f(*at++);
         while (in_range());
@@ -137,7 +147,7 @@ class Program {
       }
     }
     if constexpr (std::is_invocable_v<F&>) {
-      if (call.type == Handler::type_of<F>()) {
+      if (call.direct == I + 1) {
         F& f = Handler::stored<F>(call.callee);
         do {
           f();
@@ -158,6 +168,7 @@ class Program {
 
   std::shared_ptr<const Code> code_;
   const Op* start_ = nullptr;  // row 0; null for a table without rows
+  const void* const* direct_ = nullptr;  // the `direct` it was built with
 };
 
 // note [fusion]
@@ -198,6 +209,11 @@ template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
                                               CallDirectly<Direct...> /*direct*/) const {
+  if constexpr (sizeof...(Direct) > 0) {
+    // Calls are numbered for the types the program was built with, so only those
+    // can be called directly.
+    if (direct_ != CallDirectly<Direct...>::types.data()) return run(on_success, on_failure, text);
+  }
   if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
   const Op* row = start_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -213,7 +229,7 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       const std::uintptr_t same = row[lo].word;
       const Call* const calls = calls_of(same);
       if (calls[0].thunk != nullptr && calls[1].thunk == nullptr) {
-        at = call_while_in<Direct...>(calls[0], lo, span, at, end);
+        at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
         if (at == end) goto end_of_text;
         code = *at;
       } else {

@@ -114,7 +114,7 @@ std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_l
 template <class... Direct>
 void expect_same_runs(const TransitionTable& table, const Calls& calls, std::string_view alphabet,
                       std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
-  const Program program(table);
+  const Program program(table, CallDirectly<Direct...>::types);
   for (const std::string& text : texts_over(alphabet, max_length)) {
     std::string buffer = text + alphabet.front();
     const std::string_view view(buffer.data(), text.size());
@@ -365,6 +365,19 @@ TEST(Program, DirectCallsMatchRun) {
   Automaton chain = chr_with('a', c.direct_char_handler("a"));
   for (int i = 0; i < 40; ++i) chain = then_do(chain, i % 3 == 0 ? c.handler("t") : c.direct_handler("d"));
   expect_same_runs(compile(chain), c, "ab", 4, direct);
+
+  // A program built for other types, or for none, calls every handler through its
+  // thunk when a run names Logged, and one built for Logged does when a run names
+  // none: the numbers it gave its calls are not trusted.
+  const TransitionTable table = compile(many_after(c.direct_handler("reset"), number));
+  for (const Program& program : {Program(table), Program(table, CallDirectly<int (*)(int)>::types),
+                                 Program(table, CallDirectly<Logged>::types)}) {
+    for (const std::string text : {"-01,1,", "1,0-,1"}) {
+      const Log expected = record(c, [&] { return run(success, failure, table, text); });
+      EXPECT_EQ(record(c, [&] { return program.run(success, failure, text, direct); }), expected);
+      EXPECT_EQ(record(c, [&] { return program.run(success, failure, text); }), expected);
+    }
+  }
 
   // A cycle of StayCalls, directly called: the budget's exception ends both runs alike.
   const Handler g = c.direct_handler("g");
