@@ -8,7 +8,7 @@
 // callable's body is inlined into the thunk, so a lambda that does its work in
 // place is as cheap as a plain function pointer (cheaper: no second indirection).
 // A run that is told the callable's type calls it directly instead, inline (see
-// CallDirectly in engine/compile.h).
+// CallDirectly below).
 
 #include <array>
 #include <cstddef>

@@ -12,10 +12,13 @@
 //     fused into one step that calls their handlers in order (see note [fusion]).
 //     For a collapsed table every step on the way then consumes, so a run takes one
 //     Op per character and leaves the fast path only on the way to an exit.
-//   - Every step makes its calls the same way, through a list of (thunk, callee)
-//     pairs that ends in an empty pair, so the loop has one path for all of them.
-//   - Steps that consume and stay in their row, such as the digits of a number, run
-//     in an inner loop that keeps the row in a register (note [staying in a row]).
+//   - Every step makes its calls the same way, through a list of calls that ends in
+//     an empty one, so the loop has one path for all of them. A run told the types
+//     of some handlers (CallDirectly) calls those inline, by the number that
+//     construction gave their type, and the rest through their thunks.
+//   - A row's longest range of codes whose steps make the same calls, consume and
+//     stay in the row, such as the digits of a number, runs in an inner loop that
+//     needs no table at all (note [staying in a row]).
 //   - The position is a pointer that stops at the end of the text: past it every
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
@@ -25,8 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
