@@ -44,14 +44,17 @@ class Callback {
                 "a step passes its handlers nothing or the code of its symbol");
 
  public:
-  // The stored callable, seen through its thunk. `thunk(this, args...)` calls it.
+  // The stored callable, called through its thunk with the arguments of its kind.
   struct Callee : CalleeBase {
-    using Thunk = void (*)(const Callee*, Args...);
-    Thunk thunk;
-    void operator()(Args... args) const { thunk(this, args...); }
+    void operator()(Args... args) const {
+      if constexpr (sizeof...(Args) == 0)
+        step(this, 0);  // a Handler ignores the code
+      else
+        step(this, args...);
+    }
 
    protected:
-    Callee(std::string n, Thunk t, StepThunk s, const void* tag) : CalleeBase(std::move(n), s, tag), thunk(t) {}
+    Callee(std::string n, StepThunk s, const void* tag) : CalleeBase(std::move(n), s, tag) {}
     ~Callee() = default;
   };
 
@@ -87,9 +90,8 @@ class Callback {
  private:
   template <class F>
   struct Stored final : Callee {
-    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &invoke_step, &tag), f(std::move(fn)) {}
-    static void invoke(const Callee* self, Args... args) { static_cast<const Stored*>(self)->f(args...); }
-    static void invoke_step(const CalleeBase* self, [[maybe_unused]] int code) {
+    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &tag), f(std::move(fn)) {}
+    static void invoke(const CalleeBase* self, [[maybe_unused]] int code) {
       if constexpr (sizeof...(Args) == 0)
         static_cast<const Stored*>(self)->f();
       else
