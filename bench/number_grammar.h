@@ -17,6 +17,7 @@
 // undefined behaviour.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
@@ -48,32 +49,24 @@ inline void add_frac_digit(int code) {
 }
 inline void add_number() { total = total + (static_cast<double>(int_part) + frac_part) * sign; }
 
-// The handlers as the grammars hold them: one type each, so that a parser can be
-// told to call them directly (kDirect).
-struct ResetTotal {
-  void operator()() const { reset_total(); }
+// The handlers as the grammars hold them: each function as a type of its own, so
+// that a parser can be told to call them directly (kDirect).
+template <auto function>
+struct HandlerOf {
+  template <class... Args>
+    requires std::is_invocable_v<decltype(function), Args...>
+  void operator()(Args... args) const {
+    function(args...);
+  }
 };
-struct SetNegative {
-  void operator()(int code) const { set_negative(code); }
-};
-struct SetPositive {
-  void operator()() const { set_positive(); }
-};
-struct StartInt {
-  void operator()() const { start_int(); }
-};
-struct AddIntDigit {
-  void operator()(int code) const { add_int_digit(code); }
-};
-struct StartFrac {
-  void operator()() const { start_frac(); }
-};
-struct AddFracDigit {
-  void operator()(int code) const { add_frac_digit(code); }
-};
-struct AddNumber {
-  void operator()() const { add_number(); }
-};
+using ResetTotal = HandlerOf<&reset_total>;
+using SetNegative = HandlerOf<&set_negative>;
+using SetPositive = HandlerOf<&set_positive>;
+using StartInt = HandlerOf<&start_int>;
+using AddIntDigit = HandlerOf<&add_int_digit>;
+using StartFrac = HandlerOf<&start_frac>;
+using AddFracDigit = HandlerOf<&add_frac_digit>;
+using AddNumber = HandlerOf<&add_number>;
 
 // make_parser(on_success, on_failure, numbers(), kDirect) calls every handler of
 // the grammars directly, with no indirect call.
