@@ -128,7 +128,10 @@ class Program {
 
   // Makes the lone `call` of a stay range for each code from `at` on that falls in
   // [lo, lo + span), up to `end`; returns the position of the first that does not.
-  // When the callable's type is one of Direct, the loop calls it inline.
+  // When the callable's type is one of Direct, the loop calls it inline. The loop
+  // is written out in each branch of stay_directly rather than handed as a callable
+  // to one dispatch shared with make_call: so written, the compiler inlines it; the
+  // shared form left it out of line, and mixed input ran 12% slower.
   template <class... Direct, std::size_t... I>
   static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
                                             const unsigned char* end, std::index_sequence<I...> /*places*/) {
