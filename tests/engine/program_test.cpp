@@ -38,8 +38,9 @@ struct Exhausted : std::runtime_error {
   Exhausted() : std::runtime_error("call budget exhausted") {}
 };
 
-// A handler type that a run can be told to call directly (CallDirectly<Logged>):
-// it logs as the handlers of Calls do, called with a code or without.
+// What every handler of Calls does: logs its name, with the code when it gets one.
+// As a type of its own, a run can be told to call it directly (CallDirectly<Logged>);
+// Calls' plain handlers wrap it in a lambda, a type that no run calls directly.
 struct Logged {
   std::shared_ptr<Log> log;
   std::string name;
@@ -59,20 +60,10 @@ class Calls {
     return CharHandler(Logged{log_, name, kBudget}, name);
   }
   Handler handler(const std::string& name) const {
-    return Handler(
-        [log = log_, name] {
-          log->push_back(name);
-          if (log->size() > kBudget) throw Exhausted();
-        },
-        name);
+    return Handler([logged = Logged{log_, name, kBudget}] { logged(); }, name);
   }
   CharHandler char_handler(const std::string& name) const {
-    return CharHandler(
-        [log = log_, name](int code) {
-          log->push_back(name + "(" + show_symbol(code) + ")");
-          if (log->size() > kBudget) throw Exhausted();
-        },
-        name);
+    return CharHandler([logged = Logged{log_, name, kBudget}](int code) { logged(code); }, name);
   }
   Log& log() const { return *log_; }
 
