@@ -49,6 +49,7 @@ using namespace std::string_literals;
 
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotDropPrivileges = 125;
+constexpr int kCannotRunAsNobody = 124;  // the build tree is closed to other users
 constexpr auto kPatience = std::chrono::seconds(60);
 
 struct Outcome {
@@ -117,9 +118,11 @@ class NumbersBenchProgram : public ::testing::Test {
         const rlimit limit{address_space_limit, address_space_limit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
       }
-      if (as_nobody && ::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-        ::_exit(kCannotDropPrivileges);
+      if (as_nobody && ::geteuid() == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+          ::_exit(kCannotDropPrivileges);
+        if (::access(NUMBERS_BENCH_PATH, X_OK) != 0) ::_exit(kCannotRunAsNobody);
+      }
       const char* argv[] = {NUMBERS_BENCH_PATH, "--seed", "1", "ignored.txt", nullptr};
       ::execv(NUMBERS_BENCH_PATH, const_cast<char* const*>(argv));
       ::_exit(127);
@@ -221,6 +224,8 @@ TEST_F(NumbersBenchProgram, UnreadableFile) {
   fs::permissions(input(), fs::perms::none);
   const Outcome o = run(/*as_nobody=*/true);
   if (o.status == kCannotDropPrivileges) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+  if (o.status == kCannotRunAsNobody)
+    GTEST_SKIP() << "the unprivileged user cannot reach " NUMBERS_BENCH_PATH " (a checkout closed to other users)";
   expect_fatal(o, fatal(R"(Sys_error("numbers_large.txt: Permission denied"))"));
 }
 
