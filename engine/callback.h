@@ -113,12 +113,17 @@ const std::string& Callback<Args...>::name() const {
   return callee_ ? callee_->name : unnamed;
 }
 
+// The most types that one CallDirectly names.
+inline constexpr std::size_t kMaxDirectTypes = 15;
+
 // Callable types that a run calls directly, where the compiler can inline them,
 // whenever a handler holds one; any other handler it calls through its thunk. A run
 // told of the types makes exactly the same calls, only faster:
 //   make_parser(on_success, on_failure, grammar, CallDirectly<AddDigit, AddNumber>{})
 template <class... F>
 class CallDirectly {
+  static_assert(sizeof...(F) <= kMaxDirectTypes, "a run calls at most kMaxDirectTypes types directly");
+
   template <class G, class... Args>
   static const void* type_as() {
     if constexpr (std::is_invocable_v<G&, Args...>)

@@ -7,17 +7,17 @@
 
 namespace tabparse {
 
-// The built program. Ops point into `ops` and into `calls`: both are filled once, at
-// construction, and never change, so copies of a Program share one Code.
+// The built program. Rows point into `rows` and into `calls`: both are filled once,
+// at construction, and never change, so copies of a Program share one Code.
 struct Program::Code {
-  std::vector<Op> ops;      // kStride per row, row by row
+  std::vector<Row> rows;
   std::vector<Call> calls;  // the steps' call lists, each ending in an empty Call
   std::size_t call_count = 0;
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
 };
 
 // Where the chain of steps from one entry leads, along its column: the handlers it
-// calls and what then. The row is an index until the Ops that it points into exist.
+// calls and what then. The row is an index until the Rows that it points into exist.
 struct Program::Chain {
   std::vector<const CalleeBase*> calls;
   Then then = Then::Consume;
@@ -63,81 +63,85 @@ void Program::follow(const TransitionTable& table, std::size_t row, int symbol, 
 }
 
 // The longest range of codes whose steps make the same calls, consume and stay in
-// `row`, packed as note [staying in a row] says.
-std::uintptr_t Program::stay_range(const Op* row) {
-  auto stays = [row](std::uintptr_t code) { return row[code].next == row && then_of(row[code].word) == Then::Consume; };
-  std::uintptr_t best_lo = 0;
-  std::uintptr_t best_span = 0;
-  for (std::uintptr_t lo = 0; lo < 256;) {
-    std::uintptr_t hi = lo;
-    while (hi < 256 && stays(hi) && row[hi].word == row[lo].word) ++hi;
+// `row` (note [staying in a row]); at most 255 codes, so that its span fits a byte.
+Program::StayRange Program::stay_range(const Row& row) {
+  auto stays = [&row](std::size_t code) { return row.next[code] == &row && then_of(row.word[code]) == Then::Consume; };
+  std::size_t best_lo = 0;
+  std::size_t best_span = 0;
+  for (std::size_t lo = 0; lo < 256;) {
+    std::size_t hi = lo;
+    while (hi < 256 && hi - lo < 255 && stays(hi) && row.word[hi] == row.word[lo]) ++hi;
     if (hi - lo > best_span) {
       best_lo = lo;
       best_span = hi - lo;
     }
     lo = hi > lo ? hi : lo + 1;
   }
-  return best_lo | best_span << 8;
+  return StayRange{static_cast<unsigned char>(best_lo), static_cast<unsigned char>(best_span)};
 }
 
 Program::Program(const TransitionTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
   auto code = std::make_shared<Code>();
   const std::size_t rows = table.rows.size();
-  code->ops.resize(rows * kStride);
+  code->rows.resize(rows);
   code->callees = table.callees;
 
   // Call lists are shared where equal; the previous column's is checked first,
   // since neighbouring columns mostly lead the same way. The empty list comes first.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
-  code->calls.push_back(Call{nullptr, nullptr, 0});
-  std::vector<std::size_t> list_of(code->ops.size(), 0);
+  code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
+  std::vector<std::size_t> list_of(rows * kRowWidth, 0);
 
-  // A callee's number among the `direct` types, from 1; 0 when it is none of them.
-  auto number = [direct](const CalleeBase* callee) -> std::size_t {
+  // A callee's number (note [call numbers]), without kLastCall.
+  auto number = [direct](const CalleeBase* callee) {
     for (std::size_t i = 0; i < direct.size(); ++i)
-      if (direct[i] != nullptr && direct[i] == callee->type) return i + 1;
-    return 0;
+      if (direct[i] != nullptr && direct[i] == callee->type) return kFirstDirect + static_cast<unsigned>(i);
+    return kThroughThunk;
   };
 
   Chain chain;
   for (std::size_t row = 0; row < rows; ++row) {
     // A run never reads the rows of the exits, since it ends on entering them, and
-    // no Op leads to them; their Ops stay empty.
+    // no step leads to them; their steps stay empty.
     if (is_exit(static_cast<int>(row))) continue;
+    Row& steps = code->rows[row];
     std::vector<const CalleeBase*> previous_calls;
     std::size_t previous_list = 0;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
       follow(table, row, symbol, chain);
-      const std::size_t at = row * kStride + static_cast<std::size_t>(symbol);
+      const auto column = static_cast<std::size_t>(symbol);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
-      code->ops[at].next = goes_on ? code->ops.data() + chain.next * kStride : nullptr;
-      code->ops[at].word = static_cast<std::uintptr_t>(chain.then);
+      steps.next[column] = goes_on ? code->rows.data() + chain.next : nullptr;
+      steps.word[column] = static_cast<std::uintptr_t>(chain.then) | (chain.calls.empty() ? kNoCalls : 0);
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee, number(callee)});
-          code->calls.push_back(Call{nullptr, nullptr, 0});
+          if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
+          code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;
         previous_list = it->second;
       }
-      list_of[at] = previous_list;
+      list_of[row * kRowWidth + column] = previous_list;
     }
   }
   // `calls` is complete: its addresses hold from here on.
   for (std::size_t row = 0; row < rows; ++row) {
-    Op* const first = code->ops.data() + row * kStride;
-    for (std::size_t symbol = 0; symbol < kRowWidth; ++symbol)
-      first[symbol].word |= reinterpret_cast<std::uintptr_t>(code->calls.data() + list_of[row * kStride + symbol]);
-    first[kRowWidth] = Op{stay_range(first), nullptr};
+    Row& steps = code->rows[row];
+    for (std::size_t column = 0; column < kRowWidth; ++column)
+      steps.word[column] |= reinterpret_cast<std::uintptr_t>(code->calls.data() + list_of[row * kRowWidth + column]);
+    steps.stay = stay_range(steps);
+    for (std::size_t symbol = steps.stay.lo; symbol < steps.stay.lo + steps.stay.span; ++symbol)
+      steps.word[symbol] |= kStays;
   }
 
-  if (rows > 0) start_ = code->ops.data();
+  if (rows > 0) start_ = code->rows.data();
   code_ = std::move(code);
 }
 
-std::size_t Program::rows() const noexcept { return code_->ops.size() / kStride; }
+std::size_t Program::rows() const noexcept { return code_->rows.size(); }
 std::size_t Program::fused_calls() const noexcept { return code_->call_count; }
 
 }  // namespace tabparse

@@ -5,17 +5,17 @@
 // IndexOutOfBounds at the same point (after the same calls, with no continuation
 // called). It is only faster:
 //
-//   - Each entry is one 16-byte Op that points straight at the row it leads to;
-//     construction resolved and checked every target, so the run loop does no
-//     bounds check and reaches the next row by one load.
+//   - Each step points straight at the row it leads to; construction resolved and
+//     checked every target, so the run loop does no bounds check and reaches the
+//     next row by one load (note [tagged step]).
 //   - A StayCall and the non-consuming steps that follow it in the same column are
 //     fused into one step that calls their handlers in order (see note [fusion]).
 //     For a collapsed table every step on the way then consumes, so a run takes one
-//     Op per character and leaves the fast path only on the way to an exit.
-//   - Every step makes its calls the same way, through a list of calls that ends in
-//     an empty one, so the loop has one path for all of them. A run told the types
-//     of some handlers (CallDirectly) calls those inline, by the number that
-//     construction gave their type, and the rest through their thunks.
+//     step per character and leaves the fast path only on the way to an exit.
+//   - Every step makes its calls the same way, through a list of calls. A run told
+//     the types of some handlers (CallDirectly) calls those inline, by the number
+//     that construction gave their type, and the rest through their thunks (note
+//     [call numbers]).
 //   - A row's longest range of codes whose steps make the same calls, consume and
 //     stay in the row, such as the digits of a number, runs in an inner loop that
 //     needs no table at all (note [staying in a row]).
@@ -30,6 +30,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -67,17 +68,21 @@ class Program {
   struct Code;
   struct Chain;
 
-  // One call of a step: the callee, its thunk, and its number among the types that
-  // the program was built to call directly (0: none). A list of them ends in one
-  // whose thunk is null.
-  struct alignas(16) Call {
+  // One call of a step: the callee, its thunk, and its number (note [call
+  // numbers]). A list of them ends in one whose thunk is null.
+  struct alignas(32) Call {
     CalleeBase::StepThunk thunk;
     const CalleeBase* callee;
-    std::size_t direct;
+    unsigned number;
   };
+  // note [call numbers]
+  static constexpr unsigned kEndOfList = 0;     // the entry that ends a list
+  static constexpr unsigned kThroughThunk = 1;  // a callee of none of the direct types
+  static constexpr unsigned kFirstDirect = 2;   // then one per direct type and kind
+  static constexpr unsigned kLastCall = 32;     // flag: the last call of its list
+  static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
 
-  // What a step does once its calls are made. Kept in the low bits of its Op's
-  // word, free because call lists are 16-byte aligned.
+  // What a step does once its calls are made.
   enum class Then : std::uintptr_t {
     Consume = 0,  // advance and go on: nearly every step of a collapsed table
     Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
@@ -85,45 +90,80 @@ class Program {
     Reject = 3,
     OutOfBounds = 4,
   };
-  static constexpr std::uintptr_t kThenBits = 15;
+  // A step's word: its call list, whose 32-byte alignment leaves the low bits free
+  // for what then and two flags (note [tagged step]).
+  static constexpr std::uintptr_t kThenBits = 7;
+  static constexpr std::uintptr_t kNoCalls = 8;  // the list is empty
+  static constexpr std::uintptr_t kStays = 16;   // in the row's stay range (note [staying in a row])
+  static constexpr std::uintptr_t kFlagBits = 31;
 
-  // One entry of a row: its call list and what then (note [tagged op]), and the
-  // row it leads to, null when it does not go on.
-  struct Op {
-    std::uintptr_t word;
-    const Op* next;
+  // The codes of a row whose steps stay in it (note [staying in a row]).
+  struct StayRange {
+    unsigned char lo = 0;
+    unsigned char span = 0;  // 0: none
   };
-  static_assert(sizeof(Op) == 16);
-
-  // A row's entries: one per symbol, then its stay range (note [staying in a row]).
-  static constexpr std::size_t kStride = kRowWidth + 1;
+  // A row of the program: for each symbol, the row that its step leads to (null
+  // when the run does not go on) and the step's word.
+  struct Row {
+    const Row* next[kRowWidth];
+    std::uintptr_t word[kRowWidth];
+    StayRange stay;
+  };
 
   static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
-  static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kThenBits); }
-  // F, the I-th of kDirectTypes (CallDirectly): calls it directly if `call` holds one.
-  template <class F, std::size_t I, std::size_t kDirectTypes>
-  static bool call_directly(const Call& call, int code) {
-    if constexpr (std::is_invocable_v<F&>) {
-      if (call.direct == I + 1) {
-        Handler::stored<F>(call.callee)();
-        return true;
+  static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kFlagBits); }
+
+  // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
+  // number is a Direct type's, through the thunk otherwise.
+  template <unsigned kNumber, class... Direct>
+  static void call_as(const Call& call, int code) {
+    constexpr std::size_t kTypes = sizeof...(Direct);
+    if constexpr (kNumber >= kFirstDirect && kNumber < kFirstDirect + 2 * kTypes) {
+      constexpr std::size_t place = (kNumber - kFirstDirect) % kTypes;
+      using F = std::tuple_element_t<place, std::tuple<Direct...>>;
+      if constexpr (kNumber < kFirstDirect + kTypes) {
+        if constexpr (std::is_invocable_v<F&>) return Handler::stored<F>(call.callee)();
+      } else {
+        if constexpr (std::is_invocable_v<F&, int>) return CharHandler::stored<F>(call.callee)(code);
       }
     }
-    if constexpr (std::is_invocable_v<F&, int>) {
-      if (call.direct == kDirectTypes + I + 1) {
-        CharHandler::stored<F>(call.callee)(code);
-        return true;
-      }
-    }
-    return false;
+    call.thunk(call.callee, code);
   }
-  template <class... Direct, std::size_t... I>
-  static void make_call(const Call& call, int code, std::index_sequence<I...> /*places*/) {
-    if (!(call_directly<Direct, I, sizeof...(Direct)>(call, code) || ...)) call.thunk(call.callee, code);
-  }
+
+  // Makes the calls of the list in `word`, in order. Inlined by force: left to
+  // itself, the compiler calls it out of line once its switch has grown, and a run
+  // then pays a call and a return per step.
   template <class... Direct>
-  static void make_call(const Call& call, int code) {
-    make_call<Direct...>(call, code, std::index_sequence_for<Direct...>{});
+  [[gnu::always_inline]] static void make_calls(std::uintptr_t word, int code) {
+    if constexpr (sizeof...(Direct) == 0) {
+      for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) call->thunk(call->callee, code);
+    } else {
+      // One case per number, written out: a switch over all of them is what the
+      // compilers make into a single indirect jump (note [call numbers]).
+#define TABPARSE_CALL_CASES(n)               \
+  case n:                                    \
+    call_as<n, Direct...>(*call, code);      \
+    break;                                   \
+  case n + kLastCall:                        \
+    call_as<n, Direct...>(*call, code);      \
+    return;
+      for (const Call* call = calls_of(word);; ++call) {
+        switch (call->number & (2 * kLastCall - 1)) {
+          case kEndOfList:
+          case kEndOfList + kLastCall:
+            return;
+          TABPARSE_CALL_CASES(1) TABPARSE_CALL_CASES(2) TABPARSE_CALL_CASES(3) TABPARSE_CALL_CASES(4)
+          TABPARSE_CALL_CASES(5) TABPARSE_CALL_CASES(6) TABPARSE_CALL_CASES(7) TABPARSE_CALL_CASES(8)
+          TABPARSE_CALL_CASES(9) TABPARSE_CALL_CASES(10) TABPARSE_CALL_CASES(11) TABPARSE_CALL_CASES(12)
+          TABPARSE_CALL_CASES(13) TABPARSE_CALL_CASES(14) TABPARSE_CALL_CASES(15) TABPARSE_CALL_CASES(16)
+          TABPARSE_CALL_CASES(17) TABPARSE_CALL_CASES(18) TABPARSE_CALL_CASES(19) TABPARSE_CALL_CASES(20)
+          TABPARSE_CALL_CASES(21) TABPARSE_CALL_CASES(22) TABPARSE_CALL_CASES(23) TABPARSE_CALL_CASES(24)
+          TABPARSE_CALL_CASES(25) TABPARSE_CALL_CASES(26) TABPARSE_CALL_CASES(27) TABPARSE_CALL_CASES(28)
+          TABPARSE_CALL_CASES(29) TABPARSE_CALL_CASES(30) TABPARSE_CALL_CASES(31)
+        }
+      }
+#undef TABPARSE_CALL_CASES
+    }
   }
 
   // Makes the lone `call` of a stay range for each code from `at` on that falls in
@@ -144,8 +184,9 @@ class Program {
   }
   template <class F, std::size_t I, std::size_t kDirectTypes, class InRange>
   static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
+    const unsigned number = call.number & ~kLastCall;
     if constexpr (std::is_invocable_v<F&, int>) {
-      if (call.direct == kDirectTypes + I + 1) {
+      if (number == kFirstDirect + kDirectTypes + I) {
         F& f = CharHandler::stored<F>(call.callee);
         do f(*at++);
         while (in_range());
@@ -153,7 +194,7 @@ class Program {
       }
     }
     if constexpr (std::is_invocable_v<F&>) {
-      if (call.direct == I + 1) {
+      if (number == kFirstDirect + I) {
         F& f = Handler::stored<F>(call.callee);
         do {
           f();
@@ -164,16 +205,12 @@ class Program {
     }
     return false;
   }
-  template <class... Direct>
-  static void make_calls(std::uintptr_t word, int code) {
-    for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) make_call<Direct...>(*call, code);
-  }
 
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
-  static std::uintptr_t stay_range(const Op* row);
+  static StayRange stay_range(const Row& row);
 
   std::shared_ptr<const Code> code_;
-  const Op* start_ = nullptr;  // row 0; null for a table without rows
+  const Row* start_ = nullptr;  // row 0; null for a table without rows
   const void* const* direct_ = nullptr;  // the `direct` it was built with
 };
 
@@ -188,22 +225,30 @@ class Program {
 // does, through the same handlers. Plain inward Stays, which a collapsed table
 // never holds, are followed the same way.
 
-// note [tagged op]
-// An Op is 16 bytes so that a row's hot entries share few cache lines, and it
-// holds the next row itself so that the chain from one step to the next is a
-// single load. That leaves no room for what a step does after its calls, so that
-// sits in the low bits of the call list's address.
+// note [tagged step]
+// A row keeps its next rows apart from its words so that the chain from one step
+// to the next is a single load, indexed by the code as it stands; the word,
+// loaded beside it, is not on that chain. What a step does after its calls, and
+// whether it calls anything or stays in the row's range, sits in the low bits of
+// the call list's address, so that one test on the word settles each.
+
+// note [call numbers]
+// Construction numbers each call for the types that the program was built to
+// call directly (CallDirectly): the I-th type stored as a Handler is kFirstDirect
+// + I, stored as a CharHandler kFirstDirect + kTypes + I, any other callee
+// kThroughThunk, and the last call of a list carries kLastCall besides. A run told
+// those types makes each call by one switch over the number, whose cases inline
+// the handler: one indirect jump per call, and the last call's case leaves the
+// list, so no step tests for the list's end. A run not told of them calls every
+// thunk up to the list's null one.
 
 // note [staying in a row]
-// The next row comes from a load, and the next step's entry from the next row, so
-// a run that always took its row from the step before waits for two loads per
-// character, and learns only after them where a run of digits ends. Most rows
-// have one range of codes, such as '0'..'9', whose steps all make the same calls,
-// consume and stay in the row. The entry after a row's last column holds no step:
-// its word packs the longest such range, as lo | span << 8 (span 0: none). While
-// the symbol falls in that range the run needs no table at all: the inner loop
-// makes the range's calls, with a lone call held in registers, and tests the next
-// code against the range, as a hand-written loop would.
+// Most rows have one range of codes, such as '0'..'9', whose steps all make the
+// same calls, consume and stay in the row. Construction picks each row's longest
+// such range and flags its steps (kStays). A step so flagged starts an inner loop
+// that needs no table: it makes the range's calls, with a lone call held in
+// registers, and tests the next code against the range, as a hand-written loop
+// would. Every other step pays one test of a bit of a word that it loads anyway.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -221,52 +266,46 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     if (direct_ != CallDirectly<Direct...>::types.data()) return run(on_success, on_failure, text);
   }
   if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  const Op* row = start_;
+  const Row* row = start_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   Then then = Then::Consume;
   while (at != end) {
-    int code = *at;
-    // note [staying in a row]
-    const std::uintptr_t range = row[kRowWidth].word;
-    const auto lo = static_cast<unsigned>(range & 255u);
-    const auto span = static_cast<unsigned>(range >> 8);
-    if (static_cast<unsigned>(code) - lo < span) {
-      const std::uintptr_t same = row[lo].word;
-      const Call* const calls = calls_of(same);
-      if (calls[0].thunk != nullptr && calls[1].thunk == nullptr) {
+    const unsigned code = *at;
+    const std::uintptr_t word = row->word[code];
+    if ((word & kStays) != 0) [[unlikely]] {
+      // note [staying in a row]
+      const unsigned lo = row->stay.lo;
+      const unsigned span = row->stay.span;
+      const Call* const calls = calls_of(word);
+      if ((calls[0].number & kLastCall) != 0) {
         at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
-        if (at == end) goto end_of_text;
-        code = *at;
       } else {
-        do {
-          make_calls<Direct...>(same, code);
-          if (++at == end) goto end_of_text;
-          code = *at;
-        } while (static_cast<unsigned>(code) - lo < span);
+        do make_calls<Direct...>(word, *at);
+        while (++at != end && static_cast<unsigned>(*at) - lo < span);
       }
+      continue;
     }
-    const std::uintptr_t word = row[code].word;
-    const Op* const next = row[code].next;
-    make_calls<Direct...>(word, code);
+    const Row* const next = row->next[code];
+    if ((word & kNoCalls) == 0) make_calls<Direct...>(word, static_cast<int>(code));
     then = then_of(word);
-    if (then != Then::Consume) {
+    if (then != Then::Consume) [[unlikely]] {
       if (then != Then::Stay) goto ended;
       row = next;
       continue;
     }
+    // note [advance as a branch]
     ++at;
     row = next;
   }
-end_of_text:
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position.
   for (;;) {
-    const Op& op = row[kEndOfInput];
-    make_calls<Direct...>(op.word, kEndOfInput);
-    then = then_of(op.word);
+    const std::uintptr_t word = row->word[kEndOfInput];
+    make_calls<Direct...>(word, kEndOfInput);
+    then = then_of(word);
     if (then != Then::Consume && then != Then::Stay) break;
-    row = op.next;
+    row = row->next[kEndOfInput];
   }
 ended:
   switch (then) {
