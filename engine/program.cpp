@@ -65,12 +65,14 @@ void Program::follow(const TransitionTable& table, std::size_t row, int symbol, 
 // The longest range of codes whose steps make the same calls, consume and stay in
 // `row` (note [staying in a row]); at most 255 codes, so that its span fits a byte.
 Program::StayRange Program::stay_range(const Row& row) {
-  auto stays = [&row](std::size_t code) { return row.next[code] == &row && then_of(row.word[code]) == Then::Consume; };
+  auto stays = [&row](std::size_t code) {
+    return row.next[code] == &row && row.then[code] == static_cast<std::uint8_t>(Then::Consume);
+  };
   std::size_t best_lo = 0;
   std::size_t best_span = 0;
   for (std::size_t lo = 0; lo < 256;) {
     std::size_t hi = lo;
-    while (hi < 256 && hi - lo < 255 && stays(hi) && row.word[hi] == row.word[lo]) ++hi;
+    while (hi < 256 && hi - lo < 255 && stays(hi) && row.calls[hi] == row.calls[lo]) ++hi;
     if (hi - lo > best_span) {
       best_lo = lo;
       best_span = hi - lo;
@@ -87,7 +89,8 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
   code->callees = table.callees;
 
   // Call lists are shared where equal; the previous column's is checked first,
-  // since neighbouring columns mostly lead the same way. The empty list comes first.
+  // since neighbouring columns mostly lead the same way. The empty list comes
+  // first, at 0; the steps hold it as null.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
   code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
   std::vector<std::size_t> list_of(rows * kRowWidth, 0);
@@ -112,11 +115,12 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
       const auto column = static_cast<std::size_t>(symbol);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
       steps.next[column] = goes_on ? code->rows.data() + chain.next : nullptr;
-      steps.word[column] = static_cast<std::uintptr_t>(chain.then) | (chain.calls.empty() ? kNoCalls : 0);
+      steps.then[column] = static_cast<std::uint8_t>(chain.then);
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
-          for (const CalleeBase* callee : chain.calls) code->calls.push_back(Call{callee->step, callee, number(callee)});
+          for (const CalleeBase* callee : chain.calls)
+            code->calls.push_back(Call{callee->step, callee, number(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
           code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
           code->call_count += chain.calls.size();
@@ -130,11 +134,13 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
   // `calls` is complete: its addresses hold from here on.
   for (std::size_t row = 0; row < rows; ++row) {
     Row& steps = code->rows[row];
-    for (std::size_t column = 0; column < kRowWidth; ++column)
-      steps.word[column] |= reinterpret_cast<std::uintptr_t>(code->calls.data() + list_of[row * kRowWidth + column]);
+    for (std::size_t column = 0; column < kRowWidth; ++column) {
+      const std::size_t list = list_of[row * kRowWidth + column];
+      steps.calls[column] = list == 0 ? nullptr : code->calls.data() + list;
+    }
     steps.stay = stay_range(steps);
     for (std::size_t symbol = steps.stay.lo; symbol < steps.stay.lo + steps.stay.span; ++symbol)
-      steps.word[symbol] |= kStays;
+      steps.then[symbol] |= kStays;
   }
 
   if (rows > 0) start_ = code->rows.data();

@@ -7,7 +7,7 @@
 //
 //   - Each step points straight at the row it leads to; construction resolved and
 //     checked every target, so the run loop does no bounds check and reaches the
-//     next row by one load (note [tagged step]).
+//     next row by one load (note [row layout]).
 //   - A StayCall and the non-consuming steps that follow it in the same column are
 //     fused into one step that calls their handlers in order (see note [fusion]).
 //     For a collapsed table every step on the way then consumes, so a run takes one
@@ -70,7 +70,7 @@ class Program {
 
   // One call of a step: the callee, its thunk, and its number (note [call
   // numbers]). A list of them ends in one whose thunk is null.
-  struct alignas(32) Call {
+  struct Call {
     CalleeBase::StepThunk thunk;
     const CalleeBase* callee;
     unsigned number;
@@ -83,35 +83,29 @@ class Program {
   static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
 
   // What a step does once its calls are made.
-  enum class Then : std::uintptr_t {
+  enum class Then : std::uint8_t {
     Consume = 0,  // advance and go on: nearly every step of a collapsed table
     Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
     Accept = 2,
     Reject = 3,
     OutOfBounds = 4,
   };
-  // A step's word: its call list, whose 32-byte alignment leaves the low bits free
-  // for what then and two flags (note [tagged step]).
-  static constexpr std::uintptr_t kThenBits = 7;
-  static constexpr std::uintptr_t kNoCalls = 8;  // the list is empty
-  static constexpr std::uintptr_t kStays = 16;   // in the row's stay range (note [staying in a row])
-  static constexpr std::uintptr_t kFlagBits = 31;
+  // Beside a step's Then: the step is in its row's stay range.
+  static constexpr std::uint8_t kStays = 8;
 
   // The codes of a row whose steps stay in it (note [staying in a row]).
   struct StayRange {
     unsigned char lo = 0;
     unsigned char span = 0;  // 0: none
   };
-  // A row of the program: for each symbol, the row that its step leads to (null
-  // when the run does not go on) and the step's word.
+  // A row of the program: for each symbol, where its step leads, what it calls
+  // and what then (note [row layout]).
   struct Row {
-    const Row* next[kRowWidth];
-    std::uintptr_t word[kRowWidth];
+    const Row* next[kRowWidth];    // null when the run does not go on
+    const Call* calls[kRowWidth];  // null when the step calls nothing
+    std::uint8_t then[kRowWidth];  // a Then, with kStays
     StayRange stay;
   };
-
-  static Then then_of(std::uintptr_t word) { return static_cast<Then>(word & kThenBits); }
-  static const Call* calls_of(std::uintptr_t word) { return reinterpret_cast<const Call*>(word & ~kFlagBits); }
 
   // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
   // number is a Direct type's, through the thunk otherwise.
@@ -130,24 +124,25 @@ class Program {
     call.thunk(call.callee, code);
   }
 
-  // Makes the calls of the list in `word`, in order. Inlined by force: left to
+  // Makes the calls of `list`, in order. Inlined by force: left to
   // itself, the compiler calls it out of line once its switch has grown, and a run
   // then pays a call and a return per step.
   template <class... Direct>
-  [[gnu::always_inline]] static void make_calls(std::uintptr_t word, int code) {
+  [[gnu::always_inline]] static void make_calls(const Call* list, int code) {
     if constexpr (sizeof...(Direct) == 0) {
-      for (const Call* call = calls_of(word); call->thunk != nullptr; ++call) call->thunk(call->callee, code);
+      for (const Call* call = list; call->thunk != nullptr; ++call) call->thunk(call->callee, code);
     } else {
       // One case per number, written out: a switch over all of them is what the
-      // compilers make into a single indirect jump (note [call numbers]).
-#define TABPARSE_CALL_CASES(n)               \
-  case n:                                    \
-    call_as<n, Direct...>(*call, code);      \
-    break;                                   \
-  case n + kLastCall:                        \
-    call_as<n, Direct...>(*call, code);      \
+      // compilers make into a single indirect jump (note [call numbers]). Each
+      // case moves on by itself, so that it jumps straight back to the switch.
+#define TABPARSE_CALL_CASES(n)            \
+  case n:                                 \
+    call_as<n, Direct...>(*call++, code); \
+    continue;                             \
+  case n + kLastCall:                     \
+    call_as<n, Direct...>(*call, code);   \
     return;
-      for (const Call* call = calls_of(word);; ++call) {
+      for (const Call* call = list;;) {
         switch (call->number & (2 * kLastCall - 1)) {
           case kEndOfList:
           case kEndOfList + kLastCall:
@@ -225,12 +220,13 @@ class Program {
 // does, through the same handlers. Plain inward Stays, which a collapsed table
 // never holds, are followed the same way.
 
-// note [tagged step]
-// A row keeps its next rows apart from its words so that the chain from one step
-// to the next is a single load, indexed by the code as it stands; the word,
-// loaded beside it, is not on that chain. What a step does after its calls, and
-// whether it calls anything or stays in the row's range, sits in the low bits of
-// the call list's address, so that one test on the word settles each.
+// note [row layout]
+// A row keeps each of its three parts in an array of its own, so that the chain
+// from one step to the next is a single load indexed by the code as it stands,
+// with no arithmetic on it; the call list and the Then, loaded beside it, are not
+// on that chain. A null list lets a step that calls nothing skip the calls on one
+// test, and kStays beside the Then lets every other step skip the stay range on
+// one test.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -248,7 +244,7 @@ class Program {
 // such range and flags its steps (kStays). A step so flagged starts an inner loop
 // that needs no table: it makes the range's calls, with a lone call held in
 // registers, and tests the next code against the range, as a hand-written loop
-// would. Every other step pays one test of a bit of a word that it loads anyway.
+// would. Every other step pays one test of a bit of its Then, which it loads anyway.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -272,23 +268,26 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   Then then = Then::Consume;
   while (at != end) {
     const unsigned code = *at;
-    const std::uintptr_t word = row->word[code];
-    if ((word & kStays) != 0) [[unlikely]] {
+    const unsigned flags = row->then[code];
+    if ((flags & kStays) != 0) [[unlikely]] {
       // note [staying in a row]
       const unsigned lo = row->stay.lo;
       const unsigned span = row->stay.span;
-      const Call* const calls = calls_of(word);
-      if ((calls[0].number & kLastCall) != 0) {
+      const Call* const calls = row->calls[code];
+      if (calls == nullptr) {
+        while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
+      } else if ((calls[0].number & kLastCall) != 0) {
         at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
       } else {
-        do make_calls<Direct...>(word, *at);
+        do make_calls<Direct...>(calls, *at);
         while (++at != end && static_cast<unsigned>(*at) - lo < span);
       }
       continue;
     }
+    const Call* const calls = row->calls[code];
     const Row* const next = row->next[code];
-    if ((word & kNoCalls) == 0) make_calls<Direct...>(word, static_cast<int>(code));
-    then = then_of(word);
+    if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
+    then = static_cast<Then>(flags);
     if (then != Then::Consume) [[unlikely]] {
       if (then != Then::Stay) goto ended;
       row = next;
@@ -301,9 +300,9 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position.
   for (;;) {
-    const std::uintptr_t word = row->word[kEndOfInput];
-    make_calls<Direct...>(word, kEndOfInput);
-    then = then_of(word);
+    const Call* const calls = row->calls[kEndOfInput];
+    if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
+    then = static_cast<Then>(row->then[kEndOfInput]);
     if (then != Then::Consume && then != Then::Stay) break;
     row = row->next[kEndOfInput];
   }
