@@ -53,7 +53,7 @@ TransitionTable compile(const Automaton& a);
 // A compiled grammar with its two continuations. Each call is one fresh run over
 // the same table, returning the result of the continuation that the run called.
 // Construction builds the table's Program too; a Parser therefore raises what
-// Program raises (InvalidArgument on a table beyond 16 million rows).
+// Program raises (MalformedGrammar for a step that calls an empty handler).
 template <class OnSuccess, class OnFailure, class... Direct>
 class Parser {
  public:

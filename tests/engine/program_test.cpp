@@ -66,6 +66,7 @@ class Calls {
     return CharHandler([logged = Logged{log_, name, kBudget}](int code) { logged(code); }, name);
   }
   Log& log() const { return *log_; }
+  Logged logged(const std::string& name) const { return Logged{log_, name, kBudget}; }
 
  private:
   static constexpr std::size_t kBudget = 2000;
@@ -422,6 +423,41 @@ TEST(Program, LongChainsAreSplit) {
   ASSERT_EQ(log.size(), 202u);
   EXPECT_EQ(log[1], "t0");
   EXPECT_EQ(log[200], "t199");
+}
+
+// As many types as a run calls directly, each stored both as a Handler and as a
+// CharHandler: every call number, up to the highest, reaches its own handler,
+// whether it is the last call of its step or not.
+// Each logs its type's number besides its name, so that a call made as another type
+// of the same layout shows.
+template <int I>
+struct Numbered {
+  Logged logged;
+  void operator()() const { logged.append(logged.name + " as " + std::to_string(I)); }
+  void operator()(int code) const {
+    logged.append(logged.name + "(" + show_symbol(code) + ") as " + std::to_string(I));
+  }
+};
+
+template <int... I>
+void expect_each_direct_type_called_as_itself(std::integer_sequence<int, I...> /*types*/) {
+  static_assert(sizeof...(I) == kMaxDirectTypes);
+  const Calls c;
+  auto item = [&c](auto type) {
+    constexpr int i = decltype(type)::value;
+    const std::string name(1, static_cast<char>('a' + i));
+    return then_do(chr_with(name[0], CharHandler(Numbered<i>{c.logged(name)})),
+                   Handler(Numbered<i>{c.logged("/" + name)}));
+  };
+  Automaton items = item(std::integral_constant<int, 0>{});
+  ((items = I == 0 ? items : alt(items, item(std::integral_constant<int, I>{}))), ...);
+  const TransitionTable table = compile(seq(many(items), chr('.')));
+  expect_same_runs(table, c, "abcdefghijklmno.", 2, CallDirectly<Numbered<I>...>{});
+  expect_same_runs(table, c, "onmlkjihgfedcba.", 2, CallDirectly<Numbered<I>...>{});
+}
+
+TEST(Program, EveryDirectTypeIsCalledAsItself) {
+  expect_each_direct_type_called_as_itself(std::make_integer_sequence<int, static_cast<int>(kMaxDirectTypes)>{});
 }
 
 // The benchmark's own grammar and handlers: the same total, bit for bit, as the
