@@ -115,18 +115,20 @@ class Program {
     if constexpr (kNumber >= kFirstDirect && kNumber < kFirstDirect + 2 * kTypes) {
       constexpr std::size_t place = (kNumber - kFirstDirect) % kTypes;
       using F = std::tuple_element_t<place, std::tuple<Direct...>>;
-      if constexpr (kNumber < kFirstDirect + kTypes) {
-        if constexpr (std::is_invocable_v<F&>) return Handler::stored<F>(call.callee)();
-      } else {
-        if constexpr (std::is_invocable_v<F&, int>) return CharHandler::stored<F>(call.callee)(code);
+      if constexpr (kNumber < kFirstDirect + kTypes && std::is_invocable_v<F&>) {
+        Handler::stored<F>(call.callee)();
+        return;
+      } else if constexpr (kNumber >= kFirstDirect + kTypes && std::is_invocable_v<F&, int>) {
+        CharHandler::stored<F>(call.callee)(code);
+        return;
       }
     }
     call.thunk(call.callee, code);
   }
 
-  // Makes the calls of `list`, in order. Inlined by force: left to
-  // itself, the compiler calls it out of line once its switch has grown, and a run
-  // then pays a call and a return per step.
+  // Makes the calls of `list`, in order. Inlined by force: left to itself, the
+  // compiler calls it out of line once its switch has grown, and a run then pays a
+  // call and a return per step.
   template <class... Direct>
   [[gnu::always_inline]] static void make_calls(const Call* list, int code) {
     if constexpr (sizeof...(Direct) == 0) {

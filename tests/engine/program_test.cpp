@@ -429,13 +429,17 @@ TEST(Program, LongChainsAreSplit) {
 // CharHandler: every call number, up to the highest, reaches its own handler,
 // whether it is the last call of its step or not.
 // Each logs its type's number besides its name, so that a call made as another type
-// of the same layout shows.
+// of the same layout shows, and returns it, a result that the run drops.
 template <int I>
 struct Numbered {
   Logged logged;
-  void operator()() const { logged.append(logged.name + " as " + std::to_string(I)); }
-  void operator()(int code) const {
+  int operator()() const {
+    logged.append(logged.name + " as " + std::to_string(I));
+    return I;
+  }
+  int operator()(int code) const {
     logged.append(logged.name + "(" + show_symbol(code) + ") as " + std::to_string(I));
+    return I;
   }
 };
 
