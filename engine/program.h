@@ -167,7 +167,7 @@ class Program {
   // [lo, lo + span), up to `end`; returns the position of the first that does not.
   // When the callable's type is one of Direct, the loop calls it inline. The loop
   // is written out in each branch of stay_directly rather than handed as a callable
-  // to one dispatch shared with make_call: so written, the compiler inlines it; the
+  // to one dispatch shared with make_calls: so written, the compiler inlines it; the
   // shared form left it out of line, and mixed input ran 12% slower.
   template <class... Direct, std::size_t... I>
   static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
