@@ -69,8 +69,8 @@ using AddFracDigit = HandlerOf<&add_frac_digit>;
 using AddNumber = HandlerOf<&add_number>;
 
 // make_parser(on_success, on_failure, numbers(), kDirect) calls every handler of
-// the grammars directly, with no indirect call.
-// The most frequent come first: a run tries the types in this order.
+// the grammars directly, with no indirect call. The digit handlers come first: a
+// stay range's loop, which these call, tries the types in this order.
 inline constexpr tabparse::CallDirectly<AddIntDigit, AddFracDigit, AddNumber, StartInt, StartFrac, SetPositive,
                                         SetNegative, ResetTotal>
     kDirect{};

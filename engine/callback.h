@@ -133,9 +133,8 @@ class CallDirectly {
   }
 
  public:
-  // The callee types, numbered from 1 by their place here: F's i-th type stored as
-  // a Handler is number i + 1, stored as a CharHandler sizeof...(F) + i + 1. Null
-  // where F cannot be stored so.
+  // The callee types: the i-th of F stored as a Handler at i, stored as a
+  // CharHandler at sizeof...(F) + i; null where it cannot be stored so.
   static inline const std::array<const void*, 2 * sizeof...(F)> types = {type_as<F>()..., type_as<F, int>()...};
 };
 

@@ -95,7 +95,9 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
   code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
   std::vector<std::size_t> list_of(rows * kRowWidth, 0);
 
-  // A callee's number (note [call numbers]), without kLastCall.
+  // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
+  // Handler types, then the CharHandler types, so an index past kFirstDirect is
+  // the number.
   auto number = [direct](const CalleeBase* callee) {
     for (std::size_t i = 0; i < direct.size(); ++i)
       if (direct[i] != nullptr && direct[i] == callee->type) return kFirstDirect + static_cast<unsigned>(i);

@@ -81,6 +81,12 @@ class Program {
   static constexpr unsigned kFirstDirect = 2;   // then one per direct type and kind
   static constexpr unsigned kLastCall = 32;     // flag: the last call of its list
   static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
+  // The number of the type at `place` among `types` direct ones, stored as a
+  // Handler or, when it takes the code, as a CharHandler: kFirstDirect past its
+  // index in CallDirectly::types.
+  static constexpr unsigned direct_number(std::size_t place, std::size_t types, bool takes_code) {
+    return kFirstDirect + static_cast<unsigned>(takes_code ? types + place : place);
+  }
 
   // What a step does once its calls are made.
   enum class Then : std::uint8_t {
@@ -115,10 +121,10 @@ class Program {
     if constexpr (kNumber >= kFirstDirect && kNumber < kFirstDirect + 2 * kTypes) {
       constexpr std::size_t place = (kNumber - kFirstDirect) % kTypes;
       using F = std::tuple_element_t<place, std::tuple<Direct...>>;
-      if constexpr (kNumber < kFirstDirect + kTypes && std::is_invocable_v<F&>) {
+      if constexpr (kNumber == direct_number(place, kTypes, false) && std::is_invocable_v<F&>) {
         Handler::stored<F>(call.callee)();
         return;
-      } else if constexpr (kNumber >= kFirstDirect + kTypes && std::is_invocable_v<F&, int>) {
+      } else if constexpr (kNumber == direct_number(place, kTypes, true) && std::is_invocable_v<F&, int>) {
         CharHandler::stored<F>(call.callee)(code);
         return;
       }
@@ -183,7 +189,7 @@ class Program {
   static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
     const unsigned number = call.number & ~kLastCall;
     if constexpr (std::is_invocable_v<F&, int>) {
-      if (number == kFirstDirect + kDirectTypes + I) {
+      if (number == direct_number(I, kDirectTypes, true)) {
         F& f = CharHandler::stored<F>(call.callee);
         do f(*at++);
         while (in_range());
@@ -191,7 +197,7 @@ class Program {
       }
     }
     if constexpr (std::is_invocable_v<F&>) {
-      if (number == kFirstDirect + I) {
+      if (number == direct_number(I, kDirectTypes, false)) {
         F& f = Handler::stored<F>(call.callee);
         do {
           f();
@@ -232,9 +238,9 @@ class Program {
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
-// call directly (CallDirectly): the I-th type stored as a Handler is kFirstDirect
-// + I, stored as a CharHandler kFirstDirect + kTypes + I, any other callee
-// kThroughThunk, and the last call of a list carries kLastCall besides. A run told
+// call directly (CallDirectly): a callee of one of them gets its direct_number,
+// any other callee kThroughThunk, and the last call of a list carries kLastCall
+// besides. A run told
 // those types makes each call by one switch over the number, whose cases inline
 // the handler: one indirect jump per call, and the last call's case leaves the
 // list, so no step tests for the list's end. A run not told of them calls every
