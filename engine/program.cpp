@@ -62,6 +62,59 @@ void Program::follow(const TransitionTable& table, std::size_t row, int symbol, 
   }
 }
 
+// Where each row goes among the rows (note [successor follows]). A row's usual
+// successor is the other row that most of its codes lead to by a consuming step,
+// the lower one on a tie. From the start row on, each row is followed by its usual
+// successor until that one is placed already; the lowest row not yet placed then
+// starts the next run.
+std::vector<std::size_t> Program::placement(const std::vector<Row>& rows) {
+  const std::size_t count = rows.size();
+  std::vector<std::size_t> usual(count, count);  // count: none
+  std::vector<std::size_t> votes(count, 0);      // back to zero after each row
+  for (std::size_t row = 0; row < count; ++row) {
+    const Row& steps = rows[row];
+    auto target = [&](std::size_t column) { return static_cast<std::size_t>(steps.next[column] - rows.data()); };
+    auto counts = [&](std::size_t column) {
+      return steps.next[column] != nullptr && steps.next[column] != &steps &&
+             then_of(steps.then[column]) == Then::Consume;
+    };
+    std::size_t most = 0;
+    for (std::size_t column = 0; column < kRowWidth; ++column) {
+      if (!counts(column)) continue;
+      const std::size_t next = target(column);
+      const std::size_t votes_for_next = ++votes[next];
+      if (votes_for_next > most || (votes_for_next == most && next < usual[row])) {
+        most = votes_for_next;
+        usual[row] = next;
+      }
+    }
+    for (std::size_t column = 0; column < kRowWidth; ++column)
+      if (counts(column)) votes[target(column)] = 0;
+  }
+  std::vector<std::size_t> place(count, count);  // count: not placed yet
+  std::size_t placed = 0;
+  for (std::size_t first = 0; first < count; ++first)
+    for (std::size_t row = first; row < count && place[row] == count; row = usual[row]) place[row] = placed++;
+  return place;
+}
+
+// Moves each row to rows[place[row]], in place, and points every step at its
+// target's new place.
+void Program::place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place) {
+  const Row* const base = rows.data();
+  for (Row& steps : rows)
+    for (const Row*& next : steps.next)
+      if (next != nullptr) next = base + place[static_cast<std::size_t>(next - base)];
+  // Each cycle of the permutation is closed by swapping its rows round it.
+  std::vector<std::size_t> where = place;
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    while (where[row] != row) {
+      const std::size_t to = where[row];
+      std::swap(rows[row], rows[to]);
+      std::swap(where[row], where[to]);
+    }
+}
+
 // The longest range of codes whose steps make the same calls, consume and stay in
 // `row` (note [staying in a row]); at most 255 codes, so that its span fits a byte.
 Program::StayRange Program::stay_range(const Row& row) {
@@ -145,7 +198,14 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
       steps.then[symbol] |= kStays;
   }
 
-  if (rows > 0) start_ = code->rows.data();
+  // note [successor follows]
+  const std::vector<std::size_t> place = placement(code->rows);
+  place_rows(code->rows, place);
+  for (Row& steps : code->rows)
+    for (std::size_t column = 0; column < kRowWidth; ++column)
+      if (steps.next[column] == &steps + 1) steps.then[column] |= kFollows;
+
+  if (rows > 0) start_ = &code->rows[place[0]];
   code_ = std::move(code);
 }
 

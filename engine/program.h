@@ -7,7 +7,8 @@
 //
 //   - Each step points straight at the row it leads to; construction resolved and
 //     checked every target, so the run loop does no bounds check and reaches the
-//     next row by one load (note [row layout]).
+//     next row by one load (note [row layout]), or by none when that row is placed
+//     right after its own (note [successor follows]).
 //   - A StayCall and the non-consuming steps that follow it in the same column are
 //     fused into one step that calls their handlers in order (see note [fusion]).
 //     For a collapsed table every step on the way then consumes, so a run takes one
@@ -33,6 +34,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/callback.h"
 #include "engine/error.h"
@@ -96,8 +98,12 @@ class Program {
     Reject = 3,
     OutOfBounds = 4,
   };
-  // Beside a step's Then: the step is in its row's stay range.
+  // Beside a step's Then: the step is in its row's stay range (note [staying in a
+  // row]), or it consumes and leads to the row placed right after its own (note
+  // [successor follows]).
   static constexpr std::uint8_t kStays = 8;
+  static constexpr std::uint8_t kFollows = 16;
+  static constexpr Then then_of(unsigned flags) { return static_cast<Then>(flags & (kStays - 1)); }
 
   // The codes of a row whose steps stay in it (note [staying in a row]).
   struct StayRange {
@@ -210,6 +216,8 @@ class Program {
   }
 
   static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
+  static std::vector<std::size_t> placement(const std::vector<Row>& rows);
+  static void place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place);
   static StayRange stay_range(const Row& row);
 
   std::shared_ptr<const Code> code_;
@@ -230,11 +238,11 @@ class Program {
 
 // note [row layout]
 // A row keeps each of its three parts in an array of its own, so that the chain
-// from one step to the next is a single load indexed by the code as it stands,
-// with no arithmetic on it; the call list and the Then, loaded beside it, are not
-// on that chain. A null list lets a step that calls nothing skip the calls on one
-// test, and kStays beside the Then lets every other step skip the stay range on
-// one test.
+// from one step to the next, where it is a load, is one indexed by the code as it
+// stands, with no arithmetic on it; the call list and the Then, loaded beside it,
+// are not on that chain. A null list lets a step that calls nothing skip the calls
+// on one test, and kStays beside the Then lets every other step skip the stay
+// range on one test.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -253,6 +261,18 @@ class Program {
 // that needs no table: it makes the range's calls, with a lone call held in
 // registers, and tests the next code against the range, as a hand-written loop
 // would. Every other step pays one test of a bit of its Then, which it loads anyway.
+
+// note [successor follows]
+// Reaching the next row by loading it puts a load on the path from every step to
+// the next, and the processor cannot read a row before the load that finds it is
+// done. Construction places each row's usual successor, the row that most of its
+// codes lead to, right after it, and flags the steps that lead there (kFollows).
+// The run reaches those rows by adding one to the row, and only the other steps
+// load it: the flag is tested by a branch, which the processor predicts, so that
+// it goes on to the next step without waiting for the flag's load either. For a
+// line of short numbers, three of each number's four steps follow.
+// The load is in the other branch alone, which keeps the compiler from turning the
+// two into a conditional move: that would wait for both.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -293,24 +313,27 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       continue;
     }
     const Call* const calls = row->calls[code];
-    const Row* const next = row->next[code];
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
-    then = static_cast<Then>(flags);
+    then = then_of(flags);
     if (then != Then::Consume) [[unlikely]] {
       if (then != Then::Stay) goto ended;
-      row = next;
+      row = row->next[code];
       continue;
     }
     // note [advance as a branch]
     ++at;
-    row = next;
+    // note [successor follows]
+    if ((flags & kFollows) != 0)
+      ++row;
+    else
+      row = row->next[code];
   }
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position.
   for (;;) {
     const Call* const calls = row->calls[kEndOfInput];
     if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
-    then = static_cast<Then>(row->then[kEndOfInput]);
+    then = then_of(row->then[kEndOfInput]);
     if (then != Then::Consume && then != Then::Stay) break;
     row = row->next[kEndOfInput];
   }
