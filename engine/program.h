@@ -241,8 +241,8 @@ class Program {
 // from one step to the next, where it is a load, is one indexed by the code as it
 // stands, with no arithmetic on it; the call list and the Then, loaded beside it,
 // are not on that chain. A null list lets a step that calls nothing skip the calls
-// on one test, and kStays beside the Then lets every other step skip the stay
-// range on one test.
+// on one test, and the flags beside the Then let a step that consumes outside the
+// stay range know so by one test.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -260,7 +260,8 @@ class Program {
 // such range and flags its steps (kStays). A step so flagged starts an inner loop
 // that needs no table: it makes the range's calls, with a lone call held in
 // registers, and tests the next code against the range, as a hand-written loop
-// would. Every other step pays one test of a bit of its Then, which it loads anyway.
+// would. Other steps pay nothing for it: the test that sends a step off the common
+// path, on the flags that it loads anyway, covers kStays.
 
 // note [successor follows]
 // Reaching the next row by loading it puts a load on the path from every step to
@@ -297,29 +298,35 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   while (at != end) {
     const unsigned code = *at;
     const unsigned flags = row->then[code];
-    if ((flags & kStays) != 0) [[unlikely]] {
-      // note [staying in a row]
-      const unsigned lo = row->stay.lo;
-      const unsigned span = row->stay.span;
-      const Call* const calls = row->calls[code];
-      if (calls == nullptr) {
-        while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
-      } else if ((calls[0].number & kLastCall) != 0) {
-        at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
-      } else {
-        do make_calls<Direct...>(calls, *at);
-        while (++at != end && static_cast<unsigned>(*at) - lo < span);
+    // Nearly every step consumes outside its row's stay range: one test on its
+    // flags sends every other step off the common path.
+    if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
+      if ((flags & kStays) != 0) {
+        // note [staying in a row]
+        const unsigned lo = row->stay.lo;
+        const unsigned span = row->stay.span;
+        const Call* const calls = row->calls[code];
+        if (calls == nullptr) {
+          while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
+        } else if ((calls[0].number & kLastCall) != 0) {
+          at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
+        } else {
+          do make_calls<Direct...>(calls, *at);
+          while (++at != end && static_cast<unsigned>(*at) - lo < span);
+        }
+        continue;
       }
-      continue;
-    }
-    const Call* const calls = row->calls[code];
-    if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
-    then = then_of(flags);
-    if (then != Then::Consume) [[unlikely]] {
+      // A step that does not consume: it goes on from where it leads, or it ends
+      // the run.
+      const Call* const calls = row->calls[code];
+      if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
+      then = then_of(flags);
       if (then != Then::Stay) goto ended;
       row = row->next[code];
       continue;
     }
+    const Call* const calls = row->calls[code];
+    if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
     // note [successor follows]
