@@ -273,7 +273,10 @@ class Program {
 // it goes on to the next step without waiting for the flag's load either. For a
 // line of short numbers, three of each number's four steps follow.
 // The load is in the other branch alone, which keeps the compiler from turning the
-// two into a conditional move: that would wait for both.
+// two into a conditional move: that would wait for both. The branch comes before
+// the calls, so that the last call's case jumps straight back to the next step;
+// after them, it cost every step a second jump, and the run was slower than with
+// no flag at all.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -326,14 +329,15 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       continue;
     }
     const Call* const calls = row->calls[code];
+    // note [successor follows]; out of line, the load leaves a step that follows
+    // running straight through.
+    const Row* next = row + 1;
+    if ((flags & kFollows) == 0) [[unlikely]]
+      next = row->next[code];
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
-    // note [successor follows]
-    if ((flags & kFollows) != 0)
-      ++row;
-    else
-      row = row->next[code];
+    row = next;
   }
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position.
