@@ -56,10 +56,12 @@ class Program {
   explicit Program(const TransitionTable& table, std::span<const void* const> direct = {});
 
   // Calls the handlers that hold one of the Direct types directly (CallDirectly),
-  // if the program was built for them; otherwise, through their thunks.
+  // if the program was built for them; otherwise, through their thunks. Never
+  // inlined: its loop needs every register, and inlined into a larger caller it
+  // kept the row on the stack, which made each step wait for a store and a load.
   template <class OnSuccess, class OnFailure, class... Direct>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-  std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
+  [[gnu::noinline]] std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
                                        CallDirectly<Direct...> = {}) const;
 
   std::size_t rows() const noexcept;
