@@ -61,8 +61,8 @@ class Program {
   // kept the row on the stack, which made each step wait for a store and a load.
   template <class OnSuccess, class OnFailure, class... Direct>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-  [[gnu::noinline]] std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
-                                       CallDirectly<Direct...> = {}) const;
+  [[gnu::noinline]] std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure,
+                                                         std::string_view text, CallDirectly<Direct...> = {}) const;
 
   std::size_t rows() const noexcept;
   // Handler calls that the steps' call lists hold, shared where lists are equal.
@@ -117,7 +117,7 @@ class Program {
   struct Row {
     const Row* next[kRowWidth];    // null when the run does not go on
     const Call* calls[kRowWidth];  // null when the step calls nothing
-    std::uint8_t then[kRowWidth];  // a Then, with kStays
+    std::uint8_t then[kRowWidth];  // a Then, with kStays and kFollows
     StayRange stay;
   };
 
@@ -223,7 +223,7 @@ class Program {
   static StayRange stay_range(const Row& row);
 
   std::shared_ptr<const Code> code_;
-  const Row* start_ = nullptr;  // row 0; null for a table without rows
+  const Row* start_ = nullptr;  // the table's row 0, wherever placed; null for a table without rows
   const void* const* direct_ = nullptr;  // the `direct` it was built with
 };
 
@@ -250,11 +250,10 @@ class Program {
 // Construction numbers each call for the types that the program was built to
 // call directly (CallDirectly): a callee of one of them gets its direct_number,
 // any other callee kThroughThunk, and the last call of a list carries kLastCall
-// besides. A run told
-// those types makes each call by one switch over the number, whose cases inline
-// the handler: one indirect jump per call, and the last call's case leaves the
-// list, so no step tests for the list's end. A run not told of them calls every
-// thunk up to the list's null one.
+// besides. A run told those types makes each call by one switch over the number,
+// whose cases inline the handler: one indirect jump per call, and the last call's
+// case leaves the list, so no step tests for the list's end. A run not told of
+// them calls every thunk up to the list's null one.
 
 // note [staying in a row]
 // Most rows have one range of codes, such as '0'..'9', whose steps all make the
@@ -303,6 +302,7 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   while (at != end) {
     const unsigned code = *at;
     const unsigned flags = row->then[code];
+    const Call* const calls = row->calls[code];  // null when the step calls nothing
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
@@ -310,7 +310,6 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
         // note [staying in a row]
         const unsigned lo = row->stay.lo;
         const unsigned span = row->stay.span;
-        const Call* const calls = row->calls[code];
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
         } else if ((calls[0].number & kLastCall) != 0) {
@@ -323,14 +322,12 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       }
       // A step that does not consume: it goes on from where it leads, or it ends
       // the run.
-      const Call* const calls = row->calls[code];
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       then = then_of(flags);
       if (then != Then::Stay) goto ended;
       row = row->next[code];
       continue;
     }
-    const Call* const calls = row->calls[code];
     // note [successor follows]; out of line, the load leaves a step that follows
     // running straight through.
     const Row* next = row + 1;
