@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -137,6 +138,16 @@ class CallDirectly {
   // CharHandler at sizeof...(F) + i; null where it cannot be stored so.
   static inline const std::array<const void*, 2 * sizeof...(F)> types = {type_as<F>()..., type_as<F, int>()...};
 };
+
+// The place of `callee`'s type among `direct`, the types of a CallDirectly (its
+// `types`), or kNotDirect when it holds none of them. Every form of a run that
+// calls handlers directly numbers them by this one rule.
+inline constexpr std::size_t kNotDirect = static_cast<std::size_t>(-1);
+inline std::size_t direct_place(const CalleeBase& callee, std::span<const void* const> direct) noexcept {
+  for (std::size_t i = 0; i < direct.size(); ++i)
+    if (direct[i] != nullptr && direct[i] == callee.type) return i;
+  return kNotDirect;
+}
 
 // A semantic action that takes no argument.
 using Handler = Callback<>;

@@ -16,52 +16,6 @@ struct Program::Code {
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
 };
 
-// Where the chain of steps from one entry leads, along its column: the handlers it
-// calls and what then. The row is an index until the Rows that it points into exist.
-struct Program::Chain {
-  std::vector<const CalleeBase*> calls;
-  Then then = Then::Consume;
-  std::size_t next = 0;  // the row, when it goes on
-};
-
-void Program::follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain) {
-  const std::size_t rows = table.rows.size();
-  const auto column = static_cast<std::size_t>(symbol);
-  chain.calls.clear();
-  std::size_t at = row;  // the row of `step`
-  Step step = table.rows[at][column];
-  for (std::size_t links = 0;; ++links) {
-    const bool full = step.move == Move::StayCall && chain.calls.size() == kMaxFusedCalls;
-    if (!step.consumes() && (full || links > rows)) {
-      // Cut short (note [fusion]): the entry at (at, symbol) takes `step` next.
-      chain.then = Then::Stay;
-      chain.next = at;
-      return;
-    }
-    if (step.move == Move::StayCall || step.move == Move::ConsumeCall) {
-      if (step.callee == nullptr)
-        throw MalformedGrammar(static_cast<int>(at), symbol, "the step calls an empty handler");
-      chain.calls.push_back(step.callee);
-    }
-    const int target = step.target;
-    if (is_exit(target)) {
-      chain.then = target == kAcceptState ? Then::Accept : Then::Reject;
-      return;
-    }
-    if (target < 0 || static_cast<std::size_t>(target) >= rows) {
-      chain.then = Then::OutOfBounds;
-      return;
-    }
-    if (step.consumes()) {
-      chain.then = Then::Consume;
-      chain.next = static_cast<std::size_t>(target);
-      return;
-    }
-    at = static_cast<std::size_t>(target);
-    step = table.rows[at][column];
-  }
-}
-
 // Where each row goes among the rows (note [successor follows]). A row's usual
 // successor is the other row that most of its codes lead to by a consuming step,
 // the lower one on a tie. From the start row on, each row is followed by its usual
@@ -152,12 +106,11 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
   // Handler types, then the CharHandler types, so an index past kFirstDirect is
   // the number.
   auto number = [direct](const CalleeBase* callee) {
-    for (std::size_t i = 0; i < direct.size(); ++i)
-      if (direct[i] != nullptr && direct[i] == callee->type) return kFirstDirect + static_cast<unsigned>(i);
-    return kThroughThunk;
+    const std::size_t place = direct_place(*callee, direct);
+    return place == kNotDirect ? kThroughThunk : kFirstDirect + static_cast<unsigned>(place);
   };
 
-  Chain chain;
+  FusedStep chain;
   for (std::size_t row = 0; row < rows; ++row) {
     // A run never reads the rows of the exits, since it ends on entering them, and
     // no step leads to them; their steps stay empty.
@@ -166,7 +119,7 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
     std::vector<const CalleeBase*> previous_calls;
     std::size_t previous_list = 0;
     for (int symbol = 0; symbol < kRowWidth; ++symbol) {
-      follow(table, row, symbol, chain);
+      fuse_step(table, row, symbol, chain);
       const auto column = static_cast<std::size_t>(symbol);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
       steps.next[column] = goes_on ? code->rows.data() + chain.next : nullptr;

@@ -38,16 +38,15 @@
 
 #include "engine/callback.h"
 #include "engine/error.h"
+#include "engine/fusion.h"
 #include "engine/tables.h"
 
 namespace tabparse {
 
 class Program {
  public:
-  // The most handlers that one step calls. A longer chain of StayCalls continues in
-  // the next step, from the row where it was cut; the cap keeps a program's size
-  // linear in the table's, however long its chains are.
-  static constexpr std::size_t kMaxFusedCalls = 16;
+  // The most handlers that one step calls (note [fusion]).
+  static constexpr std::size_t kMaxFusedCalls = tabparse::kMaxFusedCalls;
 
   // Raises MalformedGrammar for a step that carries an empty handler. A target
   // outside the table is no error here: it becomes a step that raises
@@ -70,7 +69,6 @@ class Program {
 
  private:
   struct Code;
-  struct Chain;
 
   // One call of a step: the callee, its thunk, and its number (note [call
   // numbers]). A list of them ends in one whose thunk is null.
@@ -92,14 +90,6 @@ class Program {
     return kFirstDirect + static_cast<unsigned>(takes_code ? types + place : place);
   }
 
-  // What a step does once its calls are made.
-  enum class Then : std::uint8_t {
-    Consume = 0,  // advance and go on: nearly every step of a collapsed table
-    Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
-    Accept = 2,
-    Reject = 3,
-    OutOfBounds = 4,
-  };
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
   // [successor follows]).
@@ -217,7 +207,6 @@ class Program {
     return false;
   }
 
-  static void follow(const TransitionTable& table, std::size_t row, int symbol, Chain& chain);
   static std::vector<std::size_t> placement(const std::vector<Row>& rows);
   static void place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place);
   static StayRange stay_range(const Row& row);
@@ -226,17 +215,6 @@ class Program {
   const Row* start_ = nullptr;  // the table's row 0, wherever placed; null for a table without rows
   const void* const* direct_ = nullptr;  // the `direct` it was built with
 };
-
-// note [fusion]
-// A StayCall consumes nothing, so the step after it reads the same symbol: its
-// successor in the same column is known when the program is built. A step follows
-// that chain, collecting handlers, until a step consumes or leads to an exit or to
-// a target that is not a row, and takes that step's effect as its own. It stops
-// early, going on without advancing to the row it reached, after kMaxFusedCalls
-// handlers or once the chain has visited more rows than the table holds: a cycle
-// of steps that consume nothing, which a run would go round for ever, and still
-// does, through the same handlers. Plain inward Stays, which a collapsed table
-// never holds, are followed the same way.
 
 // note [row layout]
 // A row keeps each of its three parts in an array of its own, so that the chain
