@@ -135,17 +135,24 @@ Automaton logged_numbers(const Calls& c) {
   return many_after(c.handler("reset"), then_do(seq(many(chr(' ')), logged_number(c)), c.handler("add")));
 }
 
+// "t3" for ("t", 3). Appended rather than `prefix + std::to_string(i)`: g++ 12 at -O3
+// warns (-Wrestrict) about that concatenation inside the standard library, a false positive.
+std::string numbered(std::string prefix, int i) {
+  prefix += std::to_string(i);
+  return prefix;
+}
+
 // then_do nested `depth` times: accepting 'a' calls depth handlers in a row.
 Automaton nested_then_do(const Calls& c, int depth) {
   Automaton a = chr_with('a', c.char_handler("a"));
-  for (int i = 0; i < depth; ++i) a = then_do(a, c.handler("t" + std::to_string(i)));
+  for (int i = 0; i < depth; ++i) a = then_do(a, c.handler(numbered("t", i)));
   return a;
 }
 
 // many_after nested `depth` times: entering calls depth handlers before the first read.
 Automaton nested_many_after(const Calls& c, int depth) {
   Automaton a = seq(chr('b'), chr_with('a', c.char_handler("a")));
-  for (int i = 0; i < depth; ++i) a = many_after(c.handler("m" + std::to_string(i)), seq(chr('a'), a));
+  for (int i = 0; i < depth; ++i) a = many_after(c.handler(numbered("m", i)), seq(chr('a'), a));
   return a;
 }
 

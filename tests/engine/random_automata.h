@@ -82,8 +82,15 @@ class RandomAutomata {
   }
 
   int symbol() { return below(2) == 0 ? 'a' + below(4) : below(256); }
-  Handler handler() { return Handler([] {}, "h" + std::to_string(next_name_++)); }
-  CharHandler char_handler() { return CharHandler([](int) {}, "h" + std::to_string(next_name_++)); }
+  Handler handler() { return Handler([] {}, next_name()); }
+  CharHandler char_handler() { return CharHandler([](int) {}, next_name()); }
+  // Appended rather than `"h" + std::to_string(...)`: g++ 12 at -O3 warns (-Wrestrict)
+  // about that concatenation inside the standard library, a false positive.
+  std::string next_name() {
+    std::string name = "h";
+    name += std::to_string(next_name_++);
+    return name;
+  }
 
   std::mt19937 rng_;
   int next_name_ = 0;

@@ -52,9 +52,11 @@ struct Ending {
 std::string describe(const Ending& e) {
   static constexpr const char* kNames[] = {"Accept", "Reject", "OutOfBounds", "Endless"};
   std::string s = kNames[static_cast<int>(e.outcome)];
-  if (e.position) s += " at " + std::to_string(*e.position);
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about `" " + std::to_string(...)`
+  // inside the standard library, a false positive.
+  if (e.position) (s += " at ") += std::to_string(*e.position);
   s += ", calls:";
-  for (const Call& c : e.trace) s += " " + std::to_string(c.handler) + "/" + std::to_string(c.code);
+  for (const Call& c : e.trace) (((s += ' ') += std::to_string(c.handler)) += '/') += std::to_string(c.code);
   return s;
 }
 

@@ -28,9 +28,12 @@ inline Recorders make_recorders() {
   constexpr int kEach = 4;
   Recorders r;
   for (int id = 0; id < kEach; ++id) {
-    r.handlers.emplace_back([trace = r.trace, id] { trace->push_back({id, -1}); }, "h" + std::to_string(id));
+    // Names built by appending: g++ 12 at -O3 warns (-Wrestrict) about
+    // `"h" + std::to_string(id)` inside the standard library, a false positive.
+    std::string number = std::to_string(id);
+    r.handlers.emplace_back([trace = r.trace, id] { trace->push_back({id, -1}); }, std::string("h").append(number));
     r.char_handlers.emplace_back([trace = r.trace, id](int code) { trace->push_back({kEach + id, code}); },
-                                 "c" + std::to_string(id));
+                                 std::string("c").append(number));
   }
   return r;
 }
