@@ -1,0 +1,37 @@
+// The engine's own forms of a run and the hand loop, under the peers' signature.
+
+#include <string>
+
+#include "bench/micro/hand_loop.h"
+#include "bench/number_grammar.h"
+#include "bench/peers/peers.h"
+#include "engine/compile.h"
+#include "engine/runner.h"
+
+namespace numbers_peers {
+
+namespace {
+
+double current_total() { return numbers_bench::total; }
+double no_total() { return -1.0; }  // the grammar never fails; a failure shows as a wrong total
+
+const auto& direct_parser() {
+  static const auto parser =
+      tabparse::make_parser(current_total, no_total, numbers_bench::numbers(), numbers_bench::kDirect);
+  return parser;
+}
+const auto& thunks_parser() {
+  static const auto parser = tabparse::make_parser(current_total, no_total, numbers_bench::numbers());
+  return parser;
+}
+
+}  // namespace
+
+double hand_loop_total(const std::string& line) { return numbers_bench::hand_loop(line); }
+double program_direct_total(const std::string& line) { return direct_parser()(line); }
+double program_thunks_total(const std::string& line) { return thunks_parser()(line); }
+double table_run_total(const std::string& line) {
+  return tabparse::run(current_total, no_total, direct_parser().table(), line);
+}
+
+}  // namespace numbers_peers
