@@ -25,10 +25,12 @@ void expect_all_forms_agree(const std::string& line) {
     EXPECT_TRUE(same_bits(form.total(line), expected)) << form.name << " on \"" << line << "\"";
 }
 
-TEST(Peers, AllToolsAreBuilt) {
-  // The build says why a peer is missing; CI installs every tool, so none should be.
-  EXPECT_EQ(numbers_peers::skipped_forms(), "");
+TEST(Peers, TableStartsWithTheYardstick) {
+  ASSERT_FALSE(numbers_peers::forms().empty());
   EXPECT_EQ(numbers_peers::forms().front().name, "hand loop");
+  // A build without some tool leaves its peer out (TABPARSE_REQUIRE_PEERS makes that
+  // an error, as CI has it); say so rather than pass as if it had been checked.
+  if (!numbers_peers::skipped_forms().empty()) GTEST_SKIP() << "not built:\n" << numbers_peers::skipped_forms();
 }
 
 const std::vector<std::string> kEdgeLines = {
