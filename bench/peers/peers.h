@@ -6,8 +6,9 @@
 // no fused multiply-add, the integer part wrapping at 64 bits) and stopping at the
 // first item that does not reach its comma.
 //
-// Every form takes the line as a std::string: the lexers read the NUL that follows
-// its last byte as their end sentinel. A NUL inside the line is an ordinary byte.
+// Every form takes the line as a std::string: re2c's lexer reads the NUL that
+// follows its last byte as its end sentinel. A NUL inside the line is an ordinary
+// byte to every form.
 
 #include <span>
 #include <string>

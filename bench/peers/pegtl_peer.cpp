@@ -24,8 +24,8 @@ struct Sum {
 
 // clang-format off
 struct minus : pegtl::one<'-'> {};
-struct plus : pegtl::success {};
-struct sign : pegtl::sor<minus, plus> {};
+struct no_minus : pegtl::success {};
+struct sign : pegtl::sor<minus, no_minus> {};
 struct start_int : pegtl::success {};
 struct int_digit : pegtl::digit {};
 struct start_frac : pegtl::success {};
@@ -44,7 +44,7 @@ struct action<minus> {
   static void apply0(Sum& s) { s.sign = -1.0; }
 };
 template <>
-struct action<plus> {
+struct action<no_minus> {
   static void apply0(Sum& s) { s.sign = 1.0; }
 };
 template <>

@@ -5,6 +5,7 @@
 
 #include <boost/spirit/home/x3.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "bench/peers/peers.h"
