@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,25 +31,25 @@ TEST(Picture, DotIsWhatTheEngineDumps) {
       << "docs/numbers.dot is stale: bash scripts/picture.sh redraws it";
 }
 
-// Every text the graph shows, sorted: its node names and its edge labels.
+// Every text the graph shows, sorted: its node names and its edge labels. Reads
+// the lines the dump writes: `  N [...];` and `  N -> M [label="..."];`.
 std::vector<std::string> dot_texts(const std::string& dot) {
-  std::vector<std::string> texts;
-  const std::regex node(R"re(^  (\d+) \[)re");
-  const std::regex edge(R"re(^  (\d+) -> (\d+) \[label="((?:[^"\\]|\\.)*)"\];$)re");
-  std::vector<std::string> nodes;
-  std::smatch m;
+  std::vector<std::string> texts, nodes;
   std::istringstream lines(dot);
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, m, node)) {
-      nodes.push_back(m[1]);
-    } else if (std::regex_search(line, m, edge)) {
-      nodes.push_back(m[1]);
-      nodes.push_back(m[2]);
-      std::string label;
-      const std::string escaped = m[3];
-      for (std::size_t i = 0; i < escaped.size(); ++i) label += escaped[i] == '\\' ? escaped[++i] : escaped[i];
-      texts.push_back(label);
-    }
+    if (!line.starts_with("  ") || line.size() < 3 || line[2] < '0' || line[2] > '9') continue;
+    std::istringstream words(line);
+    std::string from, arrow, to;
+    words >> from >> arrow >> to;
+    nodes.push_back(from);
+    if (arrow != "->") continue;
+    nodes.push_back(to);
+    const std::size_t open = line.find("[label=\"");
+    const std::size_t close = line.rfind("\"];");
+    if (open == std::string::npos || close == std::string::npos || close < open + 8) continue;
+    std::string label;
+    for (std::size_t i = open + 8; i < close; ++i) label += line[i] == '\\' ? line[++i] : line[i];
+    texts.push_back(label);
   }
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
@@ -59,23 +58,37 @@ std::vector<std::string> dot_texts(const std::string& dot) {
   return texts;
 }
 
-// Every <text> element of an SVG, with its entities read, sorted.
+// `text` with the SVG's character references read: &#NN; and the named ones.
+std::string unescape(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
+    if (end == std::string::npos) {
+      plain += text[i];
+      continue;
+    }
+    const std::string name = text.substr(i + 1, end - i - 1);
+    if (name.starts_with('#')) plain += static_cast<char>(std::stoi(name.substr(1)));
+    else if (name == "amp") plain += '&';
+    else if (name == "lt") plain += '<';
+    else if (name == "gt") plain += '>';
+    else if (name == "quot") plain += '"';
+    else if (name == "apos") plain += '\'';
+    else plain += text.substr(i, end - i + 1);
+    i = end;
+  }
+  return plain;
+}
+
+// Every <text> element of an SVG, read, sorted.
 std::vector<std::string> svg_texts(const std::string& svg) {
   std::vector<std::string> texts;
-  const std::regex text("<text[^>]*>([^<]*)</text>"), entity("&(#(\\d+)|amp|lt|gt|quot|apos);");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator(); ++it) {
-    const std::string raw = (*it)[1];
-    std::string plain;
-    auto last = raw.cbegin();
-    for (auto e = std::sregex_iterator(raw.begin(), raw.end(), entity); e != std::sregex_iterator(); ++e) {
-      plain.append(last, raw.cbegin() + e->position());
-      const std::string name = (*e)[1];
-      plain += name == "amp" ? '&' : name == "lt" ? '<' : name == "gt" ? '>' : name == "quot" ? '"'
-             : name == "apos" ? '\'' : static_cast<char>(std::stoi((*e)[2]));
-      last = raw.cbegin() + e->position() + e->length();
-    }
-    plain.append(last, raw.cend());
-    texts.push_back(plain);
+  for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at)) {
+    const std::size_t open = svg.find('>', at) + 1;
+    const std::size_t close = svg.find("</text>", open);
+    if (open == 0 || close == std::string::npos) break;
+    texts.push_back(unescape(svg.substr(open, close - open)));
+    at = close;
   }
   std::sort(texts.begin(), texts.end());
   return texts;
