@@ -138,9 +138,11 @@ class Program {
 
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
-  // [successor follows]).
+  // [successor follows]); or it ends the run after consuming its symbol, which a
+  // run in pieces counts (note [pieces]).
   static constexpr std::uint8_t kStays = 8;
   static constexpr std::uint8_t kFollows = 16;
+  static constexpr std::uint8_t kEndsConsumed = 32;
   static constexpr Then then_of(unsigned flags) { return static_cast<Then>(flags & (kStays - 1)); }
 
   // The codes of a row whose steps stay in it (note [staying in a row]).
@@ -310,6 +312,9 @@ class Program {
 // anywhere, even inside a stay range, and the next piece goes on from the row. The
 // loop cannot tell the end of a piece from the end of the text, so it stops at
 // either and leaves kEndOfInput to `finish`, which only the end of the text calls.
+// A run that ends inside a piece reports how much of it was consumed, which a run
+// over the whole text never needs: a step that consumes its symbol and leads to an
+// exit is flagged (kEndsConsumed), so that the count includes that symbol.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -365,7 +370,8 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
       // the run.
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       const Then then = then_of(flags);
-      if (then != Then::Stay) return Fed{then, static_cast<std::size_t>(at - begin)};
+      if (then != Then::Stay)
+        return Fed{then, static_cast<std::size_t>(at - begin) + ((flags & kEndsConsumed) != 0 ? 1 : 0)};
       row = row->next[code];
       continue;
     }
