@@ -80,12 +80,13 @@ class Program {
     explicit Cursor(const Row* row) noexcept : row_(row) {}
     const Row* row_ = nullptr;
   };
-  // What a piece did to a run: used it up (then is Then::Consume and consumed is
-  // the piece's size), or led it to an exit (Accept, Reject or OutOfBounds) after
-  // consuming `consumed` of its bytes.
+  // What a piece did to a run: used it up (then is Then::Consume and stop is the
+  // piece's end), or led it to an exit (Accept, Reject or OutOfBounds) after
+  // consuming the bytes before `stop`. A position rather than a count, so that the
+  // loop need not hold the piece's start (note [pieces]).
   struct Fed {
     Then then;
-    std::size_t consumed;
+    const char* stop;  // just past the last byte of the piece that the run consumed
   };
 
   // A run that has read nothing yet.
@@ -315,6 +316,11 @@ class Program {
 // A run that ends inside a piece reports how much of it was consumed, which a run
 // over the whole text never needs: a step that consumes its symbol and leads to an
 // exit is flagged (kEndsConsumed), so that the count includes that symbol.
+// The loop is `run`'s, and so must cost what it cost there, to the instruction.
+// Whatever the exit needs besides is found from what the loop holds anyway: it
+// returns where it stopped, not a count from the piece's start, and reads the flag
+// again from the row rather than keeping the step's flags across its calls. Either
+// one kept alive cost a register, and the compilers then added a move to each step.
 
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
@@ -342,9 +348,8 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
   }
   if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
   const Row* row = cursor.row_;
-  const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
-  const auto* at = begin;
-  const auto* const end = begin + piece.size();
+  const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
+  const auto* const end = at + piece.size();
   while (at != end) {
     const unsigned code = *at;
     const unsigned flags = row->then[code];
@@ -371,7 +376,7 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       const Then then = then_of(flags);
       if (then != Then::Stay)
-        return Fed{then, static_cast<std::size_t>(at - begin) + ((flags & kEndsConsumed) != 0 ? 1 : 0)};
+        return Fed{then, reinterpret_cast<const char*>(at) + ((row->then[code] & kEndsConsumed) != 0 ? 1 : 0)};
       row = row->next[code];
       continue;
     }
@@ -386,7 +391,7 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
     row = next;
   }
   cursor.row_ = row;
-  return Fed{Then::Consume, piece.size()};
+  return Fed{Then::Consume, reinterpret_cast<const char*>(end)};
 }
 
 template <class... Direct>

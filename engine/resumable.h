@@ -64,7 +64,7 @@ class ResumableRun {
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
     Program::Cursor cursor = take("feed");
     const Program::Fed fed = parser_->program().feed(cursor, piece, typename P::Directly{});
-    consumed_ += fed.consumed;
+    consumed_ += static_cast<std::size_t>(fed.stop - piece.data());
     if (fed.then == Then::Consume) {
       cursor_ = cursor;
       running_ = true;
