@@ -192,7 +192,8 @@ class NumbersStream : public ::testing::Test {
 };
 
 // numbers_bench's own cases, read from a file, from standard input, and from a
-// pipe one byte at a time (so a CR and its LF arrive in different reads).
+// pipe written one byte at a time, which the program reads in pieces of whatever
+// size the pipe holds (line_pieces_test covers every cut of a line exactly).
 TEST_F(NumbersStream, PrintsTheTotalThatNumbersBenchPrints) {
   struct Case {
     const char* what;
