@@ -18,6 +18,7 @@
 
 #include "engine/automaton.h"
 #include "engine/program.h"
+#include "engine/resumable.h"
 #include "engine/runner.h"
 #include "engine/tables.h"
 
@@ -68,13 +69,21 @@ class Parser {
   // Runs the Program built from the table: it behaves exactly as run(on_success,
   // on_failure, table(), text), only faster.
   Result operator()(std::string_view text) const {
-    return program_.run(on_success_, on_failure_, text, CallDirectly<Direct...>{});
+    return program_.run(on_success_, on_failure_, text, Directly{});
   }
+
+  // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
+  // then finish it. It refers to this parser, which must outlive it.
+  ResumableRun<Parser> start() const noexcept { return ResumableRun<Parser>(*this); }
 
   const TransitionTable& table() const noexcept { return table_; }
   const Program& program() const noexcept { return program_; }
 
  private:
+  template <class>
+  friend class ResumableRun;
+  using Directly = CallDirectly<Direct...>;
+
   OnSuccess on_success_;
   OnFailure on_failure_;
   TransitionTable table_;

@@ -41,6 +41,13 @@ class IndexOutOfBounds : public InvalidArgument {
   IndexOutOfBounds() : InvalidArgument("index out of bounds") {}
 };
 
+// A run taken in pieces that was fed or finished after it had ended: at an exit,
+// at the end of its text, or by an error. `operation` is "feed" or "finish".
+class RunEnded : public InvalidArgument {
+ public:
+  explicit RunEnded(const std::string& operation) : InvalidArgument(operation + ": the run has ended") {}
+};
+
 // A grammar that cannot be compiled into a parser that always ends: a cycle of
 // moves that consume nothing, or forwarding states that break the reserved layout.
 // It names the state at fault and, where one symbol is at fault, that symbol.

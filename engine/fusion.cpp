@@ -8,6 +8,7 @@ void fuse_step(const TransitionTable& table, std::size_t row, int symbol, FusedS
   const std::size_t rows = table.rows.size();
   const auto column = static_cast<std::size_t>(symbol);
   fused.calls.clear();
+  fused.consumes = false;
   std::size_t at = row;  // the row of `step`
   Step step = table.rows[at][column];
   for (std::size_t links = 0;; ++links) {
@@ -24,6 +25,7 @@ void fuse_step(const TransitionTable& table, std::size_t row, int symbol, FusedS
       fused.calls.push_back(step.callee);
     }
     const int target = step.target;
+    fused.consumes = step.consumes();
     if (is_exit(target)) {
       fused.then = target == kAcceptState ? Then::Accept : Then::Reject;
       return;

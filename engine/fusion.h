@@ -31,6 +31,7 @@ struct FusedStep {
   std::vector<const CalleeBase*> calls;  // in the order the chain makes them
   Then then = Then::Consume;
   std::size_t next = 0;  // the row it goes on from, when then is Consume or Stay
+  bool consumes = false;  // the chain's last step consumes its symbol: where a run that ends there stopped
 };
 
 // The fused step at (row, symbol) of `table`, written into `step` (whose storage

@@ -123,7 +123,9 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
       const auto column = static_cast<std::size_t>(symbol);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
       steps.next[column] = goes_on ? code->rows.data() + chain.next : nullptr;
-      steps.then[column] = static_cast<std::uint8_t>(chain.then);
+      const bool ends = !goes_on;
+      steps.then[column] = static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
+                                                      (ends && chain.consumes ? kEndsConsumed : 0u));
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {

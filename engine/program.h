@@ -24,6 +24,11 @@
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
 //
+// A run can also take its text in pieces (note [pieces]): `start` gives where a
+// run stands before it has read anything, `feed` takes it over one piece and
+// `finish` to its exit at the end of the text. `run` is exactly that, over the
+// whole text as one piece, so every form of a run goes through one loop.
+//
 // Programs are values: the built code is immutable and copies share it.
 
 #include <cstddef>
@@ -44,6 +49,8 @@
 namespace tabparse {
 
 class Program {
+  struct Row;
+
  public:
   // The most handlers that one step calls (note [fusion]).
   static constexpr std::size_t kMaxFusedCalls = tabparse::kMaxFusedCalls;
@@ -55,13 +62,53 @@ class Program {
   explicit Program(const TransitionTable& table, std::span<const void* const> direct = {});
 
   // Calls the handlers that hold one of the Direct types directly (CallDirectly),
-  // if the program was built for them; otherwise, through their thunks. Never
-  // inlined: its loop needs every register, and inlined into a larger caller it
-  // kept the row on the stack, which made each step wait for a store and a load.
+  // if the program was built for them; otherwise, through their thunks. One piece,
+  // the whole text: feed(start(), text), then finish, then the continuation.
   template <class OnSuccess, class OnFailure, class... Direct>
     requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-  [[gnu::noinline]] std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure,
-                                                         std::string_view text, CallDirectly<Direct...> = {}) const;
+  std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
+                                       CallDirectly<Direct...> = {}) const;
+
+  // Where a run stands between two pieces of its text: the row that reads the next
+  // symbol, and nothing else. A cursor from one Program means nothing to another.
+  class Cursor {
+   public:
+    Cursor() = default;  // a cursor that no Program gave: feeding it raises IndexOutOfBounds
+
+   private:
+    friend class Program;
+    explicit Cursor(const Row* row) noexcept : row_(row) {}
+    const Row* row_ = nullptr;
+  };
+  // What a piece did to a run: used it up (then is Then::Consume and stop is the
+  // piece's end), or led it to an exit (Accept, Reject or OutOfBounds) after
+  // consuming the bytes before `stop`. A position rather than a count, so that the
+  // loop need not hold the piece's start (note [pieces]).
+  struct Fed {
+    Then then;
+    const char* stop;  // just past the last byte of the piece that the run consumed
+  };
+
+  // A run that has read nothing yet.
+  Cursor start() const noexcept;
+  // Takes the run at `cursor` over `piece`, making the calls that a run over the
+  // whole text makes while it reads those bytes, and moves `cursor` on. Raises
+  // IndexOutOfBounds for a table without rows, and passes on what handlers raise;
+  // after either, `cursor` is not to be fed again. Never inlined: its loop needs
+  // every register, and inlined into a larger caller it kept the row on the stack,
+  // which made each step wait for a store and a load.
+  template <class... Direct>
+  [[gnu::noinline]] Fed feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
+  // Takes the run at `cursor` to its exit at the end of the text, through the
+  // steps that read kEndOfInput, and returns that exit: Accept, Reject or
+  // OutOfBounds.
+  template <class... Direct>
+  Then finish(Cursor cursor, CallDirectly<Direct...> = {}) const;
+  // Calls the continuation of `exit` and returns its result; raises
+  // IndexOutOfBounds for an exit that is no continuation's.
+  template <class OnSuccess, class OnFailure>
+    requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
+  static std::invoke_result_t<OnSuccess&> conclude(Then exit, OnSuccess&& on_success, OnFailure&& on_failure);
 
   std::size_t rows() const noexcept;
   // Handler calls that the steps' call lists hold, shared where lists are equal.
@@ -92,9 +139,11 @@ class Program {
 
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
-  // [successor follows]).
+  // [successor follows]); or it ends the run after consuming its symbol, which a
+  // run in pieces counts (note [pieces]).
   static constexpr std::uint8_t kStays = 8;
   static constexpr std::uint8_t kFollows = 16;
+  static constexpr std::uint8_t kEndsConsumed = 32;
   static constexpr Then then_of(unsigned flags) { return static_cast<Then>(flags & (kStays - 1)); }
 
   // The codes of a row whose steps stay in it (note [staying in a row]).
@@ -257,6 +306,22 @@ class Program {
 // after them, it cost every step a second jump, and the run was slower than with
 // no flag at all.
 
+// note [pieces]
+// Between two symbols a run is wholly described by its row: a fused step, its
+// chain included, reads one symbol and is taken whole, and a stay range's inner
+// loop stops at the piece's end as it stops at the text's. So a piece may end
+// anywhere, even inside a stay range, and the next piece goes on from the row. The
+// loop cannot tell the end of a piece from the end of the text, so it stops at
+// either and leaves kEndOfInput to `finish`, which only the end of the text calls.
+// A run that ends inside a piece reports how much of it was consumed, which a run
+// over the whole text never needs: a step that consumes its symbol and leads to an
+// exit is flagged (kEndsConsumed), so that the count includes that symbol.
+// The loop is `run`'s, and so must cost what it cost there, to the instruction.
+// Whatever the exit needs besides is found from what the loop holds anyway: it
+// returns where it stopped, not a count from the piece's start, and reads the flag
+// again from the row rather than keeping the step's flags across its calls. Either
+// one kept alive cost a register, and the compilers then added a move to each step.
+
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
 // step, every character read would wait for the step before it. So the loop
@@ -266,17 +331,25 @@ class Program {
 template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
-                                              CallDirectly<Direct...> /*direct*/) const {
+                                              CallDirectly<Direct...> direct) const {
+  Cursor cursor = start();
+  const Fed fed = feed(cursor, text, direct);
+  return conclude(fed.then == Then::Consume ? finish(cursor, direct) : fed.then, on_success, on_failure);
+}
+
+inline Program::Cursor Program::start() const noexcept { return Cursor(start_); }
+
+template <class... Direct>
+Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
     // Calls are numbered for the types the program was built with, so only those
     // can be called directly.
-    if (direct_ != CallDirectly<Direct...>::types.data()) return run(on_success, on_failure, text);
+    if (direct_ != CallDirectly<Direct...>::types.data()) return feed(cursor, piece);
   }
-  if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  const Row* row = start_;
-  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* const end = at + text.size();
-  Then then = Then::Consume;
+  if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
+  const Row* row = cursor.row_;
+  const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
+  const auto* const end = at + piece.size();
   while (at != end) {
     const unsigned code = *at;
     const unsigned flags = row->then[code];
@@ -301,8 +374,9 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       // A step that does not consume: it goes on from where it leads, or it ends
       // the run.
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
-      then = then_of(flags);
-      if (then != Then::Stay) goto ended;
+      const Then then = then_of(flags);
+      if (then != Then::Stay)
+        return Fed{then, reinterpret_cast<const char*>(at) + ((row->then[code] & kEndsConsumed) != 0 ? 1 : 0)};
       row = row->next[code];
       continue;
     }
@@ -316,17 +390,31 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     ++at;
     row = next;
   }
+  cursor.row_ = row;
+  return Fed{Then::Consume, reinterpret_cast<const char*>(end)};
+}
+
+template <class... Direct>
+Then Program::finish(Cursor cursor, CallDirectly<Direct...> /*direct*/) const {
+  if constexpr (sizeof...(Direct) > 0) {
+    if (direct_ != CallDirectly<Direct...>::types.data()) return finish(cursor);
+  }
+  if (cursor.row_ == nullptr) throw IndexOutOfBounds();
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position.
-  for (;;) {
+  for (const Row* row = cursor.row_;;) {
     const Call* const calls = row->calls[kEndOfInput];
     if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
-    then = then_of(row->then[kEndOfInput]);
-    if (then != Then::Consume && then != Then::Stay) break;
+    const Then then = then_of(row->then[kEndOfInput]);
+    if (then != Then::Consume && then != Then::Stay) return then;
     row = row->next[kEndOfInput];
   }
-ended:
-  switch (then) {
+}
+
+template <class OnSuccess, class OnFailure>
+  requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
+std::invoke_result_t<OnSuccess&> Program::conclude(Then exit, OnSuccess&& on_success, OnFailure&& on_failure) {
+  switch (exit) {
     case Then::Accept:
       return on_success();
     case Then::Reject:

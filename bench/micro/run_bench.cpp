@@ -1,17 +1,20 @@
 // One run over a ~16 MB line of numbers, five ways, per input shape:
 //   BM_engine         the Parser that the program runs: make_parser(..., kDirect)
+//   BM_engine_pieces  that Parser's run fed the line in 64 KiB pieces, as a reader
+//                     of a file or a pipe feeds it
 //   BM_engine_thunks  the Parser that make_parser returns without kDirect, calling
 //                     every handler through its thunk
 //   BM_table_run      the reference `run` over the same collapsed table
 //   BM_hand_loop   the hand-written loop of hand_loop.h
 //   BM_hand_calls  that loop calling the handlers through pointers (hand_calls.h)
-// Each first checks that all five give the generator's total, bit for bit, and
+// Each first checks that all six give the generator's total, bit for bit, and
 // reports an error instead of a speed when one does not. ratios.py turns the
 // medians into the engine/hand-loop ratio (see README.md).
 
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,6 +47,14 @@ const auto& numbers_parser_through_thunks() {
 
 double engine_total(const std::string& line) { return numbers_parser()(line); }
 double engine_thunks_total(const std::string& line) { return numbers_parser_through_thunks()(line); }
+double engine_pieces_total(const std::string& line) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  auto run = numbers_parser().start();
+  const std::string_view text(line);
+  for (std::size_t at = 0; at < text.size(); at += kPiece)
+    if (auto ended = run.feed(text.substr(at, std::min(kPiece, text.size() - at)))) return ended->result;
+  return run.finish();
+}
 double table_total(const std::string& line) {
   return tabparse::run(current_total, no_total, numbers_parser().table(), line);
 }
@@ -54,7 +65,7 @@ double hand_calls_total(const std::string& line) {
 
 struct Input {
   numbers_gen::Line line;
-  bool exact = false;  // all five ways give line.total, bit for bit
+  bool exact = false;  // all six ways give line.total, bit for bit
 };
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -67,7 +78,8 @@ const Input& input(Shape shape) {
     it->second.line = numbers_gen::generate({.seed = numbers_gen::kDefaultSeed, .size = kLineSize, .shape = shape});
     const std::string& text = it->second.line.text;
     const double expected = it->second.line.total;
-    it->second.exact = same_bits(engine_total(text), expected) && same_bits(engine_thunks_total(text), expected) &&
+    it->second.exact = same_bits(engine_total(text), expected) && same_bits(engine_pieces_total(text), expected) &&
+                       same_bits(engine_thunks_total(text), expected) &&
                        same_bits(table_total(text), expected) &&
                        same_bits(hand_total(text), expected) && same_bits(hand_calls_total(text), expected);
   }
@@ -90,6 +102,7 @@ void measure(benchmark::State& state, Shape shape) {
 }
 
 void BM_engine(benchmark::State& state, Shape shape) { measure<engine_total>(state, shape); }
+void BM_engine_pieces(benchmark::State& state, Shape shape) { measure<engine_pieces_total>(state, shape); }
 void BM_engine_thunks(benchmark::State& state, Shape shape) { measure<engine_thunks_total>(state, shape); }
 void BM_table_run(benchmark::State& state, Shape shape) { measure<table_total>(state, shape); }
 void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(state, shape); }
@@ -103,6 +116,7 @@ void BM_hand_calls(benchmark::State& state, Shape shape) { measure<hand_calls_to
   BENCHMARK_CAPTURE(bm, short, Shape::Short)->Unit(benchmark::kMillisecond)
 
 SHAPES(BM_engine);
+SHAPES(BM_engine_pieces);
 SHAPES(BM_engine_thunks);
 SHAPES(BM_table_run);
 SHAPES(BM_hand_loop);

@@ -1,7 +1,8 @@
 // Program against the reference runner: for every table here and every short text
-// on a small alphabet, a run over the Program and `run` over the same table make
-// the same handler calls with the same arguments in the same order, end in the
-// same continuation, or raise the same error after the same calls.
+// on a small alphabet, a run over the Program, a run fed the text in pieces, cut
+// in every way, and `run` over the same table make the same handler calls with the
+// same arguments in the same order, end in the same continuation, or raise the
+// same error after the same calls.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,7 @@
 #include "engine/program.h"
 #include "engine/runner.h"
 #include "engine/symbol.h"
+#include "tests/engine/splits.h"
 #include "tests/support/instrument.h"
 #include "tests/support/reference_sum.h"
 #include "tools/numbers_gen.h"
@@ -103,16 +106,29 @@ std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_l
   return texts;
 }
 
+// The Program's run, and a Parser's run fed every split of the text in pieces
+// (tests/engine/splits.h), against `run`. Every split of one text ends alike: in
+// the same piece's position, or at finish.
 template <class... Direct>
 void expect_same_runs(const TransitionTable& table, const Calls& calls, std::string_view alphabet,
                       std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
   const Program program(table, CallDirectly<Direct...>::types);
+  const Parser<std::string (*)(), std::string (*)(), Direct...> parser(success, failure, table);
   for (const std::string& text : texts_over(alphabet, max_length)) {
     std::string buffer = text + alphabet.front();
     const std::string_view view(buffer.data(), text.size());
     const Log expected = record(calls, [&] { return run(success, failure, table, view); });
     const Log actual = record(calls, [&] { return program.run(success, failure, view, direct); });
     ASSERT_EQ(actual, expected) << "text of " << text.size() << " bytes: '" << text << "'";
+    std::optional<testing::PieceEnd> whole;
+    for (const testing::Pieces& pieces : testing::splits_of(view)) {
+      testing::PieceEnd end;
+      const Log in_pieces = record(calls, [&] { return testing::run_in_pieces(parser, pieces, end); });
+      ASSERT_EQ(in_pieces, expected) << "text '" << text << "' in " << pieces.size() << " pieces";
+      if (!whole) whole = end;
+      ASSERT_EQ(end.in_a_piece, whole->in_a_piece) << "text '" << text << "' in " << pieces.size() << " pieces";
+      ASSERT_EQ(end.consumed, whole->consumed) << "text '" << text << "' in " << pieces.size() << " pieces";
+    }
   }
 }
 

@@ -1,0 +1,233 @@
+// A Parser's run fed in pieces, as a caller sees it: where a run that ends early
+// stopped, the results of every kind of continuation, the refusal of a run that
+// has ended, and the benchmark's grammar over long lines in pieces of every size.
+// That the calls and endings match one run over the whole text, for every split,
+// is checked with the Program's tests (program_test.cpp).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/number_grammar.h"
+#include "engine/combinators.h"
+#include "engine/compile.h"
+#include "engine/error.h"
+#include "engine/resumable.h"
+#include "tests/engine/splits.h"
+#include "tests/support/reference.h"
+#include "tools/numbers_gen.h"
+
+namespace tabparse {
+namespace {
+
+bool accept() { return true; }
+bool reject() { return false; }
+
+std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_length) {
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0, length = 1; length <= max_length; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    from = to;
+  }
+  return texts;
+}
+
+// The bytes consumed in all, reported by feed or counted at finish, are where the
+// model's own run stops: grammars that accept or reject before the end of a text.
+TEST(ResumableRun, ConsumedIsWhereTheReferenceStops) {
+  const std::vector<Automaton> grammars = {
+      many(seq(chr('a'), chr('b'))),                                   // accepts at the first item it cannot read
+      seq(many1(chr('a')), chr('b')),                                  // rejects at the first wrong symbol
+      many(alt(seq(chr('a'), chr('a')), then_do(chr('b'), Handler([] {})))),
+      seq(optional_else(chr('-'), Handler([] {})), many1(range('a', 'b'))),
+  };
+  for (std::size_t g = 0; g < grammars.size(); ++g) {
+    const auto parser = make_parser(accept, reject, grammars[g]);
+    for (const std::string& text : texts_over("ab-", 4)) {
+      const testing::ReferenceResult ref = testing::reference_run(grammars[g], text);
+      for (const testing::Pieces& pieces : testing::splits_of(text)) {
+        testing::PieceEnd end;
+        const bool accepted = testing::run_in_pieces(parser, pieces, end);
+        ASSERT_EQ(accepted, ref.outcome == testing::Outcome::Accept) << "grammar " << g << ", text '" << text << "'";
+        ASSERT_EQ(end.consumed, ref.position) << "grammar " << g << ", text '" << text << "'";
+      }
+    }
+  }
+}
+
+// The example of the README and engine/resumable.h, as written there.
+TEST(ResumableRun, ReadmeExample) {
+  int digits = 0;
+  CharHandler count([&digits](int) { ++digits; }, "count");
+  const Automaton number = many1(range_with('0', '9', count));
+  auto parser = make_parser([] { return true; }, [] { return false; }, seq(number, chr(';')));
+
+  std::optional<bool> ok;
+  std::size_t consumed = 0;
+  auto run = parser.start();
+  for (std::string_view piece : {"12", "", "3;", "rest"}) {
+    if (auto ended = run.feed(piece)) {  // the grammar ended inside this piece
+      ok = ended->result;
+      consumed = ended->consumed;
+      break;
+    }
+  }
+  if (!ok) ok = run.finish();  // the end of the text
+  EXPECT_TRUE(*ok);
+  EXPECT_EQ(consumed, 4u);
+  EXPECT_EQ(digits, 3);
+}
+
+// A continuation's result reaches the caller whatever its type: nothing, a value
+// that cannot be copied, or a reference.
+TEST(ResumableRun, ContinuationResultsOfEveryKind) {
+  const Automaton a_then_bs = seq(chr('a'), many(chr('b')));
+  {
+    int calls = 0;
+    const auto parser = make_parser([&calls] { ++calls; }, [&calls] { calls += 10; }, a_then_bs);
+    auto run = parser.start();
+    EXPECT_FALSE(run.feed("ab").has_value());
+    const std::optional<Ended<void>> ended = run.feed("bx");
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->consumed, 3u);
+    EXPECT_EQ(calls, 1);
+    auto rejected = parser.start();
+    EXPECT_TRUE(rejected.feed("x").has_value());
+    EXPECT_EQ(calls, 11);
+    auto finished = parser.start();
+    EXPECT_FALSE(finished.feed("a").has_value());
+    finished.finish();
+    EXPECT_EQ(calls, 12);
+  }
+  {
+    const auto parser =
+        make_parser([] { return std::make_unique<int>(1); }, [] { return std::make_unique<int>(2); }, a_then_bs);
+    auto run = parser.start();
+    auto ended = run.feed("c");
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(*ended->result, 2);
+  }
+  {
+    static const std::string yes = "yes";
+    static const std::string no = "no";
+    const auto parser = make_parser([]() -> const std::string& { return yes; },
+                                    []() -> const std::string& { return no; }, a_then_bs);
+    auto run = parser.start();
+    EXPECT_FALSE(run.feed("a").has_value());
+    EXPECT_FALSE(run.feed("b").has_value());
+    EXPECT_EQ(&run.finish(), &yes);
+  }
+}
+
+struct Boom : std::runtime_error {
+  Boom() : std::runtime_error("boom") {}
+};
+
+// Once a run has ended, by an exit in a piece, by finish or by an error from a
+// handler or from the table, feed and finish refuse it with a typed error, and
+// nothing is called.
+TEST(ResumableRun, AnEndedRunRefusesToGoOn) {
+  int calls = 0;
+  const CharHandler counted([&calls](int code) {
+    ++calls;
+    if (code == 'x') throw Boom();
+  });
+  const auto parser = make_parser(accept, reject, many(range_with('a', 'z', counted)));
+
+  auto at_exit = parser.start();
+  ASSERT_TRUE(at_exit.feed("ab.cd").has_value());
+  try {
+    (void)at_exit.feed("ab");
+    ADD_FAILURE() << "an ended run was fed";
+  } catch (const RunEnded& e) {
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"feed: the run has ended\")");
+  }
+  try {
+    at_exit.finish();
+    ADD_FAILURE() << "an ended run was finished";
+  } catch (const RunEnded& e) {
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"finish: the run has ended\")");
+  }
+  EXPECT_EQ(calls, 2);
+
+  auto finished = parser.start();
+  EXPECT_TRUE(finished.finish());
+  EXPECT_THROW((void)finished.feed(""), RunEnded);
+
+  calls = 0;
+  auto thrown = parser.start();
+  EXPECT_THROW((void)thrown.feed("abxcd"), Boom);
+  EXPECT_TRUE(thrown.ended());
+  EXPECT_THROW((void)thrown.feed("cd"), RunEnded);
+  EXPECT_EQ(calls, 3);
+
+  // A table without rows: the first feed raises, as a whole run does, and ends the run.
+  const Parser<bool (*)(), bool (*)()> empty(accept, reject, TransitionTable{});
+  auto no_rows = empty.start();
+  EXPECT_THROW((void)no_rows.feed(""), IndexOutOfBounds);
+  EXPECT_THROW(no_rows.finish(), RunEnded);
+  EXPECT_THROW(empty.start().finish(), IndexOutOfBounds);
+}
+
+// A copy of a run goes on from where the original stood, on its own.
+TEST(ResumableRun, ACopyGoesOnFromWhereItWasMade) {
+  const auto parser = make_parser(accept, reject, seq(chr('a'), seq(alt(chr('b'), chr('c')), chr(';'))));
+  auto run = parser.start();
+  ASSERT_FALSE(run.feed("a").has_value());
+  auto copy = run;
+  ASSERT_FALSE(run.feed("b").has_value());
+  const auto ended = run.feed(";");
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(ended->result);
+  const auto copy_ended = copy.feed("c;");
+  ASSERT_TRUE(copy_ended.has_value());
+  EXPECT_TRUE(copy_ended->result);
+  EXPECT_EQ(copy_ended->consumed, 3u);
+}
+
+// The benchmark's grammar, its handlers called directly: long lines of each shape
+// in pieces of many sizes sum to the whole run's total, bit for bit, and a line
+// that stops early stops at the same byte however it is cut.
+TEST(ResumableRun, NumbersInPiecesOfEverySize) {
+  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
+                                  numbers_bench::kDirect);
+  auto in_pieces = [&parser](std::string_view line, std::size_t size, std::size_t& consumed) {
+    auto run = parser.start();
+    for (std::size_t at = 0; at < line.size(); at += size) {
+      if (auto ended = run.feed(line.substr(at, std::min(size, line.size() - at)))) {
+        consumed = ended->consumed;
+        return ended->result;
+      }
+    }
+    consumed = run.consumed();
+    return run.finish();
+  };
+  for (const numbers_gen::Shape shape :
+       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
+    const numbers_gen::Line line = numbers_gen::generate({.seed = 11, .size = 100'000, .shape = shape});
+    const std::string early = line.text.substr(0, line.text.rfind(' ', 50'000)) + " 1,5 - 2,5";
+    const double early_total = parser(early);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65536}}) {
+      std::size_t consumed = 0;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(line.text, size, consumed)),
+                std::bit_cast<std::uint64_t>(line.total));
+      EXPECT_EQ(consumed, line.text.size());
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(early, size, consumed)),
+                std::bit_cast<std::uint64_t>(early_total));
+      EXPECT_EQ(consumed, early.size() - 4) << "stops before the '-' that reaches no comma";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tabparse
