@@ -1,0 +1,522 @@
+#include "engine/emit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/error.h"
+#include "engine/fingerprint.h"
+#include "engine/fusion.h"
+
+namespace tabparse {
+
+namespace {
+
+// ---- the plan: what each reachable row does ----
+
+// Codes of one row whose fused steps are equal.
+struct Group {
+  FusedStep step;
+  std::vector<std::pair<int, int>> ranges;  // ascending
+  std::size_t codes = 0;
+  std::uint64_t taken = 0;  // by the profile's run
+};
+
+struct RowPlan {
+  std::vector<Group> groups;
+  std::array<int, 256> group_of{};
+  int stay = -1;  // the group tested first, as a loop; -1: none
+  std::vector<int> order;  // the other groups, in the order they are tested
+};
+
+bool goes_on(Then then) { return then == Then::Consume || then == Then::Stay; }
+
+// A fused step with `next` cleared where it means nothing, so equal steps compare equal.
+FusedStep fused(const TransitionTable& table, std::size_t row, int symbol, FusedStep& scratch) {
+  fuse_step(table, row, symbol, scratch);
+  FusedStep step = scratch;
+  if (!goes_on(step.then)) step.next = 0;
+  return step;
+}
+
+bool same(const FusedStep& a, const FusedStep& b) {
+  return a.then == b.then && a.next == b.next && a.calls == b.calls;
+}
+
+RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scratch) {
+  RowPlan plan;
+  for (int code = 0; code < 256; ++code) {
+    FusedStep step = fused(table, row, code, scratch);
+    int group = -1;
+    for (std::size_t g = 0; g < plan.groups.size(); ++g)
+      if (same(plan.groups[g].step, step)) group = static_cast<int>(g);
+    if (group < 0) {
+      group = static_cast<int>(plan.groups.size());
+      plan.groups.push_back(Group{std::move(step), {}, 0, 0});
+    }
+    Group& g = plan.groups[static_cast<std::size_t>(group)];
+    if (!g.ranges.empty() && g.ranges.back().second == code - 1)
+      g.ranges.back().second = code;
+    else
+      g.ranges.emplace_back(code, code);
+    ++g.codes;
+    plan.group_of[static_cast<std::size_t>(code)] = group;
+  }
+  return plan;
+}
+
+[[noreturn]] void endless(std::size_t row, int symbol) {
+  throw MalformedGrammar(static_cast<int>(row), symbol,
+                         "a run here goes round a cycle of steps that call no handler and never reach the end "
+                         "of the text, for ever");
+}
+
+struct Plan {
+  std::map<std::size_t, RowPlan> text_rows;  // rows entered with text ahead
+  std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
+};
+
+// Every row that a run can enter, with text ahead or at the end of the text.
+Plan plan_rows(const TransitionTable& table) {
+  Plan plan;
+  FusedStep scratch;
+  std::vector<std::size_t> text_queue{0};
+  std::vector<std::size_t> end_queue;
+  auto enter_text = [&](std::size_t row) {
+    if (!plan.text_rows.contains(row)) {
+      plan.text_rows.emplace(row, RowPlan{});
+      text_queue.push_back(row);
+    }
+  };
+  auto enter_end = [&](std::size_t row) {
+    if (!plan.end_rows.contains(row)) {
+      plan.end_rows.emplace(row, fused(table, row, kEndOfInput, scratch));
+      end_queue.push_back(row);
+    }
+  };
+  plan.text_rows.emplace(0, RowPlan{});
+  while (!text_queue.empty()) {
+    const std::size_t row = text_queue.back();
+    text_queue.pop_back();
+    RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, scratch);
+    for (const Group& g : row_plan.groups) {
+      if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.ranges.front().first);
+      if (goes_on(g.step.then)) enter_text(g.step.next);
+    }
+    enter_end(row);
+  }
+  while (!end_queue.empty()) {
+    const std::size_t row = end_queue.back();
+    end_queue.pop_back();
+    const FusedStep& step = plan.end_rows[row];
+    if (goes_on(step.then)) enter_end(step.next);
+  }
+  // At the end of the text each row has one step, so the rows form chains that
+  // end in an exit or in a cycle; a cycle without calls would never end.
+  enum : std::uint8_t { kOpen, kOnPath, kDone };
+  std::map<std::size_t, std::uint8_t> mark;
+  for (const auto& [first, unused] : plan.end_rows) {
+    std::vector<std::size_t> path;
+    std::size_t row = first;
+    for (;;) {
+      std::uint8_t& m = mark[row];
+      if (m == kDone) break;
+      if (m == kOnPath) {
+        const auto cycle = std::find(path.begin(), path.end(), row);
+        if (std::all_of(cycle, path.end(), [&](std::size_t r) { return plan.end_rows[r].calls.empty(); }))
+          endless(row, kEndOfInput);
+        break;
+      }
+      m = kOnPath;
+      path.push_back(row);
+      const FusedStep& step = plan.end_rows[row];
+      if (!goes_on(step.then)) break;
+      row = step.next;
+    }
+    for (std::size_t r : path) mark[r] = kDone;
+  }
+  return plan;
+}
+
+// Counts the groups that a run over `profile` takes, without calling any handler.
+// After an exit the run starts again at row 0, a byte further on if the exit came
+// without any byte consumed.
+void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
+  std::size_t row = 0;
+  std::size_t idle = 0;  // steps in a row that consumed nothing
+  bool consumed_since_start = false;
+  for (std::size_t at = 0; at < profile.size();) {
+    RowPlan& row_plan = plan.text_rows.at(row);
+    Group& g = row_plan.groups[static_cast<std::size_t>(
+        row_plan.group_of[static_cast<unsigned char>(profile[at])])];
+    ++g.taken;
+    if (g.step.then == Then::Consume) {
+      ++at;
+      idle = 0;
+      consumed_since_start = true;
+      row = g.step.next;
+    } else if (g.step.then == Then::Stay && ++idle <= rows) {
+      row = g.step.next;
+    } else {
+      if (!consumed_since_start) ++at;
+      row = 0;
+      idle = 0;
+      consumed_since_start = false;
+    }
+  }
+}
+
+// The order of a row's tests (note [generated rows]): the stay loop first, then
+// the groups most often taken, those of fewer ranges first among equals; the last
+// group is tested by no test.
+void order_tests(std::size_t row, RowPlan& plan) {
+  auto before = [&](int a, int b) {
+    const Group& x = plan.groups[static_cast<std::size_t>(a)];
+    const Group& y = plan.groups[static_cast<std::size_t>(b)];
+    return std::make_tuple(-static_cast<std::int64_t>(x.taken), x.ranges.size(), x.ranges.front().first) <
+           std::make_tuple(-static_cast<std::int64_t>(y.taken), y.ranges.size(), y.ranges.front().first);
+  };
+  for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+    const FusedStep& step = plan.groups[g].step;
+    if (step.then != Then::Consume || step.next != row) continue;
+    const auto group = static_cast<int>(g);
+    const Group& x = plan.groups[g];
+    if (plan.stay < 0) {
+      plan.stay = group;
+    } else {
+      const Group& y = plan.groups[static_cast<std::size_t>(plan.stay)];
+      if (std::make_tuple(x.taken, x.codes) > std::make_tuple(y.taken, y.codes)) plan.stay = group;
+    }
+  }
+  for (std::size_t g = 0; g < plan.groups.size(); ++g)
+    if (static_cast<int>(g) != plan.stay) plan.order.push_back(static_cast<int>(g));
+  std::sort(plan.order.begin(), plan.order.end(), before);
+}
+
+// The order in which rows are written: each row followed by the row its most taken
+// group leads to, while that one is not written yet, as a run most often goes on.
+std::vector<std::size_t> row_order(const Plan& plan) {
+  std::vector<std::size_t> order;
+  std::set<std::size_t> written;
+  for (const auto& [first, unused] : plan.text_rows) {
+    for (std::size_t row = first; !written.contains(row);) {
+      written.insert(row);
+      order.push_back(row);
+      const RowPlan& p = plan.text_rows.at(row);
+      std::size_t next = row;
+      for (int g : p.order) {
+        const FusedStep& step = p.groups[static_cast<std::size_t>(g)].step;
+        if (goes_on(step.then) && step.next != row) {
+          next = step.next;
+          break;
+        }
+      }
+      if (next == row) break;
+    }
+  }
+  return order;
+}
+
+// ---- writing ----
+
+bool is_identifier(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+void check_names(const EmitOptions& options) {
+  if (!is_identifier(options.name))
+    throw InvalidArgument("the generated parser's name is not a C++ identifier: '" + options.name + "'");
+  std::string_view rest = options.name_space;
+  while (!rest.empty()) {
+    const std::size_t colons = rest.find("::");
+    if (!is_identifier(rest.substr(0, colons)))
+      throw InvalidArgument("the generated parser's namespace is not made of C++ identifiers: '" +
+                            options.name_space + "'");
+    rest = colons == std::string_view::npos ? std::string_view() : rest.substr(colons + 2);
+    if (colons != std::string_view::npos && rest.empty())
+      throw InvalidArgument("the generated parser's namespace ends in '::': '" + options.name_space + "'");
+  }
+}
+
+// A symbol as comments show it: printable characters quoted, others by code. No
+// backslash, which would join a `//` comment to the next line.
+std::string comment_symbol(int code) {
+  if (code == kEndOfInput) return "end";
+  if (code >= 32 && code <= 126 && code != '\\') return std::string("'") + static_cast<char>(code) + "'";
+  return std::to_string(code);
+}
+
+std::string comment_name(const std::string& name) {
+  if (name.empty()) return "_";
+  std::string out;
+  for (char c : name) out += (c >= 32 && c <= 126 && c != '\\') ? c : '?';
+  return out;
+}
+
+std::string string_literal(std::string_view text) {
+  static const char* const kDigits = "01234567";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 32 && byte <= 126) {
+      out += c;
+    } else {
+      out += '\\';
+      out += kDigits[byte >> 6];
+      out += kDigits[(byte >> 3) & 7];
+      out += kDigits[byte & 7];
+    }
+  }
+  return out + "\"";
+}
+
+std::string show_ranges(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i == 4) return out + " and " + std::to_string(ranges.size() - i) + " more";
+    if (i > 0) out += " ";
+    const auto [lo, hi] = ranges[i];
+    out += lo == hi ? comment_symbol(lo) : comment_symbol(lo) + ".." + comment_symbol(hi);
+  }
+  return out;
+}
+
+std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (const auto& [lo, hi] : ranges) {
+    if (!out.empty()) out += " || ";
+    if (lo == hi)
+      out += "s == " + std::to_string(lo) + "u";
+    else if (lo == 0)
+      out += "s <= " + std::to_string(hi) + "u";
+    else if (hi == 255)
+      out += "s >= " + std::to_string(lo) + "u";
+    else
+      out += "s - " + std::to_string(lo) + "u <= " + std::to_string(hi - lo) + "u";
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  Writer(const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers)
+      : print_(print), numbers_(std::move(numbers)) {}
+
+  // The statements that make `calls` with the code `code` (an expression).
+  std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
+                    const std::string& indent) const {
+    std::string out;
+    for (const CalleeBase* callee : calls) {
+      const std::size_t number = numbers_.at(callee);
+      const std::size_t place = print_.callee_prints[number].place;
+      const std::string c = "c[" + std::to_string(number) + "]";
+      if (place == kNotDirect)
+        out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
+      else
+        out += indent + "tabparse::generated::call<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
+               ");\n";
+    }
+    return out;
+  }
+
+  std::string names(const std::vector<const CalleeBase*>& calls) const {
+    std::string out;
+    for (const CalleeBase* callee : calls) out += (out.empty() ? "" : ", ") + comment_name(callee->name);
+    return out.empty() ? "no call" : out;
+  }
+
+  // Where a step goes once its calls are made, with text ahead or at the end.
+  std::string go(const FusedStep& step, bool at_end) {
+    switch (step.then) {
+      case Then::Consume:
+      case Then::Stay:
+        return jump((at_end ? "end_" : "row_") + std::to_string(step.next));
+      case Then::Accept:
+        return jump("accept");
+      case Then::Reject:
+        return jump("reject");
+      case Then::OutOfBounds:
+        return jump("out_of_bounds");
+    }
+    return "";
+  }
+
+  std::string where(const FusedStep& step) const {
+    switch (step.then) {
+      case Then::Consume: return "then state " + std::to_string(step.next);
+      case Then::Stay: return "then state " + std::to_string(step.next) + ", at the same symbol";
+      case Then::Accept: return "then success";
+      case Then::Reject: return "then failure";
+      case Then::OutOfBounds: return "then a state that is not a row";
+    }
+    return "";
+  }
+
+  bool referenced(const std::string& label) const { return used_.contains(label); }
+
+ private:
+  std::string jump(const std::string& label) {
+    used_.insert(label);
+    return "goto " + label + ";";
+  }
+
+  const TablePrint& print_;
+  std::map<const CalleeBase*, std::size_t> numbers_;
+  std::set<std::string> used_;
+};
+
+struct Block {
+  std::string label;
+  std::string code;
+};
+
+Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
+  const std::string in = "    ";
+  std::string code = in + "// state " + std::to_string(row) + "\n";
+  code += in + "if (p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+  code += in + "s = *p;\n";
+  if (plan.stay >= 0) {
+    const Group& g = plan.groups[static_cast<std::size_t>(plan.stay)];
+    const std::string comment = "  // " + show_ranges(g.ranges) + ": " + w.names(g.step.calls) + ", and stay";
+    const std::string loop_end = "if (++p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true);
+    if (g.codes == 256) {
+      code += in + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", in + "  ");
+      code += in + "  " + loop_end + "\n" + in + "  s = *p;\n" + in + "}\n";
+      return Block{"row_" + std::to_string(row), code};
+    }
+    const std::string test = test_of(g.ranges);
+    code += in + "if (" + test + ") {" + comment + "\n" + in + "  do {\n" + w.calls(g.step.calls, "s", in + "    ");
+    code += in + "    " + loop_end + "\n" + in + "    s = *p;\n" + in + "  } while (" + test + ");\n" + in + "}\n";
+  }
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const Group& g = plan.groups[static_cast<std::size_t>(plan.order[i])];
+    const bool last = i + 1 == plan.order.size();
+    const std::string comment =
+        "// " + (last && i > 0 ? std::string("else") : show_ranges(g.ranges)) + ": " + w.names(g.step.calls) + ", " +
+        w.where(g.step);
+    std::string body = w.calls(g.step.calls, "s", last ? in : in + "  ");
+    if (g.step.then == Then::Consume) body += (last ? in : in + "  ") + "++p;\n";
+    body += (last ? in : in + "  ") + w.go(g.step, false) + "\n";
+    if (last)
+      code += in + comment + "\n" + body;
+    else
+      code += in + "if (" + test_of(g.ranges) + ") {  " + comment + "\n" + body + in + "}\n";
+  }
+  return Block{"row_" + std::to_string(row), code};
+}
+
+Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
+  const std::string in = "    ";
+  std::string code = in + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
+                     w.where(step) + "\n";
+  code += w.calls(step.calls, "256u", in);
+  code += in + w.go(step, true) + "\n";
+  return Block{"end_" + std::to_string(row), code};
+}
+
+void open_namespace(std::string& out, const std::string& name_space) {
+  if (!name_space.empty()) out += "namespace " + name_space + " {\n\n";
+}
+
+void close_namespace(std::string& out, const std::string& name_space) {
+  if (!name_space.empty()) out += "}  // namespace " + name_space + "\n";
+}
+
+}  // namespace
+
+std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
+                        const EmitOptions& options) {
+  check_names(options);
+  const TablePrint print = fingerprint(table, direct);
+  std::map<const CalleeBase*, std::size_t> numbers;
+  for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
+
+  Plan plan;
+  if (!table.rows.empty()) {
+    plan = plan_rows(table);
+    count_profile(plan, options.profile, table.rows.size());
+  }
+  for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
+
+  Writer w(print, numbers);
+  std::vector<Block> blocks;
+  if (!table.rows.empty()) {
+    for (std::size_t row : row_order(plan)) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
+    for (const auto& [row, step] : plan.end_rows) blocks.push_back(end_row(row, step, w));
+  }
+
+  std::string out;
+  out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows.size()) +
+         " rows; do not edit.\n";
+  out += "// " + std::to_string(plan.text_rows.size()) + " rows reachable with text ahead, " +
+         std::to_string(plan.end_rows.size()) + " at the end of the text; each is a label below.\n";
+  if (options.restrict_text)
+    out += "// Precondition of every run: no handler writes the bytes of the text that the run reads.\n";
+  out += "#pragma once\n\n";
+  out += "#include <array>\n#include <cstddef>\n#include <string_view>\n#include <type_traits>\n\n";
+  out += "#include \"engine/generated.h\"\n\n";
+  open_namespace(out, options.name_space);
+  out += "// Bind it to the Parser it was generated from:\n";
+  out += "//   const auto parser = tabparse::bind_generated<" + options.name + ">(runtime_parser);\n";
+  out += "struct " + options.name + " {\n";
+  out += "  // What the code was generated from, which bind_generated checks a Parser against.\n";
+  out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
+  out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / 2) + ";\n";
+  out += "  static constexpr std::array<tabparse::CalleePrint, " + std::to_string(print.callee_prints.size()) +
+         "> kCallees{{\n";
+  for (std::size_t i = 0; i < print.callee_prints.size(); ++i) {
+    const CalleePrint& callee = print.callee_prints[i];
+    out += "      {" + string_literal(callee.name) + ", " +
+           (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
+           "},  // c[" + std::to_string(i) + "]\n";
+  }
+  out += "  }};\n";
+  out += "  static constexpr std::array<tabparse::StepRun, " + std::to_string(print.steps.size()) + "> kSteps{{\n";
+  static const char* const kMoves[] = {"Consume", "Stay", "ConsumeCall", "StayCall"};
+  for (const StepRun& run : print.steps)
+    out += "      {" + std::to_string(run.row) + ", " + std::to_string(run.lo) + ", " + std::to_string(run.hi) +
+           ", tabparse::Move::" + kMoves[static_cast<std::size_t>(run.move)] + ", " + std::to_string(run.target) +
+           ", " + std::to_string(run.callee) + "},\n";
+  out += "  }};\n\n";
+  out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
+  out += "  // of the Direct types are called inline.\n";
+  out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
+  out += "  static std::invoke_result_t<const OnSuccess&> run([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
+  out += "                                                    [[maybe_unused]] const OnSuccess& on_success,\n";
+  out += "                                                    [[maybe_unused]] const OnFailure& on_failure,\n";
+  out += "                                                    [[maybe_unused]] std::string_view text) {\n";
+  if (table.rows.empty()) {
+    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n";
+  } else {
+    out += std::string("    const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
+           "p = reinterpret_cast<const unsigned char*>(text.data());\n";
+    out += "    const unsigned char* const end = p + text.size();\n";
+    out += "    unsigned s = 0;  // the code at p\n";
+    for (const Block& block : blocks) {
+      if (w.referenced(block.label)) out += "  " + block.label + ":\n";
+      out += block.code;
+    }
+    if (w.referenced("accept")) out += "  accept:\n    return on_success();\n";
+    if (w.referenced("reject")) out += "  reject:\n    return on_failure();\n";
+    if (w.referenced("out_of_bounds")) out += "  out_of_bounds:\n    throw tabparse::IndexOutOfBounds();\n";
+  }
+  out += "  }\n};\n\n";
+  close_namespace(out, options.name_space);
+  return out;
+}
+
+}  // namespace tabparse
