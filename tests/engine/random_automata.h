@@ -6,8 +6,10 @@
 // between libraries).
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/automaton.h"
 #include "engine/combinators.h"
@@ -17,6 +19,11 @@ namespace tabparse::testing {
 class RandomAutomata {
  public:
   explicit RandomAutomata(std::uint32_t seed) : rng_(seed) {}
+  // With handlers made by the given factories, from their names, in place of ones
+  // that do nothing.
+  RandomAutomata(std::uint32_t seed, std::function<Handler(const std::string&)> make_handler,
+                 std::function<CharHandler(const std::string&)> make_char_handler)
+      : rng_(seed), make_handler_(std::move(make_handler)), make_char_handler_(std::move(make_char_handler)) {}
 
   // A grammar of nested combinators, at most `depth` deep. Handlers are named
   // h0, h1, ... so that dumps tell them apart.
@@ -82,10 +89,18 @@ class RandomAutomata {
   }
 
   int symbol() { return below(2) == 0 ? 'a' + below(4) : below(256); }
-  Handler handler() { return Handler([] {}, "h" + std::to_string(next_name_++)); }
-  CharHandler char_handler() { return CharHandler([](int) {}, "h" + std::to_string(next_name_++)); }
+  Handler handler() {
+    const std::string name = "h" + std::to_string(next_name_++);
+    return make_handler_ ? make_handler_(name) : Handler([] {}, name);
+  }
+  CharHandler char_handler() {
+    const std::string name = "h" + std::to_string(next_name_++);
+    return make_char_handler_ ? make_char_handler_(name) : CharHandler([](int) {}, name);
+  }
 
   std::mt19937 rng_;
+  std::function<Handler(const std::string&)> make_handler_;
+  std::function<CharHandler(const std::string&)> make_char_handler_;
   int next_name_ = 0;
 };
 
