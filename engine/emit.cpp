@@ -171,15 +171,21 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
   }
 }
 
-// The order of a row's tests (note [generated rows]): the stay loop first, then
-// the groups most often taken, those of fewer ranges first among equals; the last
-// group is tested by no test.
+// The order of a row's tests (note [generated rows]): the groups most often taken
+// first, those of fewer ranges first among equals and among the rarely taken; the last group is tested by no
+// test. Of the groups that consume and stay in the row, the one most often taken
+// becomes the row's stay loop.
 void order_tests(std::size_t row, RowPlan& plan) {
+  // Groups taken less than once in a thousand entries count as never taken, so
+  // that the last, untested group is a wide one such as a failure's.
+  std::uint64_t entries = 0;
+  for (const Group& g : plan.groups) entries += g.taken;
+  auto taken = [&](const Group& g) { return g.taken * 1000 < entries ? 0 : -static_cast<std::int64_t>(g.taken); };
   auto before = [&](int a, int b) {
     const Group& x = plan.groups[static_cast<std::size_t>(a)];
     const Group& y = plan.groups[static_cast<std::size_t>(b)];
-    return std::make_tuple(-static_cast<std::int64_t>(x.taken), x.ranges.size(), x.ranges.front().first) <
-           std::make_tuple(-static_cast<std::int64_t>(y.taken), y.ranges.size(), y.ranges.front().first);
+    return std::make_tuple(taken(x), x.ranges.size(), x.ranges.front().first) <
+           std::make_tuple(taken(y), y.ranges.size(), y.ranges.front().first);
   };
   for (std::size_t g = 0; g < plan.groups.size(); ++g) {
     const FusedStep& step = plan.groups[g].step;
@@ -193,8 +199,7 @@ void order_tests(std::size_t row, RowPlan& plan) {
       if (std::make_tuple(x.taken, x.codes) > std::make_tuple(y.taken, y.codes)) plan.stay = group;
     }
   }
-  for (std::size_t g = 0; g < plan.groups.size(); ++g)
-    if (static_cast<int>(g) != plan.stay) plan.order.push_back(static_cast<int>(g));
+  for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.order.push_back(static_cast<int>(g));
   std::sort(plan.order.begin(), plan.order.end(), before);
 }
 
@@ -398,29 +403,38 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     code += in + "s = *p;\n";
     w.read_code();
   }
-  if (plan.stay >= 0) {
-    const Group& g = plan.groups[static_cast<std::size_t>(plan.stay)];
-    const std::string comment = "  // " + show_ranges(g.ranges) + ": " + w.names(g.step.calls) + ", and stay";
-    const std::string loop_end = "if (++p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true);
-    if (g.codes == 256 && g.step.calls.empty()) {
-      code += in + "p = end;" + comment + "\n" + in + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
-      return Block{"row_" + std::to_string(row), code};
-    }
-    if (g.codes == 256) {
-      code += in + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", in + "  ");
-      code += in + "  " + loop_end + "\n" + in + "  s = *p;\n" + in + "}\n";
-      return Block{"row_" + std::to_string(row), code};
-    }
-    const std::string test = test_of(g.ranges);
-    code += in + "if (" + test + ") {" + comment + "\n" + in + "  do {\n" + w.calls(g.step.calls, "s", in + "    ");
-    code += in + "    " + loop_end + "\n" + in + "    s = *p;\n" + in + "  } while (" + test + ");\n" + in + "}\n";
-  }
+  const std::string loop_end = "if (++p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true);
+  const std::string retest = "row_" + std::to_string(row) + "_read";
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
-    const Group& g = plan.groups[static_cast<std::size_t>(plan.order[i])];
+    const int group = plan.order[i];
+    const Group& g = plan.groups[static_cast<std::size_t>(group)];
     const bool last = i + 1 == plan.order.size();
-    const std::string comment =
-        "// " + (last && i > 0 ? std::string("else") : show_ranges(g.ranges)) + ": " + w.names(g.step.calls) + ", " +
-        w.where(g.step);
+    const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges);
+    if (group == plan.stay) {
+      // The stay loop: first, it falls through to the other tests when it ends;
+      // later, it goes back to the tests before it.
+      const std::string comment = "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+      if (g.codes == 256 && g.step.calls.empty()) {
+        code += in + "p = end;" + comment + "\n" + in + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+      } else if (g.codes == 256) {
+        code += in + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", in + "  ");
+        code += in + "  " + loop_end + "\n" + in + "  s = *p;\n" + in + "}\n";
+      } else {
+        const std::string test = test_of(g.ranges);
+        const std::string inner = last ? in : in + "  ";
+        code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
+        code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+        code += inner + "} while (" + test + ");\n";
+        if (i > 0) {
+          code += inner + "goto " + retest + ";\n";
+          const std::string read = in + "s = *p;\n";
+          code.insert(code.find(read) + read.size(), "  " + retest + ":\n");
+        }
+        if (!last) code += in + "}\n";
+      }
+      continue;
+    }
+    const std::string comment = "// " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
     std::string body = w.calls(g.step.calls, "s", last ? in : in + "  ");
     if (g.step.then == Then::Consume) body += (last ? in : in + "  ") + "++p;\n";
     body += (last ? in : in + "  ") + w.go(g.step, false) + "\n";
