@@ -527,20 +527,28 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "                                                    [[maybe_unused]] const OnFailure& on_failure,\n";
   out += "                                                    [[maybe_unused]] std::string_view text) {\n";
   if (table.rows.empty()) {
-    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n";
-  } else {
-    out += std::string("    const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
-           "p = reinterpret_cast<const unsigned char*>(text.data());\n";
-    out += "    const unsigned char* const end = p + text.size();\n";
-    if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
-    for (const Block& block : blocks) {
-      if (w.referenced(block.label)) out += "  " + block.label + ":\n";
-      out += block.code;
-    }
-    if (w.referenced("accept")) out += "  accept:\n    return on_success();\n";
-    if (w.referenced("reject")) out += "  reject:\n    return on_failure();\n";
-    if (w.referenced("out_of_bounds")) out += "  out_of_bounds:\n    throw tabparse::IndexOutOfBounds();\n";
+    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
+    close_namespace(out, options.name_space);
+    return out;
   }
+  out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
+  out += "    return run_bytes<Direct...>(c, on_success, on_failure, begin, begin + text.size());\n  }\n\n";
+  // The compilers honour a pointer's promise not to alias as a parameter's; as a
+  // local variable's they may ignore it.
+  out += "  // The run over the bytes from p to end.\n";
+  out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
+  out += "  static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
+  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] const OnSuccess& on_success,\n";
+  out += std::string("      [[maybe_unused]] const OnFailure& on_failure, const unsigned char* ") +
+         (options.restrict_text ? "__restrict " : "") + "p, const unsigned char* const end) {\n";
+  if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
+  for (const Block& block : blocks) {
+    if (w.referenced(block.label)) out += "  " + block.label + ":\n";
+    out += block.code;
+  }
+  if (w.referenced("accept")) out += "  accept:\n    return on_success();\n";
+  if (w.referenced("reject")) out += "  reject:\n    return on_failure();\n";
+  if (w.referenced("out_of_bounds")) out += "  out_of_bounds:\n    throw tabparse::IndexOutOfBounds();\n";
   out += "  }\n};\n\n";
   close_namespace(out, options.name_space);
   return out;
