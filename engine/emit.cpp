@@ -30,8 +30,8 @@ struct Group {
 struct RowPlan {
   std::vector<Group> groups;
   std::array<int, 256> group_of{};
-  int stay = -1;  // the group tested first, as a loop; -1: none
-  std::vector<int> order;  // the other groups, in the order they are tested
+  int stay = -1;            // the group written as the row's stay loop; -1: none
+  std::vector<int> order;  // every group, in the order they are tested
 };
 
 bool goes_on(Then then) { return then == Then::Consume || then == Then::Stay; }
@@ -54,7 +54,10 @@ RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scrat
     FusedStep step = fused(table, row, code, scratch);
     int group = -1;
     for (std::size_t g = 0; g < plan.groups.size(); ++g)
-      if (same(plan.groups[g].step, step)) group = static_cast<int>(g);
+      if (same(plan.groups[g].step, step)) {
+        group = static_cast<int>(g);
+        break;
+      }
     if (group < 0) {
       group = static_cast<int>(plan.groups.size());
       plan.groups.push_back(Group{std::move(step), {}, 0, 0});
@@ -70,10 +73,14 @@ RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scrat
   return plan;
 }
 
+// note [endless runs] in emit.h
 [[noreturn]] void endless(std::size_t row, int symbol) {
   throw MalformedGrammar(static_cast<int>(row), symbol,
-                         "a run here goes round a cycle of steps that call no handler and never reach the end "
-                         "of the text, for ever");
+                         symbol == kEndOfInput
+                             ? "at the end of the text a run here goes round a cycle of steps that call no handler, "
+                               "for ever"
+                             : "a run here goes round a cycle of steps that consume nothing and call no handler, "
+                               "for ever");
 }
 
 struct Plan {
