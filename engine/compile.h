@@ -78,6 +78,8 @@ class Parser {
 
   const TransitionTable& table() const noexcept { return table_; }
   const Program& program() const noexcept { return program_; }
+  const OnSuccess& success_continuation() const noexcept { return on_success_; }
+  const OnFailure& failure_continuation() const noexcept { return on_failure_; }
 
  private:
   template <class>

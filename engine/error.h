@@ -78,4 +78,31 @@ class MalformedGrammar : public InvalidArgument {
   std::string why_;
 };
 
+// Generated code bound to a Parser whose table is not the one it was generated
+// from (a stale generated file, or a grammar that changed since). It names the
+// first state and symbol whose step differs, or kAnySymbol for a difference of the
+// whole table, and says what each side holds there.
+class GeneratedCodeMismatch : public InvalidArgument {
+ public:
+  static constexpr int kAnySymbol = -1;
+
+  GeneratedCodeMismatch(int state, int symbol, std::string why)
+      : InvalidArgument(format(state, symbol, why)), state_(state), symbol_(symbol), why_(std::move(why)) {}
+
+  int state() const noexcept { return state_; }
+  int symbol() const noexcept { return symbol_; }
+  const std::string& why() const noexcept { return why_; }
+
+ private:
+  static std::string format(int state, int symbol, const std::string& why) {
+    std::string at = "state " + std::to_string(state);
+    if (symbol != kAnySymbol) at += " at " + show_symbol(symbol);
+    return "generated code does not match the parser: " + at + ": " + why;
+  }
+
+  int state_;
+  int symbol_;
+  std::string why_;
+};
+
 }  // namespace tabparse

@@ -1,13 +1,15 @@
-// One run over a ~16 MB line of numbers, five ways, per input shape:
+// One run over a ~16 MB line of numbers, seven ways, per input shape:
 //   BM_engine         the Parser that the program runs: make_parser(..., kDirect)
 //   BM_engine_pieces  that Parser's run fed the line in 64 KiB pieces, as a reader
 //                     of a file or a pipe feeds it
+//   BM_generated      that Parser's table emitted as C++ at build time
+//                     (generated/numbers_parser.h), bound to the Parser's handlers
 //   BM_engine_thunks  the Parser that make_parser returns without kDirect, calling
 //                     every handler through its thunk
 //   BM_table_run      the reference `run` over the same collapsed table
-//   BM_hand_loop   the hand-written loop of hand_loop.h
-//   BM_hand_calls  that loop calling the handlers through pointers (hand_calls.h)
-// Each first checks that all six give the generator's total, bit for bit, and
+//   BM_hand_loop      the hand-written loop of hand_loop.h
+//   BM_hand_calls     that loop calling the handlers through pointers (hand_calls.h)
+// Each first checks that all seven give the generator's total, bit for bit, and
 // reports an error instead of a speed when one does not. ratios.py turns the
 // medians into the engine/hand-loop ratio (see README.md).
 
@@ -23,7 +25,9 @@
 #include "bench/micro/hand_loop.h"
 #include "bench/number_grammar.h"
 #include "engine/compile.h"
+#include "engine/generated.h"
 #include "engine/runner.h"
+#include "generated/numbers_parser.h"
 #include "tools/numbers_gen.h"
 
 namespace {
@@ -45,7 +49,13 @@ const auto& numbers_parser_through_thunks() {
   return parser;
 }
 
+const auto& numbers_generated() {
+  static const auto parser = tabparse::bind_generated<numbers_bench::NumbersParser>(numbers_parser());
+  return parser;
+}
+
 double engine_total(const std::string& line) { return numbers_parser()(line); }
+double generated_total(const std::string& line) { return numbers_generated()(line); }
 double engine_thunks_total(const std::string& line) { return numbers_parser_through_thunks()(line); }
 double engine_pieces_total(const std::string& line) {
   constexpr std::size_t kPiece = 64 * 1024;
@@ -65,7 +75,7 @@ double hand_calls_total(const std::string& line) {
 
 struct Input {
   numbers_gen::Line line;
-  bool exact = false;  // all six ways give line.total, bit for bit
+  bool exact = false;  // all seven ways give line.total, bit for bit
 };
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -79,6 +89,7 @@ const Input& input(Shape shape) {
     const std::string& text = it->second.line.text;
     const double expected = it->second.line.total;
     it->second.exact = same_bits(engine_total(text), expected) && same_bits(engine_pieces_total(text), expected) &&
+                       same_bits(generated_total(text), expected) &&
                        same_bits(engine_thunks_total(text), expected) &&
                        same_bits(table_total(text), expected) &&
                        same_bits(hand_total(text), expected) && same_bits(hand_calls_total(text), expected);
@@ -90,7 +101,7 @@ template <double (*Total)(const std::string&)>
 void measure(benchmark::State& state, Shape shape) {
   const Input& in = input(shape);
   if (!in.exact) {
-    state.SkipWithError("totals differ between the engines, the table run and the hand loops");
+    state.SkipWithError("totals differ between the engines, the generated parser, the table run and the hand loops");
     return;
   }
   for (auto _ : state) {
@@ -103,6 +114,7 @@ void measure(benchmark::State& state, Shape shape) {
 
 void BM_engine(benchmark::State& state, Shape shape) { measure<engine_total>(state, shape); }
 void BM_engine_pieces(benchmark::State& state, Shape shape) { measure<engine_pieces_total>(state, shape); }
+void BM_generated(benchmark::State& state, Shape shape) { measure<generated_total>(state, shape); }
 void BM_engine_thunks(benchmark::State& state, Shape shape) { measure<engine_thunks_total>(state, shape); }
 void BM_table_run(benchmark::State& state, Shape shape) { measure<table_total>(state, shape); }
 void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(state, shape); }
@@ -117,6 +129,7 @@ void BM_hand_calls(benchmark::State& state, Shape shape) { measure<hand_calls_to
 
 SHAPES(BM_engine);
 SHAPES(BM_engine_pieces);
+SHAPES(BM_generated);
 SHAPES(BM_engine_thunks);
 SHAPES(BM_table_run);
 SHAPES(BM_hand_loop);

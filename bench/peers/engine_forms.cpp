@@ -6,6 +6,8 @@
 #include "bench/number_grammar.h"
 #include "bench/peers/peers.h"
 #include "engine/compile.h"
+#include "engine/generated.h"
+#include "generated/numbers_parser.h"
 #include "engine/runner.h"
 
 namespace numbers_peers {
@@ -25,11 +27,17 @@ const auto& thunks_parser() {
   return parser;
 }
 
+const auto& generated_parser() {
+  static const auto parser = tabparse::bind_generated<numbers_bench::NumbersParser>(direct_parser());
+  return parser;
+}
+
 }  // namespace
 
 double hand_loop_total(const std::string& line) { return numbers_bench::hand_loop(line); }
 double program_direct_total(const std::string& line) { return direct_parser()(line); }
 double program_thunks_total(const std::string& line) { return thunks_parser()(line); }
+double generated_total(const std::string& line) { return generated_parser()(line); }
 double table_run_total(const std::string& line) {
   return tabparse::run(current_total, no_total, direct_parser().table(), line);
 }

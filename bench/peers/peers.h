@@ -31,6 +31,7 @@ std::string_view skipped_forms();
 double hand_loop_total(const std::string& line);           // bench/micro/hand_loop.h
 double program_direct_total(const std::string& line);      // the Parser with kDirect, as numbers_bench runs it
 double program_thunks_total(const std::string& line);      // the Parser calling every handler through its thunk
+double generated_total(const std::string& line);           // the Parser's table emitted as C++ at build time
 double table_run_total(const std::string& line);           // the reference `run` over the compiled table
 double re2c_total(const std::string& line);                // re2c lexer
 double ragel_table_total(const std::string& line);         // Ragel -T0

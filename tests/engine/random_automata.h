@@ -6,8 +6,10 @@
 // between libraries).
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "engine/automaton.h"
 #include "engine/combinators.h"
@@ -17,6 +19,11 @@ namespace tabparse::testing {
 class RandomAutomata {
  public:
   explicit RandomAutomata(std::uint32_t seed) : rng_(seed) {}
+  // With handlers made by the given factories, from their names, in place of ones
+  // that do nothing.
+  RandomAutomata(std::uint32_t seed, std::function<Handler(const std::string&)> make_handler,
+                 std::function<CharHandler(const std::string&)> make_char_handler)
+      : rng_(seed), make_handler_(std::move(make_handler)), make_char_handler_(std::move(make_char_handler)) {}
 
   // A grammar of nested combinators, at most `depth` deep. Handlers are named
   // h0, h1, ... so that dumps tell them apart.
@@ -82,8 +89,14 @@ class RandomAutomata {
   }
 
   int symbol() { return below(2) == 0 ? 'a' + below(4) : below(256); }
-  Handler handler() { return Handler([] {}, next_name()); }
-  CharHandler char_handler() { return CharHandler([](int) {}, next_name()); }
+  Handler handler() {
+    const std::string name = next_name();
+    return make_handler_ ? make_handler_(name) : Handler([] {}, name);
+  }
+  CharHandler char_handler() {
+    const std::string name = next_name();
+    return make_char_handler_ ? make_char_handler_(name) : CharHandler([](int) {}, name);
+  }
   // Appended rather than `"h" + std::to_string(...)`: g++ 12 at -O3 warns (-Wrestrict)
   // about that concatenation inside the standard library, a false positive.
   std::string next_name() {
@@ -93,6 +106,8 @@ class RandomAutomata {
   }
 
   std::mt19937 rng_;
+  std::function<Handler(const std::string&)> make_handler_;
+  std::function<CharHandler(const std::string&)> make_char_handler_;
   int next_name_ = 0;
 };
 

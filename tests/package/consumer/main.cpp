@@ -1,21 +1,23 @@
-// Sums the blank-separated integers of a line with a compiled grammar; exits 0
-// when the parse gives the known total.
+// Sums the blank-separated integers of a line with a compiled grammar, run by the
+// Parser and by the code that the build generated from it; exits 0 when both
+// give the known total.
 
 #include <cstdio>
 
-#include "engine/combinators.h"
 #include "engine/compile.h"
+#include "engine/generated.h"
+#include "generated/integers_parser.h"
+#include "grammar.h"
 
 int main() {
   using namespace tabparse;
-  long total = 0;
-  long value = 0;
-  const Automaton integer = many1_after(Handler([&] { value = 0; }),
-                                        range_with('0', '9', CharHandler([&](int c) { value = value * 10 + (c - '0'); })));
-  const Automaton line =
-      many_after(Handler([&] { total = 0; }), then_do(seq(many(chr(' ')), integer), Handler([&] { total += value; })));
-  const auto parser = make_parser([] { return true; }, [] { return false; }, line);
+  Sums sums;
+  const auto parser = make_parser([] { return true; }, [] { return false; }, integers(sums), kDirect);
   const bool accepted = parser("12 30  4 x");
-  std::printf("accepted=%d total=%ld\n", accepted ? 1 : 0, total);
-  return accepted && total == 46 ? 0 : 1;
+  const long by_parser = sums.total;
+  const auto generated = bind_generated<consumer::IntegersParser>(parser);
+  const bool generated_accepted = generated("12 30  4 x");
+  std::printf("accepted=%d total=%ld, generated: accepted=%d total=%ld\n", accepted ? 1 : 0, by_parser,
+              generated_accepted ? 1 : 0, sums.total);
+  return accepted && by_parser == 46 && generated_accepted && sums.total == 46 ? 0 : 1;
 }

@@ -1,0 +1,340 @@
+#include "engine/emit.h"
+
+#include <map>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/emit_plan.h"
+#include "engine/error.h"
+#include "engine/fingerprint.h"
+#include "engine/fusion.h"
+
+namespace tabparse {
+
+namespace {
+
+using namespace emit_plan;
+
+bool is_identifier(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+void check_names(const EmitOptions& options) {
+  if (!is_identifier(options.name))
+    throw InvalidArgument("the generated parser's name is not a C++ identifier: '" + options.name + "'");
+  std::string_view rest = options.name_space;
+  while (!rest.empty()) {
+    const std::size_t colons = rest.find("::");
+    if (!is_identifier(rest.substr(0, colons)))
+      throw InvalidArgument("the generated parser's namespace is not made of C++ identifiers: '" +
+                            options.name_space + "'");
+    rest = colons == std::string_view::npos ? std::string_view() : rest.substr(colons + 2);
+    if (colons != std::string_view::npos && rest.empty())
+      throw InvalidArgument("the generated parser's namespace ends in '::': '" + options.name_space + "'");
+  }
+}
+
+// A symbol as comments show it: printable characters quoted, others by code. No
+// backslash, which would join a `//` comment to the next line.
+std::string comment_symbol(int code) {
+  if (code == kEndOfInput) return "end";
+  if (code >= 32 && code <= 126 && code != '\\') return std::string("'") + static_cast<char>(code) + "'";
+  return std::to_string(code);
+}
+
+std::string comment_name(const std::string& name) {
+  if (name.empty()) return "_";
+  std::string out;
+  for (char c : name) out += (c >= 32 && c <= 126 && c != '\\') ? c : '?';
+  return out;
+}
+
+std::string string_literal(std::string_view text) {
+  static const char* const kDigits = "01234567";
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 32 && byte <= 126) {
+      out += c;
+    } else {
+      out += '\\';
+      out += kDigits[byte >> 6];
+      out += kDigits[(byte >> 3) & 7];
+      out += kDigits[byte & 7];
+    }
+  }
+  return out + "\"";
+}
+
+std::string show_ranges(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i == 4) return out + " and " + std::to_string(ranges.size() - i) + " more";
+    if (i > 0) out += " ";
+    const auto [lo, hi] = ranges[i];
+    out += lo == hi ? comment_symbol(lo) : comment_symbol(lo) + ".." + comment_symbol(hi);
+  }
+  return out;
+}
+
+std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (const auto& [lo, hi] : ranges) {
+    if (!out.empty()) out += " || ";
+    if (lo == hi)
+      out += "s == " + std::to_string(lo) + "u";
+    else if (lo == 0)
+      out += "s <= " + std::to_string(hi) + "u";
+    else if (hi == 255)
+      out += "s >= " + std::to_string(lo) + "u";
+    else
+      out += "s - " + std::to_string(lo) + "u <= " + std::to_string(hi - lo) + "u";
+  }
+  return out;
+}
+
+class Writer {
+ public:
+  Writer(const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers)
+      : print_(print), numbers_(std::move(numbers)) {}
+
+  // The statements that make `calls` with the code `code` (an expression).
+  std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
+                    const std::string& indent) const {
+    std::string out;
+    for (const CalleeBase* callee : calls) {
+      const std::size_t number = numbers_.at(callee);
+      const std::size_t place = print_.callee_prints[number].place;
+      const std::string c = "c[" + std::to_string(number) + "]";
+      if (place == kNotDirect)
+        out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
+      else
+        out += indent + "tabparse::generated::call<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
+               ");\n";
+    }
+    return out;
+  }
+
+  std::string names(const std::vector<const CalleeBase*>& calls) const {
+    std::string out;
+    for (const CalleeBase* callee : calls) out += (out.empty() ? "" : ", ") + comment_name(callee->name);
+    return out.empty() ? "no call" : out;
+  }
+
+  // Where a step goes once its calls are made, with text ahead or at the end.
+  std::string go(const FusedStep& step, bool at_end) {
+    switch (step.then) {
+      case Then::Consume:
+      case Then::Stay:
+        return jump((at_end ? "end_" : "row_") + std::to_string(step.next));
+      case Then::Accept:
+        return jump("accept");
+      case Then::Reject:
+        return jump("reject");
+      case Then::OutOfBounds:
+        return jump("out_of_bounds");
+    }
+    return "";
+  }
+
+  std::string where(const FusedStep& step) const {
+    switch (step.then) {
+      case Then::Consume: return "then state " + std::to_string(step.next);
+      case Then::Stay: return "then state " + std::to_string(step.next) + ", at the same symbol";
+      case Then::Accept: return "then success";
+      case Then::Reject: return "then failure";
+      case Then::OutOfBounds: return "then a state that is not a row";
+    }
+    return "";
+  }
+
+  bool referenced(const std::string& label) const { return used_.contains(label); }
+  void read_code() { reads_code_ = true; }
+  bool reads_code() const { return reads_code_; }
+
+ private:
+  std::string jump(const std::string& label) {
+    used_.insert(label);
+    return "goto " + label + ";";
+  }
+
+  const TablePrint& print_;
+  std::map<const CalleeBase*, std::size_t> numbers_;
+  std::set<std::string> used_;
+  bool reads_code_ = false;
+};
+
+struct Block {
+  std::string label;
+  std::string code;
+};
+
+Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
+  const std::string in = "    ";
+  std::string code = in + "// state " + std::to_string(row) + "\n";
+  code += in + "if (p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+  // A row whose one group calls nothing needs no code.
+  const bool skips = plan.stay >= 0 && plan.groups[static_cast<std::size_t>(plan.stay)].codes == 256 &&
+                     plan.groups[static_cast<std::size_t>(plan.stay)].step.calls.empty();
+  if (!skips && (plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+    code += in + "s = *p;\n";
+    w.read_code();
+  }
+  const std::string loop_end = "if (++p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true);
+  const std::string retest = "row_" + std::to_string(row) + "_read";
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const int group = plan.order[i];
+    const Group& g = plan.groups[static_cast<std::size_t>(group)];
+    const bool last = i + 1 == plan.order.size();
+    const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges);
+    if (group == plan.stay) {
+      // The stay loop: first, it falls through to the other tests when it ends;
+      // later, it goes back to the tests before it.
+      const std::string comment = "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+      if (g.codes == 256 && g.step.calls.empty()) {
+        code += in + "p = end;" + comment + "\n" + in + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+      } else if (g.codes == 256) {
+        code += in + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", in + "  ");
+        code += in + "  " + loop_end + "\n" + in + "  s = *p;\n" + in + "}\n";
+      } else {
+        const std::string test = test_of(g.ranges);
+        const std::string inner = last ? in : in + "  ";
+        code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
+        code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+        code += inner + "} while (" + test + ");\n";
+        if (i > 0) {
+          code += inner + "goto " + retest + ";\n";
+          const std::string read = in + "s = *p;\n";
+          code.insert(code.find(read) + read.size(), "  " + retest + ":\n");
+        }
+        if (!last) code += in + "}\n";
+      }
+      continue;
+    }
+    const std::string comment = "// " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
+    std::string body = w.calls(g.step.calls, "s", last ? in : in + "  ");
+    if (g.step.then == Then::Consume) body += (last ? in : in + "  ") + "++p;\n";
+    body += (last ? in : in + "  ") + w.go(g.step, false) + "\n";
+    if (last)
+      code += in + comment + "\n" + body;
+    else
+      code += in + "if (" + test_of(g.ranges) + ") {  " + comment + "\n" + body + in + "}\n";
+  }
+  return Block{"row_" + std::to_string(row), code};
+}
+
+Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
+  const std::string in = "    ";
+  std::string code = in + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
+                     w.where(step) + "\n";
+  code += w.calls(step.calls, "256u", in);
+  code += in + w.go(step, true) + "\n";
+  return Block{"end_" + std::to_string(row), code};
+}
+
+void open_namespace(std::string& out, const std::string& name_space) {
+  if (!name_space.empty()) out += "namespace " + name_space + " {\n\n";
+}
+
+void close_namespace(std::string& out, const std::string& name_space) {
+  if (!name_space.empty()) out += "}  // namespace " + name_space + "\n";
+}
+
+}  // namespace
+
+std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
+                        const EmitOptions& options) {
+  check_names(options);
+  const TablePrint print = fingerprint(table, direct);
+  std::map<const CalleeBase*, std::size_t> numbers;
+  for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
+
+  const Plan plan = table.rows.empty() ? Plan{} : plan_table(table, options.profile);
+
+  Writer w(print, numbers);
+  std::vector<Block> blocks;
+  if (!table.rows.empty()) {
+    for (std::size_t row : row_order(plan)) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
+    for (const auto& [row, step] : plan.end_rows) blocks.push_back(end_row(row, step, w));
+  }
+
+  std::string out;
+  out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows.size()) +
+         " rows; do not edit.\n";
+  out += "// Rows that a run reaches: " + std::to_string(plan.text_rows.size()) + " with text ahead, " +
+         std::to_string(plan.end_rows.size()) + " at the end of the text; each is a label below.\n";
+  if (options.restrict_text)
+    out += "// Precondition of every run: no handler writes the bytes of the text that the run reads.\n";
+  out += "#pragma once\n\n";
+  out += "#include <array>\n#include <cstddef>\n#include <string_view>\n#include <type_traits>\n\n";
+  out += "#include \"engine/generated.h\"\n\n";
+  open_namespace(out, options.name_space);
+  out += "// Bind it to the Parser it was generated from:\n";
+  out += "//   const auto parser = tabparse::bind_generated<" + options.name + ">(runtime_parser);\n";
+  out += "struct " + options.name + " {\n";
+  out += "  // What the code was generated from, which bind_generated checks a Parser against.\n";
+  out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
+  out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / 2) + ";\n";
+  out += "  static constexpr std::array<tabparse::CalleePrint, " + std::to_string(print.callee_prints.size()) +
+         "> kCallees{{\n";
+  for (std::size_t i = 0; i < print.callee_prints.size(); ++i) {
+    const CalleePrint& callee = print.callee_prints[i];
+    out += "      {" + string_literal(callee.name) + ", " +
+           (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
+           "},  // c[" + std::to_string(i) + "]\n";
+  }
+  out += "  }};\n";
+  out += "  static constexpr std::array<tabparse::StepRun, " + std::to_string(print.steps.size()) + "> kSteps{{\n";
+  static const char* const kMoves[] = {"Consume", "Stay", "ConsumeCall", "StayCall"};
+  for (const StepRun& run : print.steps)
+    out += "      {" + std::to_string(run.row) + ", " + std::to_string(run.lo) + ", " + std::to_string(run.hi) +
+           ", tabparse::Move::" + kMoves[static_cast<std::size_t>(run.move)] + ", " + std::to_string(run.target) +
+           ", " + std::to_string(run.callee) + "},\n";
+  out += "  }};\n\n";
+  out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
+  out += "  // of the Direct types are called inline.\n";
+  out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
+  out += "  static std::invoke_result_t<const OnSuccess&> run([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
+  out += "                                                    [[maybe_unused]] const OnSuccess& on_success,\n";
+  out += "                                                    [[maybe_unused]] const OnFailure& on_failure,\n";
+  out += "                                                    [[maybe_unused]] std::string_view text) {\n";
+  if (table.rows.empty()) {
+    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
+    close_namespace(out, options.name_space);
+    return out;
+  }
+  out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
+  out += "    return run_bytes<Direct...>(c, on_success, on_failure, begin, begin + text.size());\n  }\n\n";
+  // The compilers honour a pointer's promise not to alias as a parameter's; as a
+  // local variable's they may ignore it.
+  out += "  // The run over the bytes from p to end.\n";
+  out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
+  out += "  static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
+  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] const OnSuccess& on_success,\n";
+  out += std::string("      [[maybe_unused]] const OnFailure& on_failure, const unsigned char* ") +
+         (options.restrict_text ? "__restrict " : "") + "p, const unsigned char* const end) {\n";
+  if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
+  for (const Block& block : blocks) {
+    if (w.referenced(block.label)) out += "  " + block.label + ":\n";
+    out += block.code;
+  }
+  if (w.referenced("accept")) out += "  accept:\n    return on_success();\n";
+  if (w.referenced("reject")) out += "  reject:\n    return on_failure();\n";
+  if (w.referenced("out_of_bounds")) out += "  out_of_bounds:\n    throw tabparse::IndexOutOfBounds();\n";
+  out += "  }\n};\n\n";
+  close_namespace(out, options.name_space);
+  return out;
+}
+
+}  // namespace tabparse

@@ -1,0 +1,220 @@
+// The emitter's output and the check that binds it: deterministic text, rows that
+// no run reaches left out, tests ordered by a profile, names checked, endless runs
+// refused, and generated code refused by a Parser of any other table.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/compile.h"
+#include "engine/emit.h"
+#include "engine/generated.h"
+#include "generated/cases.h"
+
+namespace tabparse {
+namespace {
+
+using namespace tabparse::testing;
+using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+
+std::string emit(const TransitionTable& table, EmitOptions options = {}) {
+  return emit_parser(table, GeneratedDirect::types, options);
+}
+
+TEST(Emit, SameTableSameBytes) {
+  const Calls a;
+  const Calls b;  // other handlers of the same names and types
+  const TransitionTable first = compile(logged_numbers(a));
+  const TransitionTable second = compile(logged_numbers(b));
+  EmitOptions options;
+  options.profile = "-01,1 0,0";
+  EXPECT_EQ(emit(first, options), emit(second, options));
+  EXPECT_NE(emit(first, options), emit(first));  // the profile reorders the tests
+}
+
+TEST(Emit, LeavesOutRowsNoRunReaches) {
+  const Calls c;
+  const CharHandler f = c.char_handler("f");
+  TransitionTable t = blank_table(6, {f.handle()});
+  set_row(t, 0, stay(2), {{'a', consume_call(f, 3)}});
+  set_row(t, 3, stay(1), {{'b', consume(0)}});
+  set_row(t, 4, consume(5));  // reached from nowhere
+  set_row(t, 5, consume(4));
+  const std::string code = emit(t);
+  EXPECT_NE(code.find("// state 3\n"), std::string::npos) << code;
+  EXPECT_EQ(code.find("state 4"), std::string::npos) << code;
+  EXPECT_EQ(code.find("state 5"), std::string::npos) << code;
+}
+
+// A row tests the group that the profile's run takes most often first; without a
+// profile, the groups of fewer ranges come first and the widest one is `else`.
+TEST(Emit, ProfileOrdersTheTests) {
+  TransitionTable t = blank_table(3, {});
+  set_row(t, 0, stay(2), {{'a', consume(0)}, {'b', consume(1)}, {'x', consume(1)}});
+  auto before = [](const std::string& code, const char* first, const char* second) {
+    return code.find(first) < code.find(second);
+  };
+  const std::string plain = emit(t);
+  EXPECT_TRUE(before(plain, "s == 97u", "s == 98u || s == 120u")) << plain;  // the stay loop first
+  EXPECT_TRUE(before(plain, "s == 98u || s == 120u", "// else")) << plain;
+  EmitOptions by_profile;
+  by_profile.profile = "zzz";  // every code outside a..c and x fails
+  const std::string ordered = emit(t, by_profile);
+  EXPECT_TRUE(before(ordered, "then failure", "then success")) << ordered;
+}
+
+TEST(Emit, RestrictIsAnOption) {
+  const Calls c;
+  const TransitionTable t = compile(logged_number(c));
+  EmitOptions options;
+  EXPECT_NE(emit(t, options).find("__restrict"), std::string::npos);
+  options.restrict_text = false;
+  EXPECT_EQ(emit(t, options).find("__restrict"), std::string::npos);
+}
+
+TEST(Emit, NamesMustBeIdentifiers) {
+  const TransitionTable t = blank_table(3, {});
+  for (const auto& [name, name_space] : {std::pair<const char*, const char*>{"", ""}, {"2x", ""}, {"a-b", ""},
+                                         {"P", "a::"}, {"P", "::a"}, {"P", "a:b"}, {"P", "a::2"}}) {
+    EmitOptions options;
+    options.name = name;
+    options.name_space = name_space;
+    EXPECT_THROW(emit(t, options), InvalidArgument) << "'" << name << "' in '" << name_space << "'";
+  }
+  EmitOptions nested;
+  nested.name_space = "a::b_2";
+  EXPECT_NE(emit(t, nested).find("namespace a::b_2 {"), std::string::npos);
+}
+
+// A run that goes round steps that call nothing, without ever reaching the end of
+// the text, would be an endless loop without effects in C++: refused, naming the
+// state and the symbol.
+TEST(Emit, RefusesRunsThatNeverEnd) {
+  TransitionTable in_text = blank_table(5, {});
+  set_row(in_text, 0, stay(2), {{'a', consume(3)}});
+  set_row(in_text, 3, stay(1), {{'b', stay(4)}});
+  set_row(in_text, 4, stay(1), {{'b', stay(3)}});
+  try {
+    emit(in_text);
+    ADD_FAILURE() << "emitted a cycle of Stays";
+  } catch (const MalformedGrammar& e) {
+    EXPECT_EQ(e.symbol(), 'b');
+  }
+  TransitionTable at_end = blank_table(4, {});
+  set_row(at_end, 0, consume(3));
+  set_row(at_end, 3, consume(0));  // at the end, Consume keeps the position
+  try {
+    emit(at_end);
+    ADD_FAILURE() << "emitted a cycle at the end of the text";
+  } catch (const MalformedGrammar& e) {
+    EXPECT_EQ(e.symbol(), kEndOfInput);
+  }
+}
+
+// generated_cases::All starts with the engine's test grammar `numbers`, compiled
+// (case 0) and then without collapse (case 1).
+using NumbersCode = std::tuple_element_t<0, generated_cases::All>;
+static_assert(NumbersCode::index == 0);
+
+TEST(Bind, RefusesAnotherTable) {
+  const Calls c;
+  const LoggedParser other(&success, &failure, generated_cases()[1].build(c));
+  try {
+    bind_generated<NumbersCode::code>(other);
+    ADD_FAILURE() << "bound to the uncollapsed table";
+  } catch (const GeneratedCodeMismatch& e) {
+    EXPECT_NE(e.symbol(), GeneratedCodeMismatch::kAnySymbol) << e.what();
+    EXPECT_NE(std::string(e.what()).find("generated code does not match the parser: state "), std::string::npos)
+        << e.what();
+  }
+}
+
+// One step that calls another handler of the same type, named otherwise: the
+// message names its state and symbol and both handlers.
+TEST(Bind, RefusesAnotherHandler) {
+  const Calls c;
+  TransitionTable table = generated_cases()[0].build(c);
+  const CharHandler other = c.char_handler("other");
+  table.callees.push_back(other.handle());
+  bool replaced = false;
+  for (std::size_t row = 0; row < table.rows.size() && !replaced; ++row)
+    if (table.rows[row]['1'].move == Move::ConsumeCall) {
+      table.rows[row]['1'].callee = other.callee();
+      replaced = true;
+      try {
+        bind_generated<NumbersCode::code>(LoggedParser(&success, &failure, table));
+        ADD_FAILURE() << "bound to a table with another handler";
+      } catch (const GeneratedCodeMismatch& e) {
+        EXPECT_EQ(e.state(), static_cast<int>(row));
+        EXPECT_EQ(e.symbol(), '1');
+        EXPECT_NE(e.why().find("other"), std::string::npos) << e.what();
+      }
+    }
+  EXPECT_TRUE(replaced);
+}
+
+// Calls `f` with the emitted case named `name`.
+template <class F>
+void with_case(const std::string& name, F f) {
+  bool found = false;
+  std::apply(
+      [&](auto... cases) {
+        auto one = [&]<class Case>(Case) {
+          if (generated_cases()[Case::index].name != name) return;
+          found = true;
+          f(Case{});
+        };
+        (one(cases), ...);
+      },
+      generated_cases::All{});
+  EXPECT_TRUE(found) << name;
+}
+
+// Code whose calls are numbered for CallDirectly<Logged> runs with no other types.
+TEST(Bind, RefusesOtherDirectTypes) {
+  with_case("direct number", [](auto emitted) {
+    using Code = typename decltype(emitted)::code;
+    const Calls c;
+    const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
+    EXPECT_NO_THROW(bind_generated<Code>(LoggedParser(&success, &failure, table)));
+    EXPECT_THROW(bind_generated<Code>(Parser<std::string (*)(), std::string (*)()>(&success, &failure, table)),
+                 GeneratedCodeMismatch);
+    struct Other {
+      void operator()() const {}
+    };
+    try {
+      bind_generated<Code>(Parser<std::string (*)(), std::string (*)(), Other>(&success, &failure, table));
+      ADD_FAILURE() << "bound with another direct type";
+    } catch (const GeneratedCodeMismatch& e) {
+      EXPECT_NE(e.why().find("through its thunk"), std::string::npos) << e.what();
+    }
+  });
+}
+
+TEST(Bind, RefusesAnExtraRow) {
+  const Calls c;
+  TransitionTable table = generated_cases()[0].build(c);
+  table.rows.push_back(table.rows.back());
+  try {
+    bind_generated<NumbersCode::code>(LoggedParser(&success, &failure, table));
+    ADD_FAILURE() << "bound to a table with an extra row";
+  } catch (const GeneratedCodeMismatch& e) {
+    EXPECT_EQ(e.state(), static_cast<int>(table.rows.size()) - 1);
+    EXPECT_EQ(e.symbol(), GeneratedCodeMismatch::kAnySymbol);
+  }
+}
+
+// The bound parser holds the handlers and continuations: it outlives its Parser.
+TEST(Bind, OutlivesTheParser) {
+  const Calls c;
+  auto parser = std::make_unique<LoggedParser>(&success, &failure, generated_cases()[0].build(c));
+  const auto generated = bind_generated<NumbersCode::code>(*parser);
+  const Log expected = record(c, [&] { return (*parser)("-1,0 1,"); });
+  parser.reset();
+  EXPECT_EQ(record(c, [&] { return generated("-1,0 1,"); }), expected);
+}
+
+}  // namespace
+}  // namespace tabparse

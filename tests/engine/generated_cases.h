@@ -1,0 +1,177 @@
+#pragma once
+// The tables that generated code is checked on. The build emits each of them as
+// C++ (generated_cases_host.cpp) and generated_test.cpp builds them again at run
+// time, binds the emitted code to a Parser of each, and compares runs. Both sides
+// build the same list, in the same order, with the same handler names: the case's
+// index names its emitted struct.
+//
+// The engine's test grammars (compiled, and tabulated without collapse), grammars
+// whose handlers are called directly or throw, the hand-made tables of the
+// Program's tests and a few more (StayCall chains past the fusion cap, calls at
+// the end of the text, an empty table), a fixed set of random grammars and a fixed
+// set of random tables. A case whose table cannot be built, or that the emitter
+// refuses, is left out on both sides.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/combinators.h"
+#include "engine/compile.h"
+#include "engine/fusion.h"
+#include "engine/tables.h"
+#include "tests/engine/random_automata.h"
+#include "tests/engine/run_cases.h"
+
+namespace tabparse::testing {
+
+// The type that the cases' direct handlers hold.
+using GeneratedDirect = CallDirectly<Logged>;
+
+struct GeneratedCase {
+  std::string name;
+  std::function<TransitionTable(const Calls&)> build;  // may raise a tabparse::Error
+  std::string alphabet;
+  std::string profile;  // the emitter's option
+  bool restrict_text = true;
+};
+
+// A table of random steps: up to six rows, each with a default step and steps of
+// their own for the alphabet's symbols and the end, any move, targets a little
+// outside the table now and then, and logged handlers, some called directly.
+inline TransitionTable random_table(std::uint32_t seed, const Calls& c) {
+  std::mt19937 rng(seed);
+  auto below = [&rng](std::uint32_t bound) { return static_cast<int>(rng() % bound); };
+  const auto rows = static_cast<std::size_t>(1 + below(6));
+  std::vector<Handler> handlers;
+  std::vector<CharHandler> char_handlers;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    handlers.push_back(i == 0 ? c.direct_handler("s" + n) : c.handler("s" + n));
+    char_handlers.push_back(i == 0 ? c.direct_char_handler("c" + n) : c.char_handler("c" + n));
+  }
+  TransitionTable table = blank_table(rows, {});
+  for (const Handler& h : handlers) table.callees.push_back(h.handle());
+  for (const CharHandler& h : char_handlers) table.callees.push_back(h.handle());
+  auto step = [&]() -> Step {
+    const int target = below(8) != 0   ? below(static_cast<std::uint32_t>(rows))
+                       : below(2) == 0 ? -1
+                                       : static_cast<int>(rows) + below(3);
+    switch (below(4)) {
+      case 0: return consume(target);
+      case 1: return stay(below(2) == 0 ? 1 : target);  // plain Stays mostly exit, so runs end
+      case 2: return consume_call(char_handlers[static_cast<std::size_t>(below(3))], target);
+      default: return stay_call(handlers[static_cast<std::size_t>(below(3))], target);
+    }
+  };
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::vector<std::pair<int, Step>> entries;
+    for (int symbol : {int{'a'}, int{'b'}, 0, 255, kEndOfInput})
+      if (below(3) != 0) entries.emplace_back(symbol, step());
+    set_row(table, row, step(), std::move(entries));
+  }
+  return table;
+}
+
+inline const std::vector<GeneratedCase>& generated_cases() {
+  static const std::vector<GeneratedCase> all = [] {
+    std::vector<GeneratedCase> cases;
+    for (const GrammarCase& g : grammar_cases()) {
+      const std::string alphabet(g.alphabet);
+      cases.push_back({std::string("grammar ") + g.name, [build = g.build](const Calls& c) { return compile(build(c)); },
+                       alphabet, alphabet + alphabet + alphabet.substr(0, 1), cases.size() % 2 == 0});
+      cases.push_back({std::string("uncollapsed ") + g.name,
+                       [build = g.build](const Calls& c) { return tabulate(eliminate_epsilons(build(c))); }, alphabet,
+                       "", true});
+    }
+    for (const HandMade& h : hand_made_cases())
+      cases.push_back({std::string("hand-made ") + h.name, h.build, std::string("ab\0\xff", 4), "", true});
+
+    cases.push_back({"direct number",
+                     [](const Calls& c) {
+                       const Automaton sign =
+                           optional_else(chr_with('-', c.direct_char_handler("neg")), c.handler("pos"));
+                       const Automaton digits =
+                           many_after(c.direct_handler("int"), range_with('0', '1', c.direct_char_handler("dig")));
+                       const Automaton number = then_do(seq(seq(sign, digits), chr(',')), c.handler("add"));
+                       return compile(many_after(c.direct_handler("reset"), number));
+                     },
+                     std::string("01,-\0", 5), "01,-01,", true});
+    cases.push_back({"direct stay range of a Handler",
+                     [](const Calls& c) {
+                       return compile(seq(many(then_do(chr('a'), c.direct_handler("h"))), chr('b')));
+                     },
+                     "ab", "aaab", false});
+    cases.push_back({"throwing handlers",
+                     [](const Calls& c) {
+                       const Automaton item =
+                           alt(range_with('0', '1', c.direct_throwing("d", '1')), chr_with('b', c.throwing("t", 'b')));
+                       return compile(many_after(c.handler("m"), then_do(item, c.direct_handler("after"))));
+                     },
+                     "01ba", "", true});
+    // then_do nested 40 deep: after 'a', a chain of 40 StayCalls, cut twice at
+    // kMaxFusedCalls; mixed direct and not.
+    cases.push_back({"StayCall chain past the fusion cap",
+                     [](const Calls& c) {
+                       Automaton chain = chr_with('a', c.direct_char_handler("a"));
+                       for (int i = 0; i < static_cast<int>(3 * kMaxFusedCalls) - 8; ++i)
+                         chain = then_do(chain, i % 3 == 0 ? c.handler("t") : c.direct_handler("d"));
+                       return compile(chain);
+                     },
+                     "ab", "", true});
+    cases.push_back({"StayCall chain past the fusion cap at the end",
+                     [](const Calls& c) {
+                       const Handler g = c.direct_handler("g");
+                       TransitionTable t = blank_table(3 + kMaxFusedCalls + 4, {g.handle()});
+                       set_row(t, 0, consume(3), {{kEndOfInput, stay_call(g, 3)}});
+                       for (std::size_t row = 3; row + 1 < t.rows.size(); ++row)
+                         set_row(t, row, consume(0), {{kEndOfInput, stay_call(g, static_cast<int>(row) + 1)}});
+                       set_row(t, t.rows.size() - 1, stay(2), {{kEndOfInput, stay(1)}, {'a', consume(99)}});
+                       return t;
+                     },
+                     "ab", "", true});
+    cases.push_back({"ConsumeCall at the end, round a cycle",
+                     [](const Calls& c) {
+                       const CharHandler f = c.direct_char_handler("f");
+                       TransitionTable t = blank_table(4, {f.handle()});
+                       set_row(t, 0, consume(3), {{kEndOfInput, consume_call(f, 3)}});
+                       set_row(t, 3, consume(0), {{kEndOfInput, consume_call(f, 0)}, {'b', stay(2)}});
+                       return t;
+                     },
+                     "ab", "", true});
+    cases.push_back({"empty table", [](const Calls&) { return TransitionTable{}; }, "a", "", true});
+
+    for (std::uint32_t seed = 1; seed <= 24; ++seed)
+      cases.push_back({"random grammar " + std::to_string(seed),
+                       [seed](const Calls& c) {
+                         auto handler = [&c, seed](const std::string& n) {
+                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
+                         };
+                         auto char_handler = [&c, seed](const std::string& n) {
+                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
+                         };
+                         RandomAutomata random(seed, handler, char_handler);
+                         return compile(random.grammar(4));
+                       },
+                       std::string("abcd\0\xff", 6), seed % 4 == 0 ? "abcabcaadb" : "", seed % 2 == 0});
+    for (std::uint32_t seed = 1; seed <= 24; ++seed)
+      cases.push_back({"random table " + std::to_string(seed),
+                       [seed](const Calls& c) { return random_table(seed, c); }, std::string("ab\0\xff", 4),
+                       seed % 3 == 0 ? "abba" : "", seed % 2 == 1});
+    return cases;
+  }();
+  return all;
+}
+
+// An emitted case: its index in generated_cases() and its struct.
+template <std::size_t kIndex, class Code>
+struct Emitted {
+  static constexpr std::size_t index = kIndex;
+  using code = Code;
+};
+
+}  // namespace tabparse::testing
