@@ -5,6 +5,9 @@
 // IndexOutOfBounds at the same point (after the same calls, with no continuation
 // called). It is only faster:
 //
+//   - A row holds one step per class of symbols that the table does not tell
+//     apart (engine/compact.h), found by one small map from byte to class, so a
+//     large grammar's rows take a few hundred bytes rather than thousands.
 //   - Each step points straight at the row it leads to; construction resolved and
 //     checked every target, so the run loop does no bounds check and reaches the
 //     next row by one load (note [row layout]), or by none when that row is placed
@@ -24,7 +27,9 @@
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
 //
-// Programs are values: the built code is immutable and copies share it.
+// Programs are values: the built code is immutable and copies share it. A Program
+// moved from is empty: it has no rows, and a run over it raises IndexOutOfBounds,
+// as `run` over a table without rows does.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +42,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/compact.h"
 #include "engine/error.h"
 #include "engine/fusion.h"
 #include "engine/tables.h"
@@ -52,7 +58,14 @@ class Program {
   // outside the table is no error here: it becomes a step that raises
   // IndexOutOfBounds when a run takes it, as `run` does. `direct` is
   // CallDirectly<F...>::types for the runs that will call F... directly.
+  explicit Program(const CompactTable& table, std::span<const void* const> direct = {});
   explicit Program(const TransitionTable& table, std::span<const void* const> direct = {});
+
+  Program(const Program&) = default;
+  Program& operator=(const Program&) = default;
+  Program(Program&& other) noexcept;
+  Program& operator=(Program&& other) noexcept;
+  ~Program() = default;
 
   // Calls the handlers that hold one of the Direct types directly (CallDirectly),
   // if the program was built for them; otherwise, through their thunks. Never
@@ -64,8 +77,12 @@ class Program {
                                                          std::string_view text, CallDirectly<Direct...> = {}) const;
 
   std::size_t rows() const noexcept;
+  // Steps per row: one per class of symbols.
+  std::size_t width() const noexcept { return width_; }
   // Handler calls that the steps' call lists hold, shared where lists are equal.
   std::size_t fused_calls() const noexcept;
+  // Bytes that the built code holds (shared between copies).
+  std::size_t bytes() const noexcept;
 
  private:
   struct Code;
@@ -102,13 +119,14 @@ class Program {
     unsigned char lo = 0;
     unsigned char span = 0;  // 0: none
   };
-  // A row of the program: for each symbol, where its step leads, what it calls
-  // and what then (note [row layout]).
-  struct Row {
-    const Row* next[kRowWidth];    // null when the run does not go on
-    const Call* calls[kRowWidth];  // null when the step calls nothing
-    std::uint8_t then[kRowWidth];  // a Then, with kStays and kFollows
-    StayRange stay;
+  // One step of a row, for one class of symbols: where it leads, what it calls and
+  // what then (note [row layout]). A row is `width` of them in a row, in the
+  // order of the classes.
+  struct Entry {
+    const Entry* next;  // the first step of the row it leads to; null when the run does not go on
+    const Call* calls;  // null when the step calls nothing
+    std::uint8_t then;  // a Then, with kStays and kFollows
+    StayRange stay;     // the row's stay range, in the steps flagged kStays
   };
 
   // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
@@ -207,22 +225,25 @@ class Program {
     return false;
   }
 
-  static std::vector<std::size_t> placement(const std::vector<Row>& rows);
-  static void place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place);
-  static StayRange stay_range(const Row& row);
+  static std::vector<std::size_t> placement(const Code& code);
+  static void place_rows(Code& code, const std::vector<std::size_t>& place);
+  static void flag_stay_range(Code& code, std::size_t row);
 
   std::shared_ptr<const Code> code_;
-  const Row* start_ = nullptr;  // the table's row 0, wherever placed; null for a table without rows
-  const void* const* direct_ = nullptr;  // the `direct` it was built with
+  const Entry* start_ = nullptr;           // the table's row 0, wherever placed; null without rows
+  const std::uint8_t* classes_ = nullptr;  // the class of each byte
+  std::size_t width_ = 1;                  // steps per row; kEndOfInput's is the last
+  const void* const* direct_ = nullptr;    // the `direct` it was built with
 };
 
 // note [row layout]
-// A row keeps each of its three parts in an array of its own, so that the chain
-// from one step to the next, where it is a load, is one indexed by the code as it
-// stands, with no arithmetic on it; the call list and the Then, loaded beside it,
-// are not on that chain. A null list lets a step that calls nothing skip the calls
-// on one test, and the flags beside the Then let a step that consumes outside the
-// stay range know so by one test.
+// A row holds one step per class of symbols, each step's three parts side by side,
+// so that a step is one cache line at most. The chain from one step to the next,
+// where it is a load, is indexed by the class, which the byte alone decides: the
+// class's own load is not on that chain, and the processor makes it ahead. A null
+// list lets a step that calls nothing skip the calls on one test, and the flags
+// beside the Then let a step that consumes outside the stay range know so by one
+// test. A step in the stay range carries the range itself, in the same line.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -236,7 +257,8 @@ class Program {
 // note [staying in a row]
 // Most rows have one range of codes, such as '0'..'9', whose steps all make the
 // same calls, consume and stay in the row. Construction picks each row's longest
-// such range and flags its steps (kStays). A step so flagged starts an inner loop
+// such range and flags the steps of its classes (kStays); a class that reaches
+// outside the range stays in the row there too, since its step is one. A step so flagged starts an inner loop
 // that needs no table: it makes the range's calls, with a lone call held in
 // registers, and tests the next code against the range, as a hand-written loop
 // would. Other steps pay nothing for it: the test that sends a step off the common
@@ -247,7 +269,7 @@ class Program {
 // the next, and the processor cannot read a row before the load that finds it is
 // done. Construction places each row's usual successor, the row that most of its
 // codes lead to, right after it, and flags the steps that lead there (kFollows).
-// The run reaches those rows by adding one to the row, and only the other steps
+// The run reaches those rows by adding the width to the row, and only the other steps
 // load it: the flag is tested by a branch, which the processor predicts, so that
 // it goes on to the next step without waiting for the flag's load either. For a
 // line of short numbers, three of each number's four steps follow.
@@ -273,21 +295,24 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     if (direct_ != CallDirectly<Direct...>::types.data()) return run(on_success, on_failure, text);
   }
   if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  const Row* row = start_;
+  const Entry* row = start_;
+  const std::uint8_t* const classes = classes_;
+  const std::size_t width = width_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = at + text.size();
   Then then = Then::Consume;
   while (at != end) {
     const unsigned code = *at;
-    const unsigned flags = row->then[code];
-    const Call* const calls = row->calls[code];  // null when the step calls nothing
+    const Entry& step = row[classes[code]];
+    const unsigned flags = step.then;
+    const Call* const calls = step.calls;  // null when the step calls nothing
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
       if ((flags & kStays) != 0) {
         // note [staying in a row]
-        const unsigned lo = row->stay.lo;
-        const unsigned span = row->stay.span;
+        const unsigned lo = step.stay.lo;
+        const unsigned span = step.stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
         } else if ((calls[0].number & kLastCall) != 0) {
@@ -303,27 +328,27 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       then = then_of(flags);
       if (then != Then::Stay) goto ended;
-      row = row->next[code];
+      row = step.next;
       continue;
     }
     // note [successor follows]; out of line, the load leaves a step that follows
     // running straight through.
-    const Row* next = row + 1;
+    const Entry* next = row + width;
     if ((flags & kFollows) == 0) [[unlikely]]
-      next = row->next[code];
+      next = step.next;
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
     row = next;
   }
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
-  // the position.
+  // the position. Its class is the last.
   for (;;) {
-    const Call* const calls = row->calls[kEndOfInput];
-    if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
-    then = then_of(row->then[kEndOfInput]);
+    const Entry& step = row[width - 1];
+    if (step.calls != nullptr) make_calls<Direct...>(step.calls, kEndOfInput);
+    then = then_of(step.then);
     if (then != Then::Consume && then != Then::Stay) break;
-    row = row->next[kEndOfInput];
+    row = step.next;
   }
 ended:
   switch (then) {

@@ -45,7 +45,8 @@ const auto& numbers_parser_through_thunks() {
 double engine_total(const std::string& line) { return numbers_parser()(line); }
 double engine_thunks_total(const std::string& line) { return numbers_parser_through_thunks()(line); }
 double table_total(const std::string& line) {
-  return tabparse::run(current_total, no_total, numbers_parser().table(), line);
+  static const tabparse::TransitionTable table = numbers_parser().table();
+  return tabparse::run(current_total, no_total, table, line);
 }
 double hand_total(const std::string& line) { return numbers_bench::hand_loop(line); }
 double hand_calls_total(const std::string& line) {
