@@ -12,7 +12,8 @@ namespace tabparse {
 // once, at construction, and never change, so copies of a Program share one Code.
 struct Program::Code {
   std::size_t width = 1;
-  std::vector<Entry> entries;  // rows of `width` steps
+  std::vector<Entry> entries;  // rows of `width` steps; none once indexed by byte
+  std::vector<ByteRow> byte_rows;  // the same rows indexed by byte, for a small table
   std::vector<Call> calls;     // the steps' call lists, each ending in an empty Call
   std::size_t call_count = 0;
   SymbolClasses classes;
@@ -108,12 +109,24 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
 Program::Program(const CompactTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
   auto code = std::make_shared<Code>();
   const std::size_t rows = table.rows();
-  const std::size_t width = table.width();
+  // note [rows by class]: a small table's columns are the symbols, each taking its
+  // steps from its class.
+  const bool by_byte = rows <= kMaxBytesByByte / (kRowWidth * sizeof(Entry));
+  const std::size_t width = by_byte ? kRowWidth : table.width();
+  auto class_of_column = [&](std::size_t column) {
+    return by_byte ? table.classes().of(static_cast<int>(column)) : column;
+  };
   code->width = width;
   code->entries.assign(rows * width, Entry{nullptr, nullptr, 0, StayRange{}});
-  code->classes = table.classes();
+  if (by_byte) {
+    code->classes.count = kRowWidth;
+    for (std::size_t symbol = 0; symbol < 256; ++symbol)
+      code->classes.of_byte[symbol] = static_cast<std::uint8_t>(symbol);
+  } else {
+    code->classes = table.classes();
+  }
   code->class_sizes.resize(width);
-  for (std::size_t c = 0; c < width; ++c) code->class_sizes[c] = table.classes().size(c);
+  for (std::size_t c = 0; c < width; ++c) code->class_sizes[c] = code->classes.size(c);
   code->callees = table.callees();
 
   // Call lists are shared where equal; the previous class's is checked first,
@@ -140,7 +153,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
     std::vector<const CalleeBase*> previous_calls;
     std::size_t previous_list = 0;
     for (std::size_t c = 0; c < width; ++c) {
-      fuse_step(table, row, c, chain);
+      fuse_step(table, row, class_of_column(c), chain);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
       steps[c].next = goes_on ? code->row(chain.next) : nullptr;
       steps[c].then = static_cast<std::uint8_t>(chain.then);
@@ -174,15 +187,40 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
       if (steps[c].next == steps + width) steps[c].then |= kFollows;
   }
 
-  if (rows > 0) start_ = code->row(place[0]);
+  if (by_byte) {
+    index_by_byte(*code);
+    if (rows > 0) byte_start_ = &code->byte_rows[place[0]];
+  } else if (rows > 0) {
+    start_ = code->row(place[0]);
+  }
   classes_ = code->classes.of_byte.data();
   width_ = width;
   code_ = std::move(code);
 }
 
+// The finished rows, each of kRowWidth steps, as ByteRows in the same places;
+// the Entries are dropped.
+void Program::index_by_byte(Code& code) {
+  const std::size_t rows = code.rows();
+  code.byte_rows.resize(rows);
+  for (std::size_t row = 0; row < rows; ++row) {
+    const Entry* const steps = code.row(row);
+    ByteRow& byte_row = code.byte_rows[row];
+    for (std::size_t symbol = 0; symbol < kRowWidth; ++symbol) {
+      const Entry& step = steps[symbol];
+      byte_row.next[symbol] = step.next == nullptr ? nullptr : &code.byte_rows[code.row_of(step.next)];
+      byte_row.calls[symbol] = step.calls;
+      byte_row.then[symbol] = step.then;
+      if ((step.then & kStays) != 0) byte_row.stay = step.stay;
+    }
+  }
+  std::vector<Entry>().swap(code.entries);
+}
+
 Program::Program(Program&& other) noexcept
     : code_(std::move(other.code_)),
       start_(std::exchange(other.start_, nullptr)),
+      byte_start_(std::exchange(other.byte_start_, nullptr)),
       classes_(std::exchange(other.classes_, nullptr)),
       width_(std::exchange(other.width_, 1)),
       direct_(other.direct_) {}
@@ -191,6 +229,7 @@ Program& Program::operator=(Program&& other) noexcept {
   if (this != &other) {
     code_ = std::move(other.code_);
     start_ = std::exchange(other.start_, nullptr);
+    byte_start_ = std::exchange(other.byte_start_, nullptr);
     classes_ = std::exchange(other.classes_, nullptr);
     width_ = std::exchange(other.width_, 1);
     direct_ = other.direct_;
@@ -198,12 +237,16 @@ Program& Program::operator=(Program&& other) noexcept {
   return *this;
 }
 
-std::size_t Program::rows() const noexcept { return code_ ? code_->rows() : 0; }
+std::size_t Program::rows() const noexcept {
+  if (!code_) return 0;
+  return code_->byte_rows.empty() ? code_->rows() : code_->byte_rows.size();
+}
 std::size_t Program::fused_calls() const noexcept { return code_ ? code_->call_count : 0; }
 
 std::size_t Program::bytes() const noexcept {
   if (!code_) return 0;
-  return sizeof(Code) + code_->entries.capacity() * sizeof(Entry) + code_->calls.capacity() * sizeof(Call) +
+  return sizeof(Code) + code_->entries.capacity() * sizeof(Entry) + code_->byte_rows.capacity() * sizeof(ByteRow) +
+         code_->calls.capacity() * sizeof(Call) +
          code_->class_sizes.capacity() * sizeof(std::size_t) +
          code_->callees.capacity() * sizeof(std::shared_ptr<const CalleeBase>);
 }

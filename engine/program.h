@@ -77,7 +77,8 @@ class Program {
                                                          std::string_view text, CallDirectly<Direct...> = {}) const;
 
   std::size_t rows() const noexcept;
-  // Steps per row: one per class of symbols.
+  // Steps per row: one per class of symbols, or kRowWidth for a small table, whose
+  // rows are indexed by the symbol itself (note [rows by class]).
   std::size_t width() const noexcept { return width_; }
   // Handler calls that the steps' call lists hold, shared where lists are equal.
   std::size_t fused_calls() const noexcept;
@@ -127,6 +128,35 @@ class Program {
     const Call* calls;  // null when the step calls nothing
     std::uint8_t then;  // a Then, with kStays and kFollows
     StayRange stay;     // the row's stay range, in the steps flagged kStays
+  };
+  // A row indexed by the symbol (note [rows by class]): for each symbol, where its
+  // step leads, what it calls and what then, each part in an array of its own.
+  struct ByteRow {
+    const ByteRow* next[kRowWidth];  // null when the run does not go on
+    const Call* calls[kRowWidth];    // null when the step calls nothing
+    std::uint8_t then[kRowWidth];    // a Then, with kStays and kFollows
+    StayRange stay;
+  };
+
+  // How the run loop reads the two kinds of row: a step by its column, the row
+  // after this one, and the column of kEndOfInput.
+  struct ByClass {
+    using Row = Entry;
+    static std::size_t column(const std::uint8_t* classes, unsigned code) { return classes[code]; }
+    static const Row* next(const Row* row, std::size_t c) { return row[c].next; }
+    static const Call* calls(const Row* row, std::size_t c) { return row[c].calls; }
+    static unsigned then(const Row* row, std::size_t c) { return row[c].then; }
+    static StayRange stay(const Row* row, std::size_t c) { return row[c].stay; }
+    static const Row* following(const Row* row, std::size_t width) { return row + width; }
+  };
+  struct ByByte {
+    using Row = ByteRow;
+    static std::size_t column(const std::uint8_t* /*classes*/, unsigned code) { return code; }
+    static const Row* next(const Row* row, std::size_t c) { return row->next[c]; }
+    static const Call* calls(const Row* row, std::size_t c) { return row->calls[c]; }
+    static unsigned then(const Row* row, std::size_t c) { return row->then[c]; }
+    static StayRange stay(const Row* row, std::size_t /*c*/) { return row->stay; }
+    static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
   // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
@@ -190,11 +220,14 @@ class Program {
   // When the callable's type is one of Direct, the loop calls it inline. The loop
   // is written out in each branch of stay_directly rather than handed as a callable
   // to one dispatch shared with make_calls: so written, the compiler inlines it; the
-  // shared form left it out of line, and mixed input ran 12% slower.
+  // shared form left it out of line, and mixed input ran 12% slower. Inlined by
+  // force as well: a run loop instantiated for two row layouts was larger, and the
+  // compiler left it out of line again, with the same loss.
   template <class... Direct, std::size_t... I>
-  static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
-                                            const unsigned char* end, std::index_sequence<I...> /*places*/) {
-    auto in_range = [&] { return at != end && static_cast<unsigned>(*at) - lo < span; };
+  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span,
+                                                                   const unsigned char* at, const unsigned char* end,
+                                                                   std::index_sequence<I...> /*places*/) {
+    auto in_range = [&]() __attribute__((always_inline)) { return at != end && static_cast<unsigned>(*at) - lo < span; };
     if (!(stay_directly<Direct, I, sizeof...(Direct)>(call, in_range, at) || ...)) {
       do call.thunk(call.callee, *at++);
       while (in_range());
@@ -202,7 +235,8 @@ class Program {
     return at;
   }
   template <class F, std::size_t I, std::size_t kDirectTypes, class InRange>
-  static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
+  [[gnu::always_inline]] static bool stay_directly(const Call& call, const InRange& in_range,
+                                                   const unsigned char*& at) {
     const unsigned number = call.number & ~kLastCall;
     if constexpr (std::is_invocable_v<F&, int>) {
       if (number == direct_number(I, kDirectTypes, true)) {
@@ -225,12 +259,25 @@ class Program {
     return false;
   }
 
+  // The largest program whose rows are indexed by the symbol (note [rows by class]).
+  static constexpr std::size_t kMaxBytesByByte = std::size_t{256} << 10;
+
+  // The run loop, over rows of one Layout, ByClass or ByByte, from `start`.
+  template <class Layout, class OnSuccess, class OnFailure, class... Direct>
+  [[gnu::noinline]] std::invoke_result_t<OnSuccess&> run_rows(OnSuccess& on_success, OnFailure& on_failure,
+                                                              std::string_view text,
+                                                              const typename Layout::Row* start) const;
+
   static std::vector<std::size_t> placement(const Code& code);
   static void place_rows(Code& code, const std::vector<std::size_t>& place);
   static void flag_stay_range(Code& code, std::size_t row);
+  static void index_by_byte(Code& code);
 
   std::shared_ptr<const Code> code_;
-  const Entry* start_ = nullptr;           // the table's row 0, wherever placed; null without rows
+  // The table's row 0, wherever placed, in the layout that the program has; both
+  // null for a table without rows.
+  const Entry* start_ = nullptr;
+  const ByteRow* byte_start_ = nullptr;
   const std::uint8_t* classes_ = nullptr;  // the class of each byte
   std::size_t width_ = 1;                  // steps per row; kEndOfInput's is the last
   const void* const* direct_ = nullptr;    // the `direct` it was built with
@@ -244,6 +291,15 @@ class Program {
 // list lets a step that calls nothing skip the calls on one test, and the flags
 // beside the Then let a step that consumes outside the stay range know so by one
 // test. A step in the stay range carries the range itself, in the same line.
+
+// note [rows by class]
+// Finding a step's class costs a load from the byte to the class before the step
+// itself can be loaded, and on a line of short numbers, where every step calls
+// handlers, a run was up to a quarter slower for it. A table small enough that a
+// row per symbol costs little (up to kMaxBytesByByte) therefore gets rows of
+// kRowWidth steps indexed by the symbol, as many classes as there are symbols, and
+// the run loop is instantiated for both layouts. A large grammar's rows stay one
+// step per class: a row of 257 steps would take over 6 KB.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -294,8 +350,18 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
     // can be called directly.
     if (direct_ != CallDirectly<Direct...>::types.data()) return run(on_success, on_failure, text);
   }
+  // note [rows by class]
+  if (byte_start_ != nullptr)
+    return run_rows<ByByte, OnSuccess, OnFailure, Direct...>(on_success, on_failure, text, byte_start_);
   if (start_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  const Entry* row = start_;
+  return run_rows<ByClass, OnSuccess, OnFailure, Direct...>(on_success, on_failure, text, start_);
+}
+
+template <class Layout, class OnSuccess, class OnFailure, class... Direct>
+std::invoke_result_t<OnSuccess&> Program::run_rows(OnSuccess& on_success, OnFailure& on_failure,
+                                                   std::string_view text, const typename Layout::Row* start) const {
+  using LayoutRow = typename Layout::Row;
+  const LayoutRow* row = start;
   const std::uint8_t* const classes = classes_;
   const std::size_t width = width_;
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -303,16 +369,17 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   Then then = Then::Consume;
   while (at != end) {
     const unsigned code = *at;
-    const Entry& step = row[classes[code]];
-    const unsigned flags = step.then;
-    const Call* const calls = step.calls;  // null when the step calls nothing
+    const std::size_t column = Layout::column(classes, code);
+    const unsigned flags = Layout::then(row, column);
+    const Call* const calls = Layout::calls(row, column);  // null when the step calls nothing
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
       if ((flags & kStays) != 0) {
         // note [staying in a row]
-        const unsigned lo = step.stay.lo;
-        const unsigned span = step.stay.span;
+        const StayRange stay = Layout::stay(row, column);
+        const unsigned lo = stay.lo;
+        const unsigned span = stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
         } else if ((calls[0].number & kLastCall) != 0) {
@@ -328,27 +395,27 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       then = then_of(flags);
       if (then != Then::Stay) goto ended;
-      row = step.next;
+      row = Layout::next(row, column);
       continue;
     }
     // note [successor follows]; out of line, the load leaves a step that follows
     // running straight through.
-    const Entry* next = row + width;
+    const LayoutRow* next = Layout::following(row, width);
     if ((flags & kFollows) == 0) [[unlikely]]
-      next = step.next;
+      next = Layout::next(row, column);
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
     row = next;
   }
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
-  // the position. Its class is the last.
+  // the position. Its column is the last.
   for (;;) {
-    const Entry& step = row[width - 1];
-    if (step.calls != nullptr) make_calls<Direct...>(step.calls, kEndOfInput);
-    then = then_of(step.then);
+    const Call* const calls = Layout::calls(row, width - 1);
+    if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
+    then = then_of(Layout::then(row, width - 1));
     if (then != Then::Consume && then != Then::Stay) break;
-    row = step.next;
+    row = Layout::next(row, width - 1);
   }
 ended:
   switch (then) {
