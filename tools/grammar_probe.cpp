@@ -115,7 +115,12 @@ int main(int argc, char** argv) {
   const double kept = resident_bytes() - before;
   const std::size_t rows = parser.program().rows();
   std::printf("make_parser: %.3f s, %zu rows (%zu states)\n", compiled, rows, grammar_states);
+  std::printf("resident with the grammar, before make_parser: %.1f MB\n", before / 1e6);
   std::printf("kept: %.0f bytes per row (resident growth %.1f MB)\n", kept / static_cast<double>(rows), kept / 1e6);
+#ifndef PROBE_WITHOUT_LIST
+  std::printf("kept, as the parser counts it: %.0f bytes per row, %zu classes\n",
+              static_cast<double>(parser.bytes()) / static_cast<double>(rows), parser.compact_table().width());
+#endif
   std::printf("peak resident: %.1f MB, %.0f bytes per row\n", peak / 1e6, peak / static_cast<double>(rows));
   // The parser works: it accepts the first word.
   Words again;
