@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -200,6 +201,13 @@ const std::vector<GrammarCase>& grammar_cases() {
       {"stay range of every code",
        [](const Calls& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
        std::string_view("\0a\xff", 3)},
+      // Enough rows that the Program indexes them by class, not by byte.
+      {"numbers behind a wide alt",
+       [](const Calls& c) {
+         return seq(alt(std::vector<Automaton>(24, seq(chr('x'), chr_with('y', c.char_handler("y"))))),
+                    logged_numbers(c));
+       },
+       std::string_view("01,- \0xy", 9)},
       {"then_do x3", [](const Calls& c) { return nested_then_do(c, 3); }, "ab"},
       // Chains longer than one Op holds.
       {"then_do x40", [](const Calls& c) { return nested_then_do(c, 40); }, "ab"},
@@ -211,6 +219,18 @@ const std::vector<GrammarCase>& grammar_cases() {
 void PrintTo(const GrammarCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramMatchesRun : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST(Program, LargeTablesAreIndexedByClass) {
+  const Calls calls;
+  const auto& cases = grammar_cases();
+  const auto wide = std::find_if(cases.begin(), cases.end(), [](const GrammarCase& c) {
+    return std::string_view(c.name) == "numbers behind a wide alt";
+  });
+  ASSERT_NE(wide, cases.end());
+  const Program program(compile(wide->build(calls)));
+  EXPECT_LT(program.width(), static_cast<std::size_t>(kRowWidth));
+  EXPECT_EQ(Program(compile(logged_numbers(calls))).width(), static_cast<std::size_t>(kRowWidth));
+}
 
 TEST_P(ProgramMatchesRun, OnCompiledTable) {
   const Calls calls;
