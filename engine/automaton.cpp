@@ -29,14 +29,14 @@ Automaton single(Label label) {
   return {State{Transition{std::move(label), kFirstInnerState}}, State{}, State{}};
 }
 
-Automaton chr(int c) { return range(c, c); }
+Automaton chr(CharCode c) { return range(c, c); }
 
-Automaton range(int lo, int hi) { return accept_or_reject(CharRange{lo, hi}); }
+Automaton range(CharCode lo, CharCode hi) { return accept_or_reject(CharRange{lo.value(), hi.value()}); }
 
-Automaton chr_with(int c, CharHandler f) { return range_with(c, c, std::move(f)); }
+Automaton chr_with(CharCode c, CharHandler f) { return range_with(c, c, std::move(f)); }
 
-Automaton range_with(int lo, int hi, CharHandler f) {
-  return accept_or_reject(CharRangeAction{lo, hi, std::move(f)});
+Automaton range_with(CharCode lo, CharCode hi, CharHandler f) {
+  return accept_or_reject(CharRangeAction{lo.value(), hi.value(), std::move(f)});
 }
 
 }  // namespace tabparse

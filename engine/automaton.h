@@ -11,6 +11,7 @@
 // Otherwise.
 
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -57,11 +58,28 @@ bool is_default(const Label& label);
 // True for a state other than kStartState whose transitions include an Epsilon.
 bool is_forwarding(const Automaton& a, int state);
 
+// The code that a primitive's argument names. A char (or signed char) names the
+// byte it holds, its unsigned value, so chr('\xe9') matches the byte 0xE9 wherever
+// char is signed; any other integer is the code itself (a code outside 0..255
+// matches nothing).
+class CharCode {
+ public:
+  template <class T>
+    requires std::is_integral_v<T>
+  constexpr CharCode(T c) noexcept  // NOLINT(google-explicit-constructor): chr('a') reads as it should
+      : value_(std::is_same_v<T, char> || std::is_same_v<T, signed char> ? static_cast<unsigned char>(c)
+                                                                         : static_cast<int>(c)) {}
+  constexpr int value() const noexcept { return value_; }
+
+ private:
+  int value_;
+};
+
 // Primitives. Each returns a new three-state automaton.
-Automaton single(Label label);                       // [(label, 3)], [], []: a head for combinators
-Automaton chr(int c);                                // accepts c, consuming it
-Automaton range(int lo, int hi);                     // accepts lo..hi, consuming it
-Automaton chr_with(int c, CharHandler f);            // as chr, calling f(c) first
-Automaton range_with(int lo, int hi, CharHandler f); // as range, calling f(c) first
+Automaton single(Label label);                                  // [(label, 3)], [], []: a head for combinators
+Automaton chr(CharCode c);                                      // accepts c, consuming it
+Automaton range(CharCode lo, CharCode hi);                      // accepts lo..hi, consuming it
+Automaton chr_with(CharCode c, CharHandler f);                  // as chr, calling f(c) first
+Automaton range_with(CharCode lo, CharCode hi, CharHandler f);  // as range, calling f(c) first
 
 }  // namespace tabparse

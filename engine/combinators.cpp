@@ -30,6 +30,50 @@ Automaton wrap(Label head, const Automaton& a, int succ, int fail) {
   return result;
 }
 
+// Appends a copy of `a` raised by k, with its states 1 and 2 made into forwarding
+// states to succ and fail: embed, written straight into `result`.
+void append_embedded(Automaton& result, const Automaton& a, int k, int succ, int fail) {
+  if (a.size() < 3) throw IndexOutOfBounds();
+  const std::size_t first = result.size();
+  for (const State& state : a) {
+    State& copy = result.emplace_back();
+    copy.reserve(state.size());
+    for (const Transition& t : state) copy.push_back(Transition{t.label, shifted(t.target, k)});
+  }
+  result[first + kAcceptState] = State{Transition{Epsilon{}, succ}};
+  result[first + kRejectState] = State{Transition{Epsilon{}, fail}};
+}
+
+// The binary `seq` or `alt` folded from the right over `parts`, written in one
+// pass. The fold nests R_i = op(part_i, R_i+1); R_i takes the states from `base`
+// on: its head at base, part_i embedded behind it, then R_i+1, whose exits lead
+// to R_i's own exits at base + 1 and base + 2, as embed makes them. Only the
+// outermost, R_1, keeps its exits plain.
+Automaton fold_right(std::span<const Automaton> parts, bool is_alt) {
+  if (parts.empty()) throw InvalidArgument(is_alt ? "alt of no grammars" : "seq of no grammars");
+  if (parts.size() == 1) return parts.front();
+  std::size_t states = 0;
+  for (const Automaton& part : parts) states += part.size() + 3;
+  Automaton result;
+  result.reserve(states);
+  int base = 0;
+  int parent = 0;  // where the R that holds R_i starts
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    result.push_back(State{Transition{Epsilon{}, shifted(base, kFirstInnerState)}});
+    for (int exit : {kAcceptState, kRejectState})
+      result.push_back(i == 0 ? State{} : State{Transition{Epsilon{}, parent + exit}});
+    const int rest = shifted(shifted(base, kFirstInnerState), length(parts[i]));  // where R_i+1 starts
+    if (is_alt)
+      append_embedded(result, parts[i], base + kFirstInnerState, base + kAcceptState, rest);
+    else
+      append_embedded(result, parts[i], base + kFirstInnerState, rest, base + kRejectState);
+    parent = base;
+    base = rest;
+  }
+  append_embedded(result, parts.back(), base, parent + kAcceptState, parent + kRejectState);
+  return result;
+}
+
 // Replaces state `at` of a combinator's own result by [(Action(f), 1)].
 Automaton with_action_state(Automaton result, int at, Handler f) {
   result[static_cast<std::size_t>(at)] = State{Transition{Action{std::move(f)}, kAcceptState}};
@@ -70,6 +114,10 @@ Automaton alt(const Automaton& a, const Automaton& b) {
   append(result, embed(b, kFirstInnerState + n, kAcceptState, kRejectState));
   return result;
 }
+
+Automaton seq(std::span<const Automaton> parts) { return fold_right(parts, false); }
+
+Automaton alt(std::span<const Automaton> parts) { return fold_right(parts, true); }
 
 Automaton optional(const Automaton& a) { return wrap(Epsilon{}, a, kAcceptState, kAcceptState); }
 

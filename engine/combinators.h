@@ -20,6 +20,19 @@
 //   then_do(a, f)        3+n       when a accepts                           f after a accepts
 //
 // An operand with fewer than three states raises IndexOutOfBounds.
+//
+// Over a list of grammars, seq and alt give what the binary forms give folded
+// from the right, state for state, in time proportional to the states:
+//
+//   alt({a, b, c, d}) == alt(a, alt(b, alt(c, d)))      seq likewise
+//
+// A fold of one grammar is that grammar; an empty list raises InvalidArgument.
+// A set of alternatives collected one at a time belongs in a list, with one alt
+// over it at the end: `g = alt(word, g)` in a loop copies g each time, so its cost
+// grows with the square of the words.
+
+#include <initializer_list>
+#include <span>
 
 #include "engine/automaton.h"
 
@@ -32,6 +45,10 @@ Automaton embed(const Automaton& a, int k, int succ, int fail);
 
 Automaton seq(const Automaton& a, const Automaton& b);
 Automaton alt(const Automaton& a, const Automaton& b);
+Automaton seq(std::span<const Automaton> parts);
+Automaton alt(std::span<const Automaton> parts);
+inline Automaton seq(std::initializer_list<Automaton> parts) { return seq(std::span(parts.begin(), parts.size())); }
+inline Automaton alt(std::initializer_list<Automaton> parts) { return alt(std::span(parts.begin(), parts.size())); }
 Automaton optional(const Automaton& a);
 Automaton optional_else(const Automaton& a, Handler f);
 Automaton many(const Automaton& a);

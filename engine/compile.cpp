@@ -146,22 +146,21 @@ void check_forwarding(const Automaton& a) {
   }
 }
 
-void check_progress(const TransitionTable& table) {
-  const std::size_t n = table.rows.size();
-  auto node = [](std::size_t state, int symbol) { return state * kRowWidth + static_cast<std::size_t>(symbol); };
-  auto usable = [&](int target) {
-    return target >= 0 && index(target) < n && !is_exit(target);
-  };
+void check_progress(const CompactTable& table) {
+  const std::size_t n = table.rows();
+  const std::size_t width = table.width();
+  auto node = [width](std::size_t state, std::size_t c) { return state * width + c; };
+  auto usable = [&](int target) { return target >= 0 && index(target) < n && !is_exit(target); };
 
-  // A run can stand in state s with symbol c ahead when s is entered by a consuming
-  // step (any symbol may follow) or by a non-consuming step taken at c.
-  std::vector<std::uint8_t> reached(n * kRowWidth, 0);
+  // A run can stand in state s with a symbol of class c ahead when s is entered by
+  // a consuming step (any symbol may follow) or by a non-consuming step taken at c.
+  std::vector<std::uint8_t> reached(n * width, 0);
   std::vector<std::uint8_t> entered_by_consuming(n, 0);
   std::vector<std::size_t> queue;
   auto enter_any = [&](std::size_t s) {
     if (entered_by_consuming[s]) return;
     entered_by_consuming[s] = 1;
-    for (int c = 0; c < kRowWidth; ++c)
+    for (std::size_t c = 0; c < width; ++c)
       if (!reached[node(s, c)]) {
         reached[node(s, c)] = 1;
         queue.push_back(node(s, c));
@@ -171,47 +170,51 @@ void check_progress(const TransitionTable& table) {
   while (!queue.empty()) {
     const std::size_t at = queue.back();
     queue.pop_back();
-    const int symbol = static_cast<int>(at % kRowWidth);
-    const Step& step = table.rows[at / kRowWidth][static_cast<std::size_t>(symbol)];
+    const std::size_t c = at % width;
+    const Step step = table.at(at / width, c);
     if (!usable(step.target)) continue;  // an exit ends the run; a bad target raises
     if (step.consumes()) {
       enter_any(index(step.target));
-    } else if (!reached[node(index(step.target), symbol)]) {
-      reached[node(index(step.target), symbol)] = 1;
-      queue.push_back(node(index(step.target), symbol));
+    } else if (!reached[node(index(step.target), c)]) {
+      reached[node(index(step.target), c)] = 1;
+      queue.push_back(node(index(step.target), c));
     }
   }
 
   // Among reachable nodes each has one non-consuming successor at most, so a
-  // cycle is found by following each chain once.
-  enum : std::uint8_t { kOpen, kOnPath, kDone };
-  std::vector<std::uint8_t> mark(n * kRowWidth, kOpen);
+  // cycle is found by following each chain once. The marks reuse `reached`.
+  enum : std::uint8_t { kUnreached, kOpen, kOnPath, kDone };
+  std::vector<std::uint8_t>& mark = reached;
   std::vector<std::size_t> path;
-  for (std::size_t start = 0; start < n * kRowWidth; ++start) {
-    if (!reached[start]) continue;
+  for (std::size_t start = 0; start < n * width; ++start) {
+    if (mark[start] == kUnreached) continue;
     std::size_t at = start;
-    const int symbol = static_cast<int>(start % kRowWidth);
+    const std::size_t c = start % width;
     while (mark[at] != kDone) {
       if (mark[at] == kOnPath)
-        throw MalformedGrammar(static_cast<int>(at / kRowWidth), symbol,
+        throw MalformedGrammar(static_cast<int>(at / width), table.classes().first_symbol(c),
                                "handlers are called round a cycle of steps that consume nothing "
                                "(a repetition whose body can succeed without consuming input?)");
       mark[at] = kOnPath;
       path.push_back(at);
-      const Step& step = table.rows[at / kRowWidth][static_cast<std::size_t>(symbol)];
+      const Step step = table.at(at / width, c);
       if (step.consumes() || !usable(step.target)) break;
-      at = node(index(step.target), symbol);
+      at = node(index(step.target), c);
     }
     for (std::size_t on_path : path) mark[on_path] = kDone;
     path.clear();
   }
 }
 
-TransitionTable compile(const Automaton& a) {
+void check_progress(const TransitionTable& table) { check_progress(compact(table)); }
+
+CompactTable compile(const Automaton& a) {
   check_forwarding(a);
   const Automaton eliminated = eliminate_epsilons(a);
   try {
-    TransitionTable table = collapse(tabulate(eliminated));
+    CompactTable table = tabulate_compact(eliminated);
+    check_handlers(table);
+    table = merge_columns(collapse(std::move(table)));
     check_progress(table);
     return table;
   } catch (const MalformedGrammar& fault) {

@@ -156,4 +156,8 @@ std::string to_dot(const TransitionTable& table) {
   return out + "}\n";
 }
 
+std::string dump(const CompactTable& table) { return dump(expand(table)); }
+
+std::string to_dot(const CompactTable& table) { return to_dot(expand(table)); }
+
 }  // namespace tabparse

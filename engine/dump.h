@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/automaton.h"
+#include "engine/compact.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -22,8 +23,10 @@ std::string dump(const Automaton& a);
 std::string dump(const Step& step);
 std::string dump(const Row& row);
 std::string dump(const TransitionTable& table);
+std::string dump(const CompactTable& table);  // as its full table
 
 std::string to_dot(const Automaton& a);
 std::string to_dot(const TransitionTable& table);
+std::string to_dot(const CompactTable& table);
 
 }  // namespace tabparse

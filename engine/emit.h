@@ -60,7 +60,7 @@ std::string emit_parser(const Parser<OnSuccess, OnFailure, Direct...>& parser, c
 // The header for the parser that make_parser builds from `grammar` with `direct`.
 template <class... Direct>
 std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*direct*/, const EmitOptions& options) {
-  return emit_parser(compile(grammar), CallDirectly<Direct...>::types, options);
+  return emit_parser(expand(compile(grammar)), CallDirectly<Direct...>::types, options);
 }
 
 // note [generated rows]

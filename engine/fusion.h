@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/compact.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -36,9 +37,12 @@ struct FusedStep {
 
 // The fused step at (row, symbol) of `table`, written into `step` (whose storage
 // is reused, so a loop over every entry allocates little). Raises MalformedGrammar,
-// naming the row, for a step that calls an empty handler. A target outside the
-// table is no error here: the step ends in Then::OutOfBounds, after its calls.
+// naming the row, for a step that calls an empty handler, and IndexOutOfBounds for
+// a row or symbol that is not in the table. A target outside the table is no error
+// here: the step ends in Then::OutOfBounds, after its calls.
 void fuse_step(const TransitionTable& table, std::size_t row, int symbol, FusedStep& step);
+// The same for the symbols of class `c` of a compact table, by the same rule.
+void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedStep& step);
 
 // note [fusion]
 // A StayCall consumes nothing, so the step after it reads the same symbol: its

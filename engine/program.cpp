@@ -1,5 +1,6 @@
 #include "engine/program.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -7,13 +8,22 @@
 
 namespace tabparse {
 
-// The built program. Rows point into `rows` and into `calls`: both are filled once,
-// at construction, and never change, so copies of a Program share one Code.
+// The built program. Steps point into `entries` and into `calls`: both are filled
+// once, at construction, and never change, so copies of a Program share one Code.
 struct Program::Code {
-  std::vector<Row> rows;
-  std::vector<Call> calls;  // the steps' call lists, each ending in an empty Call
+  std::size_t width = 1;
+  std::vector<Entry> entries;  // rows of `width` steps; none once indexed by byte
+  std::vector<ByteRow> byte_rows;  // the same rows indexed by byte, for a small table
+  std::vector<Call> calls;     // the steps' call lists, each ending in an empty Call
   std::size_t call_count = 0;
+  SymbolClasses classes;
+  std::vector<std::size_t> class_sizes;                    // symbols per class
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
+
+  std::size_t rows() const { return entries.size() / width; }
+  Entry* row(std::size_t i) { return entries.data() + i * width; }
+  const Entry* row(std::size_t i) const { return entries.data() + i * width; }
+  std::size_t row_of(const Entry* first) const { return static_cast<std::size_t>(first - entries.data()) / width; }
 };
 
 // Where each row goes among the rows (note [successor follows]). A row's usual
@@ -21,29 +31,27 @@ struct Program::Code {
 // the lower one on a tie. From the start row on, each row is followed by its usual
 // successor until that one is placed already; the lowest row not yet placed then
 // starts the next run.
-std::vector<std::size_t> Program::placement(const std::vector<Row>& rows) {
-  const std::size_t count = rows.size();
+std::vector<std::size_t> Program::placement(const Code& code) {
+  const std::size_t count = code.rows();
   std::vector<std::size_t> usual(count, count);  // count: none
   std::vector<std::size_t> votes(count, 0);      // back to zero after each row
   for (std::size_t row = 0; row < count; ++row) {
-    const Row& steps = rows[row];
-    auto target = [&](std::size_t column) { return static_cast<std::size_t>(steps.next[column] - rows.data()); };
-    auto counts = [&](std::size_t column) {
-      return steps.next[column] != nullptr && steps.next[column] != &steps &&
-             then_of(steps.then[column]) == Then::Consume;
+    const Entry* const steps = code.row(row);
+    auto counts = [&](std::size_t c) {
+      return steps[c].next != nullptr && steps[c].next != steps && then_of(steps[c].then) == Then::Consume;
     };
     std::size_t most = 0;
-    for (std::size_t column = 0; column < kRowWidth; ++column) {
-      if (!counts(column)) continue;
-      const std::size_t next = target(column);
-      const std::size_t votes_for_next = ++votes[next];
+    for (std::size_t c = 0; c < code.width; ++c) {
+      if (!counts(c)) continue;
+      const std::size_t next = code.row_of(steps[c].next);
+      const std::size_t votes_for_next = votes[next] += code.class_sizes[c];
       if (votes_for_next > most || (votes_for_next == most && next < usual[row])) {
         most = votes_for_next;
         usual[row] = next;
       }
     }
-    for (std::size_t column = 0; column < kRowWidth; ++column)
-      if (counts(column)) votes[target(column)] = 0;
+    for (std::size_t c = 0; c < code.width; ++c)
+      if (counts(c)) votes[code.row_of(steps[c].next)] = 0;
   }
   std::vector<std::size_t> place(count, count);  // count: not placed yet
   std::size_t placed = 0;
@@ -52,55 +60,81 @@ std::vector<std::size_t> Program::placement(const std::vector<Row>& rows) {
   return place;
 }
 
-// Moves each row to rows[place[row]], in place, and points every step at its
-// target's new place.
-void Program::place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place) {
-  const Row* const base = rows.data();
-  for (Row& steps : rows)
-    for (const Row*& next : steps.next)
-      if (next != nullptr) next = base + place[static_cast<std::size_t>(next - base)];
+// Moves each row to place[row], in place, and points every step at its target's
+// new place.
+void Program::place_rows(Code& code, const std::vector<std::size_t>& place) {
+  for (Entry& step : code.entries)
+    if (step.next != nullptr) step.next = code.row(place[code.row_of(step.next)]);
   // Each cycle of the permutation is closed by swapping its rows round it.
   std::vector<std::size_t> where = place;
-  for (std::size_t row = 0; row < rows.size(); ++row)
+  for (std::size_t row = 0; row < where.size(); ++row)
     while (where[row] != row) {
       const std::size_t to = where[row];
-      std::swap(rows[row], rows[to]);
+      std::swap_ranges(code.row(row), code.row(row) + code.width, code.row(to));
       std::swap(where[row], where[to]);
     }
 }
 
-// The longest range of codes whose steps make the same calls, consume and stay in
-// `row` (note [staying in a row]); at most 255 codes, so that its span fits a byte.
-Program::StayRange Program::stay_range(const Row& row) {
-  auto stays = [&row](std::size_t code) {
-    return row.next[code] == &row && row.then[code] == static_cast<std::uint8_t>(Then::Consume);
+// Finds the longest range of codes whose steps make the same calls, consume and
+// stay in `row` (note [staying in a row]), at most 255 codes so that its span fits
+// a byte, and flags the steps of its classes with it.
+void Program::flag_stay_range(Code& code, std::size_t row) {
+  Entry* const steps = code.row(row);
+  const auto& of = code.classes.of_byte;
+  auto stays = [&](std::size_t c) {
+    return steps[c].next == steps && steps[c].then == static_cast<std::uint8_t>(Then::Consume);
   };
   std::size_t best_lo = 0;
   std::size_t best_span = 0;
   for (std::size_t lo = 0; lo < 256;) {
     std::size_t hi = lo;
-    while (hi < 256 && hi - lo < 255 && stays(hi) && row.calls[hi] == row.calls[lo]) ++hi;
+    while (hi < 256 && hi - lo < 255 && stays(of[hi]) && steps[of[hi]].calls == steps[of[lo]].calls) ++hi;
     if (hi - lo > best_span) {
       best_lo = lo;
       best_span = hi - lo;
     }
     lo = hi > lo ? hi : lo + 1;
   }
-  return StayRange{static_cast<unsigned char>(best_lo), static_cast<unsigned char>(best_span)};
+  const StayRange range{static_cast<unsigned char>(best_lo), static_cast<unsigned char>(best_span)};
+  for (std::size_t symbol = best_lo; symbol < best_lo + best_span; ++symbol) {
+    Entry& step = steps[of[symbol]];
+    step.then |= kStays;
+    step.stay = range;
+  }
 }
 
-Program::Program(const TransitionTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
-  auto code = std::make_shared<Code>();
-  const std::size_t rows = table.rows.size();
-  code->rows.resize(rows);
-  code->callees = table.callees;
+Program::Program(const TransitionTable& table, std::span<const void* const> direct)
+    : Program(compact(table), direct) {}
 
-  // Call lists are shared where equal; the previous column's is checked first,
-  // since neighbouring columns mostly lead the same way. The empty list comes
+Program::Program(const CompactTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
+  auto code = std::make_shared<Code>();
+  const std::size_t rows = table.rows();
+  // note [rows by class]: a small table's columns are the symbols, each taking its
+  // steps from its class.
+  const bool by_byte = rows <= kMaxBytesByByte / (kRowWidth * sizeof(Entry));
+  const std::size_t width = by_byte ? kRowWidth : table.width();
+  auto class_of_column = [&](std::size_t column) {
+    return by_byte ? table.classes().of(static_cast<int>(column)) : column;
+  };
+  code->width = width;
+  code->entries.assign(rows * width, Entry{nullptr, nullptr, 0, StayRange{}});
+  if (by_byte) {
+    code->classes.count = kRowWidth;
+    for (std::size_t symbol = 0; symbol < 256; ++symbol)
+      code->classes.of_byte[symbol] = static_cast<std::uint8_t>(symbol);
+  } else {
+    code->classes = table.classes();
+  }
+  code->class_sizes.resize(width);
+  for (std::size_t c = 0; c < width; ++c) code->class_sizes[c] = code->classes.size(c);
+  code->callees = table.callees();
+
+  // Call lists are shared where equal; the previous class's is checked first,
+  // since neighbouring classes mostly lead the same way. The empty list comes
   // first, at 0; the steps hold it as null.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
   code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
-  std::vector<std::size_t> list_of(rows * kRowWidth, 0);
+  std::vector<std::size_t> list_of(rows * width, 0);
 
   // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
   // Handler types, then the CharHandler types, so an index past kFirstDirect is
@@ -115,17 +149,15 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
     // A run never reads the rows of the exits, since it ends on entering them, and
     // no step leads to them; their steps stay empty.
     if (is_exit(static_cast<int>(row))) continue;
-    Row& steps = code->rows[row];
+    Entry* const steps = code->row(row);
     std::vector<const CalleeBase*> previous_calls;
     std::size_t previous_list = 0;
-    for (int symbol = 0; symbol < kRowWidth; ++symbol) {
-      fuse_step(table, row, symbol, chain);
-      const auto column = static_cast<std::size_t>(symbol);
+    for (std::size_t c = 0; c < width; ++c) {
+      fuse_step(table, row, class_of_column(c), chain);
       const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
-      steps.next[column] = goes_on ? code->rows.data() + chain.next : nullptr;
-      const bool ends = !goes_on;
-      steps.then[column] = static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
-                                                      (ends && chain.consumes ? kEndsConsumed : 0u));
+      steps[c].next = goes_on ? code->row(chain.next) : nullptr;
+      steps[c].then = static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
+                                                (!goes_on && chain.consumes ? kEndsConsumed : 0u));
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
@@ -138,33 +170,86 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
         previous_calls = chain.calls;
         previous_list = it->second;
       }
-      list_of[row * kRowWidth + column] = previous_list;
+      list_of[row * width + c] = previous_list;
     }
   }
   // `calls` is complete: its addresses hold from here on.
-  for (std::size_t row = 0; row < rows; ++row) {
-    Row& steps = code->rows[row];
-    for (std::size_t column = 0; column < kRowWidth; ++column) {
-      const std::size_t list = list_of[row * kRowWidth + column];
-      steps.calls[column] = list == 0 ? nullptr : code->calls.data() + list;
-    }
-    steps.stay = stay_range(steps);
-    for (std::size_t symbol = steps.stay.lo; symbol < steps.stay.lo + steps.stay.span; ++symbol)
-      steps.then[symbol] |= kStays;
-  }
+  for (std::size_t at = 0; at < rows * width; ++at)
+    code->entries[at].calls = list_of[at] == 0 ? nullptr : code->calls.data() + list_of[at];
+  std::vector<std::size_t>().swap(list_of);
+  for (std::size_t row = 0; row < rows; ++row) flag_stay_range(*code, row);
 
   // note [successor follows]
-  const std::vector<std::size_t> place = placement(code->rows);
-  place_rows(code->rows, place);
-  for (Row& steps : code->rows)
-    for (std::size_t column = 0; column < kRowWidth; ++column)
-      if (steps.next[column] == &steps + 1) steps.then[column] |= kFollows;
+  const std::vector<std::size_t> place = placement(*code);
+  place_rows(*code, place);
+  for (std::size_t row = 0; row < rows; ++row) {
+    Entry* const steps = code->row(row);
+    for (std::size_t c = 0; c < width; ++c)
+      if (steps[c].next == steps + width) steps[c].then |= kFollows;
+  }
 
-  if (rows > 0) start_ = &code->rows[place[0]];
+  if (by_byte) {
+    index_by_byte(*code);
+    if (rows > 0) byte_start_ = &code->byte_rows[place[0]];
+  } else if (rows > 0) {
+    start_ = code->row(place[0]);
+  }
+  classes_ = code->classes.of_byte.data();
+  width_ = width;
   code_ = std::move(code);
 }
 
-std::size_t Program::rows() const noexcept { return code_->rows.size(); }
-std::size_t Program::fused_calls() const noexcept { return code_->call_count; }
+// The finished rows, each of kRowWidth steps, as ByteRows in the same places;
+// the Entries are dropped.
+void Program::index_by_byte(Code& code) {
+  const std::size_t rows = code.rows();
+  code.byte_rows.resize(rows);
+  for (std::size_t row = 0; row < rows; ++row) {
+    const Entry* const steps = code.row(row);
+    ByteRow& byte_row = code.byte_rows[row];
+    for (std::size_t symbol = 0; symbol < kRowWidth; ++symbol) {
+      const Entry& step = steps[symbol];
+      byte_row.next[symbol] = step.next == nullptr ? nullptr : &code.byte_rows[code.row_of(step.next)];
+      byte_row.calls[symbol] = step.calls;
+      byte_row.then[symbol] = step.then;
+      if ((step.then & kStays) != 0) byte_row.stay = step.stay;
+    }
+  }
+  std::vector<Entry>().swap(code.entries);
+}
+
+Program::Program(Program&& other) noexcept
+    : code_(std::move(other.code_)),
+      start_(std::exchange(other.start_, nullptr)),
+      byte_start_(std::exchange(other.byte_start_, nullptr)),
+      classes_(std::exchange(other.classes_, nullptr)),
+      width_(std::exchange(other.width_, 1)),
+      direct_(other.direct_) {}
+
+Program& Program::operator=(Program&& other) noexcept {
+  if (this != &other) {
+    code_ = std::move(other.code_);
+    start_ = std::exchange(other.start_, nullptr);
+    byte_start_ = std::exchange(other.byte_start_, nullptr);
+    classes_ = std::exchange(other.classes_, nullptr);
+    width_ = std::exchange(other.width_, 1);
+    direct_ = other.direct_;
+  }
+  return *this;
+}
+
+std::size_t Program::rows() const noexcept {
+  if (!code_) return 0;
+  return code_->byte_rows.empty() ? code_->rows() : code_->byte_rows.size();
+}
+std::size_t Program::fused_calls() const noexcept { return code_ ? code_->call_count : 0; }
+
+std::size_t Program::bytes() const noexcept {
+  if (!code_) return 0;
+  return sizeof(Code) + code_->entries.capacity() * sizeof(Entry) + code_->byte_rows.capacity() * sizeof(ByteRow) +
+         code_->calls.capacity() * sizeof(Call) +
+         code_->class_sizes.capacity() * sizeof(std::size_t) +
+         code_->callees.capacity() * sizeof(std::shared_ptr<const CalleeBase>);
+}
 
 }  // namespace tabparse

@@ -5,6 +5,9 @@
 // IndexOutOfBounds at the same point (after the same calls, with no continuation
 // called). It is only faster:
 //
+//   - A row holds one step per class of symbols that the table does not tell
+//     apart (engine/compact.h), found by one small map from byte to class, so a
+//     large grammar's rows take a few hundred bytes rather than thousands.
 //   - Each step points straight at the row it leads to; construction resolved and
 //     checked every target, so the run loop does no bounds check and reaches the
 //     next row by one load (note [row layout]), or by none when that row is placed
@@ -29,7 +32,9 @@
 // `finish` to its exit at the end of the text. `run` is exactly that, over the
 // whole text as one piece, so every form of a run goes through one loop.
 //
-// Programs are values: the built code is immutable and copies share it.
+// Programs are values: the built code is immutable and copies share it. A Program
+// moved from is empty: it has no rows, and a run over it raises IndexOutOfBounds,
+// as `run` over a table without rows does.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +47,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/compact.h"
 #include "engine/error.h"
 #include "engine/fusion.h"
 #include "engine/tables.h"
@@ -49,7 +55,8 @@
 namespace tabparse {
 
 class Program {
-  struct Row;
+  struct Entry;
+  struct ByteRow;
 
  public:
   // The most handlers that one step calls (note [fusion]).
@@ -59,7 +66,14 @@ class Program {
   // outside the table is no error here: it becomes a step that raises
   // IndexOutOfBounds when a run takes it, as `run` does. `direct` is
   // CallDirectly<F...>::types for the runs that will call F... directly.
+  explicit Program(const CompactTable& table, std::span<const void* const> direct = {});
   explicit Program(const TransitionTable& table, std::span<const void* const> direct = {});
+
+  Program(const Program&) = default;
+  Program& operator=(const Program&) = default;
+  Program(Program&& other) noexcept;
+  Program& operator=(Program&& other) noexcept;
+  ~Program() = default;
 
   // Calls the handlers that hold one of the Direct types directly (CallDirectly),
   // if the program was built for them; otherwise, through their thunks. One piece,
@@ -70,15 +84,17 @@ class Program {
                                        CallDirectly<Direct...> = {}) const;
 
   // Where a run stands between two pieces of its text: the row that reads the next
-  // symbol, and nothing else. A cursor from one Program means nothing to another.
+  // symbol, in the layout that the program has (note [rows by class]), and nothing
+  // else. A cursor from one Program means nothing to another.
   class Cursor {
    public:
     Cursor() = default;  // a cursor that no Program gave: feeding it raises IndexOutOfBounds
 
    private:
     friend class Program;
-    explicit Cursor(const Row* row) noexcept : row_(row) {}
-    const Row* row_ = nullptr;
+    Cursor(const Entry* row, const ByteRow* byte_row) noexcept : row_(row), byte_row_(byte_row) {}
+    const Entry* row_ = nullptr;
+    const ByteRow* byte_row_ = nullptr;
   };
   // What a piece did to a run: used it up (then is Then::Consume and stop is the
   // piece's end), or led it to an exit (Accept, Reject or OutOfBounds) after
@@ -94,11 +110,9 @@ class Program {
   // Takes the run at `cursor` over `piece`, making the calls that a run over the
   // whole text makes while it reads those bytes, and moves `cursor` on. Raises
   // IndexOutOfBounds for a table without rows, and passes on what handlers raise;
-  // after either, `cursor` is not to be fed again. Never inlined: its loop needs
-  // every register, and inlined into a larger caller it kept the row on the stack,
-  // which made each step wait for a store and a load.
+  // after either, `cursor` is not to be fed again.
   template <class... Direct>
-  [[gnu::noinline]] Fed feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
+  Fed feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
   // Takes the run at `cursor` to its exit at the end of the text, through the
   // steps that read kEndOfInput, and returns that exit: Accept, Reject or
   // OutOfBounds.
@@ -111,8 +125,13 @@ class Program {
   static std::invoke_result_t<OnSuccess&> conclude(Then exit, OnSuccess&& on_success, OnFailure&& on_failure);
 
   std::size_t rows() const noexcept;
+  // Steps per row: one per class of symbols, or kRowWidth for a small table, whose
+  // rows are indexed by the symbol itself (note [rows by class]).
+  std::size_t width() const noexcept { return width_; }
   // Handler calls that the steps' call lists hold, shared where lists are equal.
   std::size_t fused_calls() const noexcept;
+  // Bytes that the built code holds (shared between copies).
+  std::size_t bytes() const noexcept;
 
  private:
   struct Code;
@@ -151,13 +170,43 @@ class Program {
     unsigned char lo = 0;
     unsigned char span = 0;  // 0: none
   };
-  // A row of the program: for each symbol, where its step leads, what it calls
-  // and what then (note [row layout]).
-  struct Row {
-    const Row* next[kRowWidth];    // null when the run does not go on
-    const Call* calls[kRowWidth];  // null when the step calls nothing
-    std::uint8_t then[kRowWidth];  // a Then, with kStays and kFollows
+  // One step of a row, for one class of symbols: where it leads, what it calls and
+  // what then (note [row layout]). A row is `width` of them in a row, in the
+  // order of the classes.
+  struct Entry {
+    const Entry* next;  // the first step of the row it leads to; null when the run does not go on
+    const Call* calls;  // null when the step calls nothing
+    std::uint8_t then;  // a Then, with kStays and kFollows
+    StayRange stay;     // the row's stay range, in the steps flagged kStays
+  };
+  // A row indexed by the symbol (note [rows by class]): for each symbol, where its
+  // step leads, what it calls and what then, each part in an array of its own.
+  struct ByteRow {
+    const ByteRow* next[kRowWidth];  // null when the run does not go on
+    const Call* calls[kRowWidth];    // null when the step calls nothing
+    std::uint8_t then[kRowWidth];    // a Then, with kStays and kFollows
     StayRange stay;
+  };
+
+  // How the run loop reads the two kinds of row: a step by its column, the row
+  // after this one, and the column of kEndOfInput.
+  struct ByClass {
+    using Row = Entry;
+    static std::size_t column(const std::uint8_t* classes, unsigned code) { return classes[code]; }
+    static const Row* next(const Row* row, std::size_t c) { return row[c].next; }
+    static const Call* calls(const Row* row, std::size_t c) { return row[c].calls; }
+    static unsigned then(const Row* row, std::size_t c) { return row[c].then; }
+    static StayRange stay(const Row* row, std::size_t c) { return row[c].stay; }
+    static const Row* following(const Row* row, std::size_t width) { return row + width; }
+  };
+  struct ByByte {
+    using Row = ByteRow;
+    static std::size_t column(const std::uint8_t* /*classes*/, unsigned code) { return code; }
+    static const Row* next(const Row* row, std::size_t c) { return row->next[c]; }
+    static const Call* calls(const Row* row, std::size_t c) { return row->calls[c]; }
+    static unsigned then(const Row* row, std::size_t c) { return row->then[c]; }
+    static StayRange stay(const Row* row, std::size_t /*c*/) { return row->stay; }
+    static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
   // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
@@ -221,11 +270,14 @@ class Program {
   // When the callable's type is one of Direct, the loop calls it inline. The loop
   // is written out in each branch of stay_directly rather than handed as a callable
   // to one dispatch shared with make_calls: so written, the compiler inlines it; the
-  // shared form left it out of line, and mixed input ran 12% slower.
+  // shared form left it out of line, and mixed input ran 12% slower. Inlined by
+  // force as well: a run loop instantiated for two row layouts was larger, and the
+  // compiler left it out of line again, with the same loss.
   template <class... Direct, std::size_t... I>
-  static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span, const unsigned char* at,
-                                            const unsigned char* end, std::index_sequence<I...> /*places*/) {
-    auto in_range = [&] { return at != end && static_cast<unsigned>(*at) - lo < span; };
+  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span,
+                                                                   const unsigned char* at, const unsigned char* end,
+                                                                   std::index_sequence<I...> /*places*/) {
+    auto in_range = [&]() __attribute__((always_inline)) { return at != end && static_cast<unsigned>(*at) - lo < span; };
     if (!(stay_directly<Direct, I, sizeof...(Direct)>(call, in_range, at) || ...)) {
       do call.thunk(call.callee, *at++);
       while (in_range());
@@ -233,7 +285,8 @@ class Program {
     return at;
   }
   template <class F, std::size_t I, std::size_t kDirectTypes, class InRange>
-  static bool stay_directly(const Call& call, const InRange& in_range, const unsigned char*& at) {
+  [[gnu::always_inline]] static bool stay_directly(const Call& call, const InRange& in_range,
+                                                   const unsigned char*& at) {
     const unsigned number = call.number & ~kLastCall;
     if constexpr (std::is_invocable_v<F&, int>) {
       if (number == direct_number(I, kDirectTypes, true)) {
@@ -256,22 +309,51 @@ class Program {
     return false;
   }
 
-  static std::vector<std::size_t> placement(const std::vector<Row>& rows);
-  static void place_rows(std::vector<Row>& rows, const std::vector<std::size_t>& place);
-  static StayRange stay_range(const Row& row);
+  // The largest program whose rows are indexed by the symbol (note [rows by class]).
+  static constexpr std::size_t kMaxBytesByByte = std::size_t{256} << 10;
+
+  // The run loop over one piece, over rows of one Layout, ByClass or ByByte, from
+  // `row`, which it moves on. Never inlined: its loop needs every register, and
+  // inlined into a larger caller it kept the row on the stack, which made each step
+  // wait for a store and a load.
+  template <class Layout, class... Direct>
+  [[gnu::noinline]] Fed feed_rows(const typename Layout::Row*& row, std::string_view piece) const;
+  // The steps that read kEndOfInput, from `row` to the exit.
+  template <class Layout, class... Direct>
+  Then finish_rows(const typename Layout::Row* row) const;
+
+  static std::vector<std::size_t> placement(const Code& code);
+  static void place_rows(Code& code, const std::vector<std::size_t>& place);
+  static void flag_stay_range(Code& code, std::size_t row);
+  static void index_by_byte(Code& code);
 
   std::shared_ptr<const Code> code_;
-  const Row* start_ = nullptr;  // the table's row 0, wherever placed; null for a table without rows
-  const void* const* direct_ = nullptr;  // the `direct` it was built with
+  // The table's row 0, wherever placed, in the layout that the program has; both
+  // null for a table without rows.
+  const Entry* start_ = nullptr;
+  const ByteRow* byte_start_ = nullptr;
+  const std::uint8_t* classes_ = nullptr;  // the class of each byte
+  std::size_t width_ = 1;                  // steps per row; kEndOfInput's is the last
+  const void* const* direct_ = nullptr;    // the `direct` it was built with
 };
 
 // note [row layout]
-// A row keeps each of its three parts in an array of its own, so that the chain
-// from one step to the next, where it is a load, is one indexed by the code as it
-// stands, with no arithmetic on it; the call list and the Then, loaded beside it,
-// are not on that chain. A null list lets a step that calls nothing skip the calls
-// on one test, and the flags beside the Then let a step that consumes outside the
-// stay range know so by one test.
+// A row holds one step per class of symbols, each step's three parts side by side,
+// so that a step is one cache line at most. The chain from one step to the next,
+// where it is a load, is indexed by the class, which the byte alone decides: the
+// class's own load is not on that chain, and the processor makes it ahead. A null
+// list lets a step that calls nothing skip the calls on one test, and the flags
+// beside the Then let a step that consumes outside the stay range know so by one
+// test. A step in the stay range carries the range itself, in the same line.
+
+// note [rows by class]
+// Finding a step's class costs a load from the byte to the class before the step
+// itself can be loaded, and on a line of short numbers, where every step calls
+// handlers, a run was up to a quarter slower for it. A table small enough that a
+// row per symbol costs little (up to kMaxBytesByByte) therefore gets rows of
+// kRowWidth steps indexed by the symbol, as many classes as there are symbols, and
+// the run loop is instantiated for both layouts. A large grammar's rows stay one
+// step per class: a row of 257 steps would take over 6 KB.
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
@@ -285,7 +367,8 @@ class Program {
 // note [staying in a row]
 // Most rows have one range of codes, such as '0'..'9', whose steps all make the
 // same calls, consume and stay in the row. Construction picks each row's longest
-// such range and flags its steps (kStays). A step so flagged starts an inner loop
+// such range and flags the steps of its classes (kStays); a class that reaches
+// outside the range stays in the row there too, since its step is one. A step so flagged starts an inner loop
 // that needs no table: it makes the range's calls, with a lone call held in
 // registers, and tests the next code against the range, as a hand-written loop
 // would. Other steps pay nothing for it: the test that sends a step off the common
@@ -296,7 +379,7 @@ class Program {
 // the next, and the processor cannot read a row before the load that finds it is
 // done. Construction places each row's usual successor, the row that most of its
 // codes lead to, right after it, and flags the steps that lead there (kFollows).
-// The run reaches those rows by adding one to the row, and only the other steps
+// The run reaches those rows by adding the width to the row, and only the other steps
 // load it: the flag is tested by a branch, which the processor predicts, so that
 // it goes on to the next step without waiting for the flag's load either. For a
 // line of short numbers, three of each number's four steps follow.
@@ -337,7 +420,7 @@ std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&
   return conclude(fed.then == Then::Consume ? finish(cursor, direct) : fed.then, on_success, on_failure);
 }
 
-inline Program::Cursor Program::start() const noexcept { return Cursor(start_); }
+inline Program::Cursor Program::start() const noexcept { return Cursor(start_, byte_start_); }
 
 template <class... Direct>
 Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> /*direct*/) const {
@@ -346,21 +429,33 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
     // can be called directly.
     if (direct_ != CallDirectly<Direct...>::types.data()) return feed(cursor, piece);
   }
+  // note [rows by class]
+  if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, Direct...>(cursor.byte_row_, piece);
   if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  const Row* row = cursor.row_;
+  return feed_rows<ByClass, Direct...>(cursor.row_, piece);
+}
+
+template <class Layout, class... Direct>
+Program::Fed Program::feed_rows(const typename Layout::Row*& cursor, std::string_view piece) const {
+  using LayoutRow = typename Layout::Row;
+  const LayoutRow* row = cursor;
+  const std::uint8_t* const classes = classes_;
+  const std::size_t width = width_;
   const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
   const auto* const end = at + piece.size();
   while (at != end) {
     const unsigned code = *at;
-    const unsigned flags = row->then[code];
-    const Call* const calls = row->calls[code];  // null when the step calls nothing
+    const std::size_t column = Layout::column(classes, code);
+    const unsigned flags = Layout::then(row, column);
+    const Call* const calls = Layout::calls(row, column);  // null when the step calls nothing
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
       if ((flags & kStays) != 0) {
         // note [staying in a row]
-        const unsigned lo = row->stay.lo;
-        const unsigned span = row->stay.span;
+        const StayRange stay = Layout::stay(row, column);
+        const unsigned lo = stay.lo;
+        const unsigned span = stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
         } else if ((calls[0].number & kLastCall) != 0) {
@@ -375,22 +470,24 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
       // the run.
       if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
       const Then then = then_of(flags);
-      if (then != Then::Stay)
-        return Fed{then, reinterpret_cast<const char*>(at) + ((row->then[code] & kEndsConsumed) != 0 ? 1 : 0)};
-      row = row->next[code];
+      if (then != Then::Stay) {
+        const bool consumed = (Layout::then(row, column) & kEndsConsumed) != 0;  // note [pieces]
+        return Fed{then, reinterpret_cast<const char*>(at) + (consumed ? 1 : 0)};
+      }
+      row = Layout::next(row, column);
       continue;
     }
     // note [successor follows]; out of line, the load leaves a step that follows
     // running straight through.
-    const Row* next = row + 1;
+    const LayoutRow* next = Layout::following(row, width);
     if ((flags & kFollows) == 0) [[unlikely]]
-      next = row->next[code];
+      next = Layout::next(row, column);
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
     row = next;
   }
-  cursor.row_ = row;
+  cursor = row;
   return Fed{Then::Consume, reinterpret_cast<const char*>(end)};
 }
 
@@ -399,15 +496,22 @@ Then Program::finish(Cursor cursor, CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
     if (direct_ != CallDirectly<Direct...>::types.data()) return finish(cursor);
   }
+  if (cursor.byte_row_ != nullptr) return finish_rows<ByByte, Direct...>(cursor.byte_row_);
   if (cursor.row_ == nullptr) throw IndexOutOfBounds();
+  return finish_rows<ByClass, Direct...>(cursor.row_);
+}
+
+template <class Layout, class... Direct>
+Then Program::finish_rows(const typename Layout::Row* row) const {
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
-  // the position.
-  for (const Row* row = cursor.row_;;) {
-    const Call* const calls = row->calls[kEndOfInput];
+  // the position. Its column is the last.
+  const std::size_t end_column = width_ - 1;
+  for (;;) {
+    const Call* const calls = Layout::calls(row, end_column);
     if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
-    const Then then = then_of(row->then[kEndOfInput]);
+    const Then then = then_of(Layout::then(row, end_column));
     if (then != Then::Consume && then != Then::Stay) return then;
-    row = row->next[kEndOfInput];
+    row = Layout::next(row, end_column);
   }
 }
 

@@ -67,12 +67,12 @@ Automaton numbers_grammar() { return numbers_bench::numbers(); }
 
 // The Program alone, from a finished table: its share of make_parser.
 void BM_build_program(benchmark::State& state, Automaton (*grammar)()) {
-  const TransitionTable table = compile(grammar());
+  const CompactTable table = compile(grammar());
   for (auto _ : state) {
     Program program(table);
     benchmark::DoNotOptimize(program);
   }
-  state.counters["rows"] = static_cast<double>(table.rows.size());
+  state.counters["rows"] = static_cast<double>(table.rows());
 }
 
 BENCHMARK_CAPTURE(BM_make_parser, numbers, numbers_grammar)->Unit(benchmark::kMillisecond);

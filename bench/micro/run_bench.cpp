@@ -66,7 +66,8 @@ double engine_pieces_total(const std::string& line) {
   return run.finish();
 }
 double table_total(const std::string& line) {
-  return tabparse::run(current_total, no_total, numbers_parser().table(), line);
+  static const tabparse::TransitionTable table = numbers_parser().table();
+  return tabparse::run(current_total, no_total, table, line);
 }
 double hand_total(const std::string& line) { return numbers_bench::hand_loop(line); }
 double hand_calls_total(const std::string& line) {

@@ -26,8 +26,8 @@ std::string emit(const TransitionTable& table, EmitOptions options = {}) {
 TEST(Emit, SameTableSameBytes) {
   const Calls a;
   const Calls b;  // other handlers of the same names and types
-  const TransitionTable first = compile(logged_numbers(a));
-  const TransitionTable second = compile(logged_numbers(b));
+  const TransitionTable first = expand(compile(logged_numbers(a)));
+  const TransitionTable second = expand(compile(logged_numbers(b)));
   EmitOptions options;
   options.profile = "-01,1 0,0";
   EXPECT_EQ(emit(first, options), emit(second, options));
@@ -67,7 +67,7 @@ TEST(Emit, ProfileOrdersTheTests) {
 
 TEST(Emit, RestrictIsAnOption) {
   const Calls c;
-  const TransitionTable t = compile(logged_number(c));
+  const TransitionTable t = expand(compile(logged_number(c)));
   EmitOptions options;
   EXPECT_NE(emit(t, options).find("__restrict"), std::string::npos);
   options.restrict_text = false;

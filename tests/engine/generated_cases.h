@@ -43,6 +43,9 @@ struct GeneratedCase {
 // A table of random steps: up to six rows, each with a default step and steps of
 // their own for the alphabet's symbols and the end, any move, targets a little
 // outside the table now and then, and logged handlers, some called directly.
+// The collapsed table at full width that make_parser builds from `a`.
+inline TransitionTable compiled(const Automaton& a) { return expand(compile(a)); }
+
 inline TransitionTable random_table(std::uint32_t seed, const Calls& c) {
   std::mt19937 rng(seed);
   auto below = [&rng](std::uint32_t bound) { return static_cast<int>(rng() % bound); };
@@ -82,7 +85,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     std::vector<GeneratedCase> cases;
     for (const GrammarCase& g : grammar_cases()) {
       const std::string alphabet(g.alphabet);
-      cases.push_back({std::string("grammar ") + g.name, [build = g.build](const Calls& c) { return compile(build(c)); },
+      cases.push_back({std::string("grammar ") + g.name, [build = g.build](const Calls& c) { return compiled(build(c)); },
                        alphabet, alphabet + alphabet + alphabet.substr(0, 1), cases.size() % 2 == 0});
       cases.push_back({std::string("uncollapsed ") + g.name,
                        [build = g.build](const Calls& c) { return tabulate(eliminate_epsilons(build(c))); }, alphabet,
@@ -98,19 +101,19 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        const Automaton digits =
                            many_after(c.direct_handler("int"), range_with('0', '1', c.direct_char_handler("dig")));
                        const Automaton number = then_do(seq(seq(sign, digits), chr(',')), c.handler("add"));
-                       return compile(many_after(c.direct_handler("reset"), number));
+                       return compiled(many_after(c.direct_handler("reset"), number));
                      },
                      std::string("01,-\0", 5), "01,-01,", true});
     cases.push_back({"direct stay range of a Handler",
                      [](const Calls& c) {
-                       return compile(seq(many(then_do(chr('a'), c.direct_handler("h"))), chr('b')));
+                       return compiled(seq(many(then_do(chr('a'), c.direct_handler("h"))), chr('b')));
                      },
                      "ab", "aaab", false});
     cases.push_back({"throwing handlers",
                      [](const Calls& c) {
                        const Automaton item =
                            alt(range_with('0', '1', c.direct_throwing("d", '1')), chr_with('b', c.throwing("t", 'b')));
-                       return compile(many_after(c.handler("m"), then_do(item, c.direct_handler("after"))));
+                       return compiled(many_after(c.handler("m"), then_do(item, c.direct_handler("after"))));
                      },
                      "01ba", "", true});
     // then_do nested 40 deep: after 'a', a chain of 40 StayCalls, cut twice at
@@ -120,7 +123,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        Automaton chain = chr_with('a', c.direct_char_handler("a"));
                        for (int i = 0; i < static_cast<int>(3 * kMaxFusedCalls) - 8; ++i)
                          chain = then_do(chain, i % 3 == 0 ? c.handler("t") : c.direct_handler("d"));
-                       return compile(chain);
+                       return compiled(chain);
                      },
                      "ab", "", true});
     cases.push_back({"StayCall chain past the fusion cap at the end",
@@ -155,7 +158,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                            return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
                          };
                          RandomAutomata random(seed, handler, char_handler);
-                         return compile(random.grammar(4));
+                         return compiled(random.grammar(4));
                        },
                        std::string("abcd\0\xff", 6), seed % 4 == 0 ? "abcabcaadb" : "", seed % 2 == 0});
     for (std::uint32_t seed = 1; seed <= 24; ++seed)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cstdint>
@@ -36,6 +37,22 @@ namespace {
 
 using namespace tabparse::testing;
 
+// Over a compact table, as a Parser builds it: the Program from the compact form,
+// `run` over its full form.
+template <class... Direct>
+void expect_same_runs(const CompactTable& compact_table, const Calls& calls, std::string_view alphabet,
+                      std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
+  const Program program(compact_table, CallDirectly<Direct...>::types);
+  const TransitionTable table = expand(compact_table);
+  for (const std::string& text : texts_over(alphabet, max_length)) {
+    std::string buffer = text + alphabet.front();
+    const std::string_view view(buffer.data(), text.size());
+    const Log expected = record(calls, [&] { return run(success, failure, table, view); });
+    const Log actual = record(calls, [&] { return program.run(success, failure, view, direct); });
+    ASSERT_EQ(actual, expected) << "text of " << text.size() << " bytes: '" << text << "'";
+  }
+}
+
 // The Program's run, and a Parser's run fed every split of the text in pieces
 // (tests/engine/splits.h), against `run`. Every split of one text ends alike: in
 // the same piece's position, or at finish.
@@ -63,6 +80,18 @@ void expect_same_runs(const TransitionTable& table, const Calls& calls, std::str
 }
 
 class ProgramMatchesRun : public ::testing::TestWithParam<GrammarCase> {};
+
+TEST(Program, LargeTablesAreIndexedByClass) {
+  const Calls calls;
+  const auto& cases = grammar_cases();
+  const auto wide = std::find_if(cases.begin(), cases.end(), [](const GrammarCase& c) {
+    return std::string_view(c.name) == "numbers behind a wide alt";
+  });
+  ASSERT_NE(wide, cases.end());
+  const Program program(compile(wide->build(calls)));
+  EXPECT_LT(program.width(), static_cast<std::size_t>(kRowWidth));
+  EXPECT_EQ(Program(compile(logged_numbers(calls))).width(), static_cast<std::size_t>(kRowWidth));
+}
 
 TEST_P(ProgramMatchesRun, OnCompiledTable) {
   const Calls calls;
@@ -126,7 +155,7 @@ TEST(Program, DirectCallsMatchRun) {
   // A program built for other types, or for none, calls every handler through its
   // thunk when a run names Logged, and one built for Logged does when a run names
   // none: the numbers it gave its calls are not trusted.
-  const TransitionTable table = compile(many_after(c.direct_handler("reset"), number));
+  const TransitionTable table = expand(compile(many_after(c.direct_handler("reset"), number)));
   for (const Program& program : {Program(table), Program(table, CallDirectly<int (*)(int)>::types),
                                  Program(table, CallDirectly<Logged>::types)}) {
     for (const std::string text : {"-01,1,", "1,0-,1"}) {
@@ -181,7 +210,7 @@ TEST(Program, CopyOutlivesTheOriginal) {
 // linear in the table, and the calls still come in order.
 TEST(Program, LongChainsAreSplit) {
   const Calls calls;
-  const TransitionTable table = compile(nested_then_do(calls, 200));
+  const TransitionTable table = expand(compile(nested_then_do(calls, 200)));
   const Program program(table);
   EXPECT_LE(program.fused_calls(), table.rows.size() * Program::kMaxFusedCalls);
   const Log log = record(calls, [&] { return program.run(success, failure, "a"); });
@@ -220,7 +249,7 @@ void expect_each_direct_type_called_as_itself(std::integer_sequence<int, I...> /
   };
   Automaton items = item(std::integral_constant<int, 0>{});
   ((items = I == 0 ? items : alt(items, item(std::integral_constant<int, I>{}))), ...);
-  const TransitionTable table = compile(seq(many(items), chr('.')));
+  const TransitionTable table = expand(compile(seq(many(items), chr('.'))));
   expect_same_runs(table, c, "abcdefghijklmno.", 2, CallDirectly<Numbered<I>...>{});
   expect_same_runs(table, c, "onmlkjihgfedcba.", 2, CallDirectly<Numbered<I>...>{});
 }

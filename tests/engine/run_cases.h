@@ -188,6 +188,13 @@ inline const std::vector<GrammarCase>& grammar_cases() {
       {"stay range of every code",
        [](const Calls& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
        std::string_view("\0a\xff", 3)},
+      // Enough rows that the Program indexes them by class, not by byte.
+      {"numbers behind a wide alt",
+       [](const Calls& c) {
+         return seq(alt(std::vector<Automaton>(24, seq(chr('x'), chr_with('y', c.char_handler("y"))))),
+                    logged_numbers(c));
+       },
+       std::string_view("01,- \0xy", 9)},
       {"then_do x3", [](const Calls& c) { return nested_then_do(c, 3); }, "ab"},
       // Chains longer than one Op holds.
       {"then_do x40", [](const Calls& c) { return nested_then_do(c, 40); }, "ab"},

@@ -96,13 +96,15 @@ TEST(Tabulate, Precedence) {
 }
 
 TEST(Tabulate, FullByteRangeLeavesOnlyTheEndToTheDefault) {
-  const Row row = tabulate_state({{CharRangeAction{0, 255, g}, 3}, {Otherwise{}, 4}});
+  const State state{{CharRangeAction{0, 255, g}, 3}, {Otherwise{}, 4}};
+  const Row row = tabulate_state(state);
   for (int c = 0; c < 256; ++c) EXPECT_EQ(row[static_cast<std::size_t>(c)], (Step{Move::ConsumeCall, 3, g.callee()}));
   EXPECT_EQ(row[kEndOfInput], (Step{Move::Stay, 4, nullptr}));
 }
 
 TEST(Tabulate, EmptyStateIsAllUndefined) {
-  EXPECT_EQ(tabulate_state({}), filled(kUndefinedStep));
+  const State empty;
+  EXPECT_EQ(tabulate_state(empty), filled(kUndefinedStep));
   EXPECT_TRUE(tabulate(Automaton{}).rows.empty());
 }
 
