@@ -113,6 +113,9 @@ class Parser {
         on_failure_(std::move(on_failure)),
         table_(std::move(table)),
         program_(table_, CallDirectly<Direct...>::types) {}
+  // A table made by hand, at full width: kept compactly, with the same steps.
+  Parser(OnSuccess on_success, OnFailure on_failure, const TransitionTable& table)
+      : Parser(std::move(on_success), std::move(on_failure), compact(table)) {}
 
   Parser(const Parser&) = default;
   Parser& operator=(const Parser&) = default;
