@@ -318,9 +318,14 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "    return run_bytes<Direct...>(c, on_success, on_failure, begin, begin + text.size());\n  }\n\n";
   // The compilers honour a pointer's promise not to alias as a parameter's; as a
   // local variable's they may ignore it.
-  out += "  // The run over the bytes from p to end.\n";
+  // A direct type's call is inlined only as far as the compiler's budget for one
+  // function goes: in a run of many rows g++ spent it early and called a handler
+  // at a hot row out of line, where it loads and stores its accumulators in
+  // memory, each call waiting for the last one's store. flatten inlines every
+  // call that can be; calls through pointers (thunks, continuations) stay calls.
+  out += "  // The run over the bytes from p to end; every direct call is inlined (flatten).\n";
   out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
-  out += "  static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
+  out += "  [[gnu::flatten]] static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
   out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] const OnSuccess& on_success,\n";
   out += std::string("      [[maybe_unused]] const OnFailure& on_failure, const unsigned char* ") +
          (options.restrict_text ? "__restrict " : "") + "p, const unsigned char* const end) {\n";
