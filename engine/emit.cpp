@@ -1,5 +1,6 @@
 #include "engine/emit.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
@@ -180,6 +181,27 @@ struct Block {
   std::string code;
 };
 
+// How likely the test of the group at `at` in the row's order is to hold, as
+// the profile counted it: the compilers weigh a row's tests without knowing the
+// text and, past a few rows and a stay loop, took a row's usual group for a cold
+// path and left its calls out of line. Among the steps that reach the test (those
+// of its group and the groups tested after it; a stay loop's repeats never do),
+// a group taken by most is likely, one counted as never taken is unlikely; no
+// profile, no hint.
+std::string hint(const RowPlan& plan, std::size_t at) {
+  std::uint64_t entries = 0;
+  std::uint64_t reach = 0;
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const Group& g = plan.groups[static_cast<std::size_t>(plan.order[i])];
+    entries += g.taken;
+    if (i >= at && plan.order[i] != plan.stay) reach += g.taken;
+  }
+  const std::uint64_t taken = plan.groups[static_cast<std::size_t>(plan.order[at])].taken;
+  if (entries == 0) return "";
+  if (taken * 1000 < entries) return " [[unlikely]]";
+  return taken * 2 > reach ? " [[likely]]" : "";
+}
+
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const std::string in = "    ";
   std::string code = in + "// state " + std::to_string(row) + "\n";
@@ -229,7 +251,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     if (last)
       code += in + comment + "\n" + body;
     else
-      code += in + "if (" + test_of(g.ranges) + ") {  " + comment + "\n" + body + in + "}\n";
+      code += in + "if (" + test_of(g.ranges) + ")" + hint(plan, i) + " {  " + comment + "\n" + body + in + "}\n";
   }
   return Block{"row_" + std::to_string(row), code};
 }
@@ -318,9 +340,14 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "    return run_bytes<Direct...>(c, on_success, on_failure, begin, begin + text.size());\n  }\n\n";
   // The compilers honour a pointer's promise not to alias as a parameter's; as a
   // local variable's they may ignore it.
-  out += "  // The run over the bytes from p to end.\n";
+  // A direct type's call is inlined only as far as the compiler's budget for one
+  // function goes: in a run of many rows g++ spent it early and called a handler
+  // at a hot row out of line, where it loads and stores its accumulators in
+  // memory, each call waiting for the last one's store. flatten inlines every
+  // call that can be; calls through pointers (thunks, continuations) stay calls.
+  out += "  // The run over the bytes from p to end; every direct call is inlined (flatten).\n";
   out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
-  out += "  static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
+  out += "  [[gnu::flatten]] static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
   out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] const OnSuccess& on_success,\n";
   out += std::string("      [[maybe_unused]] const OnFailure& on_failure, const unsigned char* ") +
          (options.restrict_text ? "__restrict " : "") + "p, const unsigned char* const end) {\n";

@@ -69,7 +69,11 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // group's calls inline and `goto`s the next row. The group of codes that consume
 // and come back to the row, such as digits, is tested first as a tight loop; the
 // last group needs no test. The end of the text is a label of its own per row,
-// and the exits are labels too. Rows that no run reaches are left out.
+// and the exits are labels too. Rows that no run reaches are left out. With a
+// profile, a test that most of the steps reaching it pass is [[likely]] and one
+// of a group never taken [[unlikely]]: the compilers' own guesses took a hot
+// row's usual group for a cold path and left its calls out of line. The run is
+// flatten, so that every call a compiler can inline is, however many rows.
 
 // note [restrict text]
 // A handler's accumulators are ordinary memory. Without the promise, a byte read

@@ -65,6 +65,20 @@ TEST(Emit, ProfileOrdersTheTests) {
   EXPECT_TRUE(before(ordered, "then failure", "then success")) << ordered;
 }
 
+// The profile's likelihoods reach the compiler: a test that most of the steps
+// reaching it pass is [[likely]]; without a profile no test carries a hint.
+TEST(Emit, ProfileMarksLikelyTests) {
+  TransitionTable t = blank_table(3, {});
+  set_row(t, 0, stay(2), {{'a', consume(0)}, {'b', consume(1)}});
+  const std::string plain = emit(t);
+  EXPECT_EQ(plain.find("likely"), std::string::npos) << plain;
+  EmitOptions by_profile;
+  by_profile.profile = "bbbbbbbbbbbbbbbbbbbbz";
+  const std::string hinted = emit(t, by_profile);
+  EXPECT_NE(hinted.find("s == 98u) [[likely]] {"), std::string::npos) << hinted;
+  EXPECT_EQ(hinted.find("s == 97u) [["), std::string::npos) << hinted;  // a stay loop's test has none
+}
+
 TEST(Emit, RestrictIsAnOption) {
   const Calls c;
   const TransitionTable t = expand(compile(logged_number(c)));
