@@ -74,7 +74,9 @@ class Parser {
 
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
   // then finish it. It refers to this parser, which must outlive it.
-  ResumableRun<Parser> start() const noexcept { return ResumableRun<Parser>(*this); }
+  ResumableRun<ProgramPieces<Parser>> start() const noexcept {
+    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(*this));
+  }
 
   const TransitionTable& table() const noexcept { return table_; }
   const Program& program() const noexcept { return program_; }
@@ -83,7 +85,7 @@ class Parser {
 
  private:
   template <class>
-  friend class ResumableRun;
+  friend class ProgramPieces;
   using Directly = CallDirectly<Direct...>;
 
   OnSuccess on_success_;
