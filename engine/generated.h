@@ -6,6 +6,20 @@
 //   const auto fast = bind_generated<GeneratedParser>(parser);  // checks, then:
 //   fast(text);  // as parser(text), the same calls, continuation and errors
 //
+// A bound parser also runs over a text in pieces, exactly as the Parser's start()
+// does (engine/resumable.h): the same ResumableRun, with the same calls, exits,
+// bytes consumed and errors over any split of the text.
+//
+//   auto run = fast.start();  // refers to `fast`, which must outlive it
+//   for (std::string_view piece : pieces)
+//     if (auto ended = run.feed(piece)) return ended->result;  // an exit inside a piece
+//   return run.finish();  // the end of the text
+//
+// The generated code has one loop for all of it: a whole run starts at row 0 and
+// goes on to the steps at the end of the text; feed enters it at the row a run
+// stands in and returns that row at the piece's end; finish enters it at the row's
+// steps at the end of the text.
+//
 // Binding checks the Parser's table, step by step, against the fingerprint that the
 // code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated

@@ -2,7 +2,7 @@
 // A run of a Parser, or of a generated parser, over a text that arrives in
 // pieces: from a socket, a pipe, a file larger than memory. The caller owns every piece and may reuse its buffer
 // once feed returns; the run keeps no byte of text, only where it stands (a row of
-// the parser's Program), the bytes it has consumed and whether it has ended, so its
+// its table), the bytes it has consumed and whether it has ended, so its
 // memory does not grow with the text.
 //
 //   auto run = parser.start();
