@@ -1,9 +1,9 @@
 #pragma once
 // A run of a Parser, or of a generated parser, over a text that arrives in
-// pieces: from a socket, a pipe, a file larger than memory. The caller owns every piece and may reuse its buffer
-// once feed returns; the run keeps no byte of text, only where it stands (a row of
-// its table), the bytes it has consumed and whether it has ended, so its
-// memory does not grow with the text.
+// pieces: from a socket, a pipe, a file larger than memory. The caller owns every
+// piece and may reuse its buffer once feed returns; the run keeps no byte of text,
+// only where it stands (a row of its table), the bytes it has consumed and whether
+// it has ended, so its memory does not grow with the text.
 //
 //   auto run = parser.start();
 //   while (std::size_t n = read_some(buffer)) {
@@ -19,7 +19,8 @@
 // a run makes the same handler calls with the same codes in the same order, calls
 // the same continuation with the same result and raises the same errors as the
 // parser called once on the whole text. It reads each byte once, as that call
-// does, in the same loop (Program::feed), so it is as fast but for a call per piece.
+// does, in the same loop (Program::feed, or the generated code's), so it is as
+// fast but for a call per piece.
 //
 // A run that reaches an exit inside a piece calls its continuation there, and feed
 // reports the exit with the continuation's result and the bytes consumed in all;
