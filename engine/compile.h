@@ -144,7 +144,9 @@ class Parser {
 
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
   // then finish it. It refers to this parser, which must outlive it.
-  ResumableRun<Parser> start() const noexcept { return ResumableRun<Parser>(*this); }
+  ResumableRun<ProgramPieces<Parser>> start() const noexcept {
+    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(*this));
+  }
 
   // The collapsed table at full width, for dumps and the reference run: computed
   // anew on each call, since a run needs only the compact one.
@@ -158,7 +160,7 @@ class Parser {
 
  private:
   template <class>
-  friend class ResumableRun;
+  friend class ProgramPieces;
   using Directly = CallDirectly<Direct...>;
 
   OnSuccess on_success_;

@@ -140,11 +140,11 @@ class Writer {
       case Then::Stay:
         return jump((at_end ? "end_" : "row_") + std::to_string(step.next));
       case Then::Accept:
-        return jump("accept");
+        return consumed(step, at_end) + jump("accept");
       case Then::Reject:
-        return jump("reject");
+        return consumed(step, at_end) + jump("reject");
       case Then::OutOfBounds:
-        return jump("out_of_bounds");
+        return consumed(step, at_end) + jump("out_of_bounds");
     }
     return "";
   }
@@ -160,11 +160,22 @@ class Writer {
     return "";
   }
 
+  // A case of a row switch that enters the code at `label`.
+  std::string enter(std::size_t row, const std::string& label) {
+    return "        case " + std::to_string(row) + ": " + jump(label) + "\n";
+  }
+
+  std::string enter_first() { return jump("row_0"); }
+
   bool referenced(const std::string& label) const { return used_.contains(label); }
   void read_code() { reads_code_ = true; }
   bool reads_code() const { return reads_code_; }
 
  private:
+  // A run fed in pieces reports where it stopped: past the exit's symbol when the
+  // step that reached the exit consumed it. A whole run never reads p again there.
+  static std::string consumed(const FusedStep& step, bool at_end) { return step.consumes && !at_end ? "++p; " : ""; }
+
   std::string jump(const std::string& label) {
     used_.insert(label);
     return "goto " + label + ";";
@@ -258,8 +269,11 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
 
 Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   const std::string in = "    ";
-  std::string code = in + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
-                     w.where(step) + "\n";
+  // A piece's end leads here from the row's text: a run in pieces stops there.
+  std::string code = in + "if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::Consume, " +
+                     std::to_string(row) + ", p};\n";
+  code += in + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
+          w.where(step) + "\n";
   code += w.calls(step.calls, "256u", in);
   code += in + w.go(step, true) + "\n";
   return Block{"end_" + std::to_string(row), code};
@@ -327,17 +341,24 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
   out += "  // of the Direct types are called inline.\n";
   out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
-  out += "  static std::invoke_result_t<const OnSuccess&> run([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
-  out += "                                                    [[maybe_unused]] const OnSuccess& on_success,\n";
-  out += "                                                    [[maybe_unused]] const OnFailure& on_failure,\n";
-  out += "                                                    [[maybe_unused]] std::string_view text) {\n";
-  if (table.rows.empty()) {
-    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
-    close_namespace(out, options.name_space);
-    return out;
-  }
+  out += "  static std::invoke_result_t<const OnSuccess&> run(const tabparse::CalleeBase* const* c,\n";
+  out += "                                                    const OnSuccess& on_success, const OnFailure& on_failure,\n";
+  out += "                                                    std::string_view text) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
-  out += "    return run_bytes<Direct...>(c, on_success, on_failure, begin, begin + text.size());\n  }\n\n";
+  out += "    return tabparse::Program::conclude(\n";
+  out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()), on_success,\n";
+  out += "        on_failure);\n  }\n\n";
+  out += "  // Takes a run that stands in `row` over `piece`: where it stopped, and the row it\n";
+  out += "  // stands in when it used the piece up.\n";
+  out += "  template <class... Direct>\n";
+  out += "  static tabparse::generated::Stop feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
+  out += "                                     std::string_view piece) {\n";
+  out += "    const auto* begin = reinterpret_cast<const unsigned char*>(piece.data());\n";
+  out += "    return run_bytes<tabparse::generated::Mode::Feed, Direct...>(c, row, begin, begin + piece.size());\n  }\n\n";
+  out += "  // Takes a run that stands in `row` to its exit at the end of the text.\n";
+  out += "  template <class... Direct>\n";
+  out += "  static tabparse::Then finish(const tabparse::CalleeBase* const* c, std::size_t row) {\n";
+  out += "    return run_bytes<tabparse::generated::Mode::Finish, Direct...>(c, row, nullptr, nullptr);\n  }\n\n";
   // The compilers honour a pointer's promise not to alias as a parameter's; as a
   // local variable's they may ignore it.
   // A direct type's call is inlined only as far as the compiler's budget for one
@@ -345,20 +366,47 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   // at a hot row out of line, where it loads and stores its accumulators in
   // memory, each call waiting for the last one's store. flatten inlines every
   // call that can be; calls through pointers (thunks, continuations) stay calls.
-  out += "  // The run over the bytes from p to end; every direct call is inlined (flatten).\n";
-  out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
-  out += "  [[gnu::flatten]] static std::invoke_result_t<const OnSuccess&> run_bytes(\n";
-  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] const OnSuccess& on_success,\n";
-  out += std::string("      [[maybe_unused]] const OnFailure& on_failure, const unsigned char* ") +
-         (options.restrict_text ? "__restrict " : "") + "p, const unsigned char* const end) {\n";
+  out += "  // The one loop of every run: a whole text from row 0 to its exit (Whole), a piece\n";
+  out += "  // from `row` to the piece's end or an exit (Feed), or from `row` at the end of the\n";
+  out += "  // text to the exit (Finish). Every direct call is inlined (flatten).\n";
+  out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
+  out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
+  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n";
+  out += std::string("      [[maybe_unused]] const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
+         "p, [[maybe_unused]] const unsigned char* const end) {\n";
+  if (table.rows.empty()) {
+    out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
+    close_namespace(out, options.name_space);
+    return out;
+  }
+  std::string feed_entries;
+  std::string finish_entries;
+  for (const auto& [row, row_plan] : plan.text_rows) {
+    feed_entries += w.enter(row, "row_" + std::to_string(row));
+    finish_entries += w.enter(row, "end_" + std::to_string(row));
+  }
+  // A row a run never stands in between pieces: only a cursor that no run made.
+  const std::string other = "        default: throw tabparse::IndexOutOfBounds();\n";
+  // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
+  out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n      switch (row) {\n" + feed_entries + other +
+         "      }\n";
+  out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n      switch (row) {\n" +
+         finish_entries + other + "      }\n    }\n";
+  // A whole run starts at row 0; the jump also keeps the label in use in every form.
+  out += "    " + w.enter_first() + "\n";
   for (const Block& block : blocks) {
     if (w.referenced(block.label)) out += "  " + block.label + ":\n";
     out += block.code;
   }
-  if (w.referenced("accept")) out += "  accept:\n    return on_success();\n";
-  if (w.referenced("reject")) out += "  reject:\n    return on_failure();\n";
-  if (w.referenced("out_of_bounds")) out += "  out_of_bounds:\n    throw tabparse::IndexOutOfBounds();\n";
+  for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
+                                    {"out_of_bounds", "OutOfBounds"}}) {
+    if (!w.referenced(label)) continue;
+    out += std::string("  ") + label + ":\n";
+    out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +
+           ", row, p};\n";
+    out += std::string("    else return tabparse::Then::") + then + ";\n";
+  }
   out += "  }\n};\n\n";
   close_namespace(out, options.name_space);
   return out;

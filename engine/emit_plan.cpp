@@ -18,8 +18,10 @@ FusedStep fused(const TransitionTable& table, std::size_t row, int symbol, Fused
   return step;
 }
 
+// Steps that reach an exit with and without consuming their symbol differ: a run
+// in pieces reports where it stopped.
 bool same(const FusedStep& a, const FusedStep& b) {
-  return a.then == b.then && a.next == b.next && a.calls == b.calls;
+  return a.then == b.then && a.next == b.next && a.calls == b.calls && a.consumes == b.consumes;
 }
 
 RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scratch) {

@@ -6,6 +6,20 @@
 //   const auto fast = bind_generated<GeneratedParser>(parser);  // checks, then:
 //   fast(text);  // as parser(text), the same calls, continuation and errors
 //
+// A bound parser also runs over a text in pieces, exactly as the Parser's start()
+// does (engine/resumable.h): the same ResumableRun, with the same calls, exits,
+// bytes consumed and errors over any split of the text.
+//
+//   auto run = fast.start();  // refers to `fast`, which must outlive it
+//   for (std::string_view piece : pieces)
+//     if (auto ended = run.feed(piece)) return ended->result;  // an exit inside a piece
+//   return run.finish();  // the end of the text
+//
+// The generated code has one loop for all of it: a whole run starts at row 0 and
+// goes on to the steps at the end of the text; feed enters it at the row a run
+// stands in and returns that row at the piece's end; finish enters it at the row's
+// steps at the end of the text.
+//
 // Binding checks the Parser's table, step by step, against the fingerprint that the
 // code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated
@@ -17,6 +31,7 @@
 // engine/emit.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +44,9 @@
 #include "engine/compile.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
+#include "engine/fusion.h"
+#include "engine/program.h"
+#include "engine/resumable.h"
 
 namespace tabparse {
 
@@ -56,12 +74,31 @@ template <std::size_t kPlace, class... Direct>
   callee->step(callee, static_cast<int>(code));
 }
 
+// Which run the generated loop makes: over a whole text, over one piece of a
+// text, or at the end of a text fed in pieces.
+enum class Mode : std::uint8_t { Whole, Feed, Finish };
+
+// Where a piece took a run: used up (then is Then::Consume, and the run stands in
+// `row` at `at`, the piece's end) or to an exit, after consuming the bytes before `at`.
+struct Stop {
+  Then then;
+  std::size_t row;
+  const unsigned char* at;
+};
+
+// What the generated loop returns: a Stop when fed a piece, else the exit.
+template <Mode kMode>
+using Reached = std::conditional_t<kMode == Mode::Feed, Stop, Then>;
+
 // Calls `callee` through its thunk.
 [[gnu::always_inline]] inline void thunk(const CalleeBase* callee, unsigned code) {
   callee->step(callee, static_cast<int>(code));
 }
 
 }  // namespace generated
+
+template <class G>
+class GeneratedPieces;
 
 // Generated code `Code` bound to the handlers and continuations of a Parser.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
@@ -86,11 +123,51 @@ class GeneratedParser {
     return Code::template run<Direct...>(callees_.data(), on_success_, on_failure_, text);
   }
 
+  // A run that takes its text in pieces (engine/resumable.h), exactly as the
+  // Parser's start() does: the same calls, exits, counts and errors over any split.
+  // It refers to this parser, which must outlive it.
+  ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
+    return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(*this));
+  }
+
  private:
+  template <class>
+  friend class GeneratedPieces;
+
   OnSuccess on_success_;
   OnFailure on_failure_;
   std::vector<const CalleeBase*> callees_;                // in the order of Code::kCallees
   std::vector<std::shared_ptr<const CalleeBase>> owners_;  // keeps them alive
+};
+
+// How a bound generated parser runs in pieces: through the generated loop, entered
+// at the row a run stands in. It refers to the parser, which must outlive every run.
+template <class Code, class OnSuccess, class OnFailure, class... Direct>
+class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
+  using G = GeneratedParser<Code, OnSuccess, OnFailure, Direct...>;
+
+ public:
+  using Result = typename G::Result;
+  using Cursor = std::size_t;  // the row the run stands in
+
+  struct Fed {
+    Then then;
+    const char* stop;  // just past the last byte of the piece consumed
+  };
+
+  explicit GeneratedPieces(const G& parser) noexcept : parser_(&parser) {}
+
+  static Cursor start() noexcept { return 0; }
+  Fed feed(Cursor& cursor, std::string_view piece) const {
+    const generated::Stop stop = Code::template feed<Direct...>(parser_->callees_.data(), cursor, piece);
+    cursor = stop.row;
+    return Fed{stop.then, reinterpret_cast<const char*>(stop.at)};
+  }
+  Then finish(Cursor cursor) const { return Code::template finish<Direct...>(parser_->callees_.data(), cursor); }
+  Result conclude(Then exit) const { return Program::conclude(exit, parser_->on_success_, parser_->on_failure_); }
+
+ private:
+  const G* parser_;
 };
 
 template <class Code, class OnSuccess, class OnFailure, class... Direct>

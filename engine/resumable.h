@@ -1,9 +1,9 @@
 #pragma once
-// A run of a Parser over a text that arrives in pieces: from a socket, a pipe, a
-// file larger than memory. The caller owns every piece and may reuse its buffer
-// once feed returns; the run keeps no byte of text, only where it stands (a row of
-// the parser's Program), the bytes it has consumed and whether it has ended, so its
-// memory does not grow with the text.
+// A run of a Parser, or of a generated parser, over a text that arrives in
+// pieces: from a socket, a pipe, a file larger than memory. The caller owns every
+// piece and may reuse its buffer once feed returns; the run keeps no byte of text,
+// only where it stands (a row of its table), the bytes it has consumed and whether
+// it has ended, so its memory does not grow with the text.
 //
 //   auto run = parser.start();
 //   while (std::size_t n = read_some(buffer)) {
@@ -19,7 +19,8 @@
 // a run makes the same handler calls with the same codes in the same order, calls
 // the same continuation with the same result and raises the same errors as the
 // parser called once on the whole text. It reads each byte once, as that call
-// does, in the same loop (Program::feed), so it is as fast but for a call per piece.
+// does, in the same loop (Program::feed, or the generated code's), so it is as
+// fast but for a call per piece.
 //
 // A run that reaches an exit inside a piece calls its continuation there, and feed
 // reports the exit with the continuation's result and the bytes consumed in all;
@@ -49,21 +50,27 @@ struct Ended<void> {
   std::size_t consumed;
 };
 
-// P is a Parser (engine/compile.h), which makes these with start(). The run refers
-// to its parser, which must outlive it. A run is a value: a copy goes on from
-// where the original stood, calling the same handlers.
-template <class P>
+// The bookkeeping of a run in pieces, the same for every form that can run one.
+// Engine is a small value that says how its form reads: a Cursor type (where a
+// run stands between pieces), `start()` (a run that has read nothing),
+// `feed(cursor, piece)` (a result with `then`, Then::Consume once the piece is
+// used up or the exit it reached, and `stop`, just past the last byte of the piece
+// consumed), `finish(cursor)` (the exit at the end of the text) and
+// `conclude(exit)` (the continuation's result). ProgramPieces below is the
+// Parser's, GeneratedPieces (engine/generated.h) a generated parser's. A run is a
+// value: a copy goes on from where the original stood, calling the same handlers.
+template <class Engine>
 class ResumableRun {
  public:
-  using Result = typename P::Result;
+  using Result = typename Engine::Result;
 
-  explicit ResumableRun(const P& parser) noexcept : parser_(&parser), cursor_(parser.program().start()) {}
+  explicit ResumableRun(Engine engine) noexcept : engine_(engine), cursor_(engine_.start()) {}
 
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the exit, once the run has reached one inside this piece.
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
-    Program::Cursor cursor = take("feed");
-    const Program::Fed fed = parser_->program().feed(cursor, piece, typename P::Directly{});
+    typename Engine::Cursor cursor = take("feed");
+    const auto fed = engine_.feed(cursor, piece);
     consumed_ += static_cast<std::size_t>(fed.stop - piece.data());
     if (fed.then == Then::Consume) {
       cursor_ = cursor;
@@ -71,16 +78,16 @@ class ResumableRun {
       return std::nullopt;
     }
     if constexpr (std::is_void_v<Result>) {
-      conclude(fed.then);
+      engine_.conclude(fed.then);
       return Ended<void>{consumed_};
     } else {
-      return Ended<Result>{conclude(fed.then), consumed_};
+      return Ended<Result>{engine_.conclude(fed.then), consumed_};
     }
   }
 
   // Ends the text: runs the steps that read kEndOfInput and returns the result of
   // the continuation that the run reaches.
-  Result finish() { return conclude(parser_->program().finish(take("finish"), typename P::Directly{})); }
+  Result finish() { return engine_.conclude(engine_.finish(take("finish"))); }
 
   bool ended() const noexcept { return !running_; }
   // Bytes consumed so far: every byte fed while the run goes on.
@@ -89,17 +96,39 @@ class ResumableRun {
  private:
   // The cursor to go on from; the run counts as ended until it is put back, so
   // that a run left midway by an error cannot be fed again.
-  Program::Cursor take(const char* operation) {
+  typename Engine::Cursor take(const char* operation) {
     if (!running_) throw RunEnded(operation);
     running_ = false;
     return cursor_;
   }
-  Result conclude(Then exit) const { return Program::conclude(exit, parser_->on_success_, parser_->on_failure_); }
 
-  const P* parser_;
-  Program::Cursor cursor_;
+  Engine engine_;
+  typename Engine::Cursor cursor_;
   std::size_t consumed_ = 0;
   bool running_ = true;
+};
+
+// How a Parser (engine/compile.h) runs in pieces: through its Program's own loop.
+// It refers to the parser, which must outlive every run made with it.
+template <class P>
+class ProgramPieces {
+ public:
+  using Result = typename P::Result;
+  using Cursor = Program::Cursor;
+
+  explicit ProgramPieces(const P& parser) noexcept : parser_(&parser) {}
+
+  Cursor start() const noexcept { return parser_->program().start(); }
+  Program::Fed feed(Cursor& cursor, std::string_view piece) const {
+    return parser_->program().feed(cursor, piece, typename P::Directly{});
+  }
+  Then finish(Cursor cursor) const { return parser_->program().finish(cursor, typename P::Directly{}); }
+  Result conclude(Then exit) const {
+    return Program::conclude(exit, parser_->success_continuation(), parser_->failure_continuation());
+  }
+
+ private:
+  const P* parser_;
 };
 
 }  // namespace tabparse

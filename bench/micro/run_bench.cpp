@@ -4,12 +4,13 @@
 //                     of a file or a pipe feeds it
 //   BM_generated      that Parser's table emitted as C++ at build time
 //                     (generated/numbers_parser.h), bound to the Parser's handlers
+//   BM_generated_pieces  the generated parser fed the line in 64 KiB pieces
 //   BM_engine_thunks  the Parser that make_parser returns without kDirect, calling
 //                     every handler through its thunk
 //   BM_table_run      the reference `run` over the same collapsed table
 //   BM_hand_loop      the hand-written loop of hand_loop.h
 //   BM_hand_calls     that loop calling the handlers through pointers (hand_calls.h)
-// Each first checks that all seven give the generator's total, bit for bit, and
+// Each first checks that all eight give the generator's total, bit for bit, and
 // reports an error instead of a speed when one does not. ratios.py turns the
 // medians into the engine/hand-loop ratio (see README.md).
 
@@ -57,14 +58,17 @@ const auto& numbers_generated() {
 double engine_total(const std::string& line) { return numbers_parser()(line); }
 double generated_total(const std::string& line) { return numbers_generated()(line); }
 double engine_thunks_total(const std::string& line) { return numbers_parser_through_thunks()(line); }
-double engine_pieces_total(const std::string& line) {
+template <class P>
+double pieces_total(const P& parser, const std::string& line) {
   constexpr std::size_t kPiece = 64 * 1024;
-  auto run = numbers_parser().start();
+  auto run = parser.start();
   const std::string_view text(line);
   for (std::size_t at = 0; at < text.size(); at += kPiece)
     if (auto ended = run.feed(text.substr(at, std::min(kPiece, text.size() - at)))) return ended->result;
   return run.finish();
 }
+double engine_pieces_total(const std::string& line) { return pieces_total(numbers_parser(), line); }
+double generated_pieces_total(const std::string& line) { return pieces_total(numbers_generated(), line); }
 double table_total(const std::string& line) {
   static const tabparse::TransitionTable table = numbers_parser().table();
   return tabparse::run(current_total, no_total, table, line);
@@ -76,7 +80,7 @@ double hand_calls_total(const std::string& line) {
 
 struct Input {
   numbers_gen::Line line;
-  bool exact = false;  // all seven ways give line.total, bit for bit
+  bool exact = false;  // all eight ways give line.total, bit for bit
 };
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
@@ -91,6 +95,7 @@ const Input& input(Shape shape) {
     const double expected = it->second.line.total;
     it->second.exact = same_bits(engine_total(text), expected) && same_bits(engine_pieces_total(text), expected) &&
                        same_bits(generated_total(text), expected) &&
+                       same_bits(generated_pieces_total(text), expected) &&
                        same_bits(engine_thunks_total(text), expected) &&
                        same_bits(table_total(text), expected) &&
                        same_bits(hand_total(text), expected) && same_bits(hand_calls_total(text), expected);
@@ -116,6 +121,7 @@ void measure(benchmark::State& state, Shape shape) {
 void BM_engine(benchmark::State& state, Shape shape) { measure<engine_total>(state, shape); }
 void BM_engine_pieces(benchmark::State& state, Shape shape) { measure<engine_pieces_total>(state, shape); }
 void BM_generated(benchmark::State& state, Shape shape) { measure<generated_total>(state, shape); }
+void BM_generated_pieces(benchmark::State& state, Shape shape) { measure<generated_pieces_total>(state, shape); }
 void BM_engine_thunks(benchmark::State& state, Shape shape) { measure<engine_thunks_total>(state, shape); }
 void BM_table_run(benchmark::State& state, Shape shape) { measure<table_total>(state, shape); }
 void BM_hand_loop(benchmark::State& state, Shape shape) { measure<hand_total>(state, shape); }
@@ -131,6 +137,7 @@ void BM_hand_calls(benchmark::State& state, Shape shape) { measure<hand_calls_to
 SHAPES(BM_engine);
 SHAPES(BM_engine_pieces);
 SHAPES(BM_generated);
+SHAPES(BM_generated_pieces);
 SHAPES(BM_engine_thunks);
 SHAPES(BM_table_run);
 SHAPES(BM_hand_loop);

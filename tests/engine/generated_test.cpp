@@ -2,7 +2,8 @@
 // generated_cases.h that the build emitted, bound to a Parser of the same table,
 // makes the same handler calls with the same codes in the same order as `run` and
 // as the Parser's Program, ends in the same continuation, or raises the same error
-// after the same calls, on every text of up to four symbols and on random texts.
+// after the same calls, on every text of up to four symbols and on random texts;
+// fed in pieces, it runs as one run over the whole text, for every split.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "engine/runner.h"
 #include "generated/cases.h"
 #include "generated/numbers_parser.h"
+#include "tests/engine/splits.h"
 #include "tests/support/reference_sum.h"
 #include "tools/numbers_gen.h"
 
@@ -69,6 +71,37 @@ TEST(Generated, RunsAsTheTableAndTheProgram) {
   std::apply([](auto... cases) { (expect_same_runs<decltype(cases)>(), ...); }, generated_cases::All{});
 }
 
+// Every split of every text of up to four symbols: the generated run in pieces
+// makes the calls of one run over the whole text, ends alike (inside a piece or at
+// finish, or by the same error) and reports the bytes consumed that the Program's
+// run in pieces reports.
+template <class Case>
+void expect_same_runs_in_pieces() {
+  const GeneratedCase& c = generated_cases()[Case::index];
+  SCOPED_TRACE(c.name);
+  const Calls calls;
+  const TransitionTable table = c.build(calls);
+  const LoggedParser parser(&success, &failure, table);
+  const auto generated = bind_generated<typename Case::code>(parser);
+  for (const std::string& text : texts_over(c.alphabet, 4)) {
+    const Log expected = record(calls, [&] { return run(&success, &failure, table, text); });
+    testing::PieceEnd program_end;
+    const Log program = record(calls, [&] { return testing::run_in_pieces(parser, {text}, program_end); });
+    ASSERT_EQ(program, expected) << "the Program in one piece, on '" << text << "'";
+    for (const testing::Pieces& pieces : testing::splits_of(text)) {
+      testing::PieceEnd end;
+      const Log actual = record(calls, [&] { return testing::run_in_pieces(generated, pieces, end); });
+      ASSERT_EQ(actual, expected) << "'" << text << "' in " << pieces.size() << " pieces";
+      ASSERT_EQ(end.in_a_piece, program_end.in_a_piece) << "'" << text << "' in " << pieces.size() << " pieces";
+      ASSERT_EQ(end.consumed, program_end.consumed) << "'" << text << "' in " << pieces.size() << " pieces";
+    }
+  }
+}
+
+TEST(Generated, RunsInPiecesAsInOne) {
+  std::apply([](auto... cases) { (expect_same_runs_in_pieces<decltype(cases)>(), ...); }, generated_cases::All{});
+}
+
 // Only random cases may be left out, and only because make_parser's passes refuse
 // them or the emitter refuses a run that would never end.
 TEST(Generated, LeavesOutOnlyWhatCannotBeEmitted) {
@@ -108,6 +141,37 @@ TEST(Generated, NumbersTotalsAreBitExact) {
   }
   for (const std::string_view text : {"", "-", "1,", "-0,5 x", "12,5-3,25  7,125,", "9223372036854775808,5"})
     EXPECT_EQ(bits(generated(text)), bits(testing::reference_sum(text))) << "'" << text << "'";
+}
+
+// The generated numbers parser fed a line in pieces of 1, 3 and 65536 bytes: the
+// same total, bit for bit; a line whose last item reaches no comma ends inside a
+// piece, at that item.
+TEST(Generated, NumbersInPiecesAreBitExact) {
+  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
+                                  numbers_bench::kDirect);
+  const auto generated = bind_generated<numbers_bench::NumbersParser>(parser);
+  auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
+  auto cut = [](std::string_view text, std::size_t size) {
+    testing::Pieces pieces;
+    for (std::size_t at = 0; at < text.size(); at += size) pieces.push_back(text.substr(at, size));
+    return pieces;
+  };
+  for (const numbers_gen::Shape shape :
+       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
+    const numbers_gen::Line line = numbers_gen::generate({.seed = 12, .size = 150'000, .shape = shape});
+    const std::string stopped = line.text + " 12 7,5";  // "12 " reaches no comma: the run ends at the blank
+    for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{65536}}) {
+      SCOPED_TRACE(size);
+      testing::PieceEnd end;
+      EXPECT_EQ(bits(testing::run_in_pieces(generated, cut(line.text, size), end)), bits(line.total));
+      EXPECT_FALSE(end.in_a_piece);
+      EXPECT_EQ(bits(testing::run_in_pieces(generated, cut(stopped, size), end)), bits(line.total));
+      EXPECT_TRUE(end.in_a_piece);
+      testing::PieceEnd program_end;
+      (void)testing::run_in_pieces(parser, {stopped}, program_end);
+      EXPECT_EQ(end.consumed, program_end.consumed);
+    }
+  }
 }
 
 }  // namespace
