@@ -1,4 +1,4 @@
-// One run over a ~16 MB line of numbers, seven ways, per input shape:
+// One run over a ~16 MB line of numbers, eight ways, per input shape:
 //   BM_engine         the Parser that the program runs: make_parser(..., kDirect)
 //   BM_engine_pieces  that Parser's run fed the line in 64 KiB pieces, as a reader
 //                     of a file or a pipe feeds it
