@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "numbers/errors.h"
 #include "numbers/number_grammar.h"
 #include "numbers/read_line.h"

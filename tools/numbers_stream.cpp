@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "numbers/errors.h"
 #include "numbers/line_pieces.h"
 #include "numbers/number_grammar.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/program.h"
 #include "numbers/number_grammar.h"
 

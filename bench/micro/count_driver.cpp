@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "bench/micro/hand_loop.h"
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/numbers_parser.h"
 #include "numbers/number_grammar.h"
 #include "numbers/numbers_gen.h"

@@ -4,8 +4,8 @@
 
 #include "bench/micro/hand_loop.h"
 #include "bench/peers/peers.h"
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/numbers_parser.h"
 #include "numbers/number_grammar.h"

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/collapse.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/eliminate.h"
+#include "engine/parser.h"
+#include "engine/tabulate.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/trace.h"
 #include "tests/support/literal_elimination.h"

@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/compile.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/cases.h"
 #include "tests/engine/splits.h"

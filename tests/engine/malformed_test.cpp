@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/trace.h"
 

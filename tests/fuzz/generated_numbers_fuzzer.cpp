@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/numbers_parser.h"
 #include "numbers/number_grammar.h"
 #include "tests/fuzz/check.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "numbers/number_grammar.h"
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"

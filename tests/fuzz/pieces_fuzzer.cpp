@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "numbers/number_grammar.h"
 #include "tests/fuzz/automaton_decoder.h"
 #include "tests/fuzz/byte_reader.h"

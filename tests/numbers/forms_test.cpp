@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/compile.h"
+include "engine/parser.h"
 #include "engine/generated.h"
 #include "engine/runner.h"
 #include "generated/numbers_parser.h"

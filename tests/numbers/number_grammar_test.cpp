@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/parser.h"
 #include "numbers/number_grammar.h"
 #include "tests/numbers/totals.h"
 #include "tests/support/reference_sum.h"

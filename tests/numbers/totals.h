@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "numbers/number_grammar.h"
 
 namespace numbers_bench::testing {
