@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-include "engine/parser.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/numbers_parser.h"
 #include "numbers/number_grammar.h"
