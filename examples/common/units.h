@@ -18,6 +18,7 @@
 // A run in pieces keeps only the bytes of the unit it is in, for the message should
 // that unit fail; its memory does not grow with the text.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -39,7 +40,7 @@ struct Place {
   void advance(std::string_view bytes) {
     offset += bytes.size();
     const std::size_t last_line_end = bytes.rfind('\n');
-    for (char c : bytes) line += c == '\n' ? 1 : 0;
+    line += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     column = last_line_end == std::string_view::npos ? column + bytes.size() : bytes.size() - last_line_end;
   }
 };
@@ -62,15 +63,23 @@ class UnitRuns {
   explicit UnitRuns(const P& parser, std::function<bool()> done = {})
       : parser_(&parser), done_(std::move(done)), run_(parser.start()) {}
 
-  // Runs over the whole text. The error's message, if a unit failed.
+  // Runs over the whole text. The error's message, if a unit failed. Lines and
+  // columns are counted only once, at the end: a run per unit costs nothing more.
   std::optional<std::string> whole(std::string_view text) {
-    while (!done() && place_.offset < text.size()) {
-      const std::string_view rest = text.substr(place_.offset);
+    std::size_t at = 0;
+    std::optional<tabparse::Diagnosis> failed;
+    while (!done() && at < text.size()) {
+      const std::string_view rest = text.substr(at);
       const auto ended = parser_->parse(rest);
-      if (!ended.result || ended.consumed == 0) return error(parser_->diagnose(rest));
-      place_.advance(rest.substr(0, ended.consumed));
+      if (!ended.result || ended.consumed == 0) {
+        failed = parser_->diagnose(rest);
+        break;
+      }
+      at += ended.consumed;
     }
-    if (!done() && done_) return error(parser_->diagnose(text.substr(place_.offset)));
+    if (!failed && !done() && done_) failed = parser_->diagnose(text.substr(at));
+    place_.advance(text.substr(0, at));
+    if (failed) return error(*failed);
     return std::nullopt;
   }
 
