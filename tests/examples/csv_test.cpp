@@ -41,15 +41,15 @@ TEST(Csv, ReadsNumbersAndQuotedTexts) {
 // error where it stands; the rows before it are read.
 TEST(Csv, RejectsWhereTheCellGoesWrong) {
   const Case cases[] = {
-      {"1,,2\n", {"", "line 1, column 3: found ','", 2}},
-      {"1,2,\n", {"", "line 1, column 5: found 10", 4}},
-      {"1,-\n", {"", "line 1, column 4: found 10", 2}},
-      {"\"a\"5,\n", {"", "line 1, column 4: found '5'", 0}},
-      {"1\n2", {"1\n", "line 2, column 2: found end", 2}},
-      {"1\n\"abc\n", {"1\n", "line 3, column 1: found end", 2}},
-      {"1\r2\n", {"", "line 1, column 3: found '2'", 0}},
-      {"1 ,2\n", {"", "line 1, column 2: found ' '", 0}},
-      {".5\n", {"", "line 1, column 1: found '.'", 0}},
+      {"1,,2\n", {"", "line 1, column 3: found ',', expected '\"', '+', '-' or '0'..'9'", 2}},
+      {"1,2,\n", {"", "line 1, column 5: found '\\n', expected '\"', '+', '-' or '0'..'9'", 4}},
+      {"1,-\n", {"", "line 1, column 4: found '\\n', expected '0'..'9'", 2}},
+      {"\"a\"5,\n", {"", "line 1, column 4: found '5', expected '\\n', '\\r', '\"' or ','", 0}},
+      {"1\n2", {"1\n", "line 2, column 2: found end of text, expected '\\n', '\\r', ',', '.' or '0'..'9'", 2}},
+      {"1\n\"abc\n", {"1\n", "line 3, column 1: found end of text, expected any byte", 2}},
+      {"1\r2\n", {"", "line 1, column 3: found '2', expected '\\n'", 0}},
+      {"1 ,2\n", {"", "line 1, column 2: found ' ', expected '\\n', '\\r', ',', '.' or '0'..'9'", 0}},
+      {".5\n", {"", "line 1, column 1: found '.', expected '\"', '+', '-' or '0'..'9'", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

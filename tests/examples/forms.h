@@ -98,8 +98,8 @@ inline std::vector<std::vector<std::string_view>> splits(std::string_view text) 
   return all;
 }
 
-// What a run over a text must give: the handlers' output, the start of the error's
-// message (line, column, what was found; none for a text read), the bytes read.
+// What a run over a text must give: the handlers' output, the error's message (none
+// for a text read), the bytes read.
 struct Expected {
   std::string out;
   std::optional<std::string> error;
@@ -113,10 +113,7 @@ void expect_everywhere(F& forms, std::string_view text, const Expected& expected
   const Outcome reference = forms.whole(text);
   EXPECT_EQ(reference.out, expected.out);
   EXPECT_EQ(reference.end, expected.end);
-  EXPECT_EQ(reference.error.has_value(), expected.error.has_value()) << reference;
-  if (reference.error && expected.error) {
-    EXPECT_TRUE(reference.error->starts_with(*expected.error)) << reference;
-  }
+  EXPECT_EQ(reference.error, expected.error);
   EXPECT_EQ(forms.whole(text, true), reference) << "whole, generated";
   for (bool generated : {false, true}) {
     for (const auto& split : splits(text)) {

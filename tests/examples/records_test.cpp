@@ -40,17 +40,17 @@ TEST(Records, ReadsRecordsOfNumbersAndTexts) {
 // the text, and no record after the last whole one is read.
 TEST(Records, RejectsWhereTheRecordGoesWrong) {
   const Case cases[] = {
-      {"id=42;temp=3.;", {"id = 42\n", "line 1, column 14: found ';'", 6}},
-      {"id=42;temp=-3.5", {"id = 42\n", "line 1, column 16: found end", 6}},
-      {"id=42", {"", "line 1, column 6: found end", 0}},
-      {"id=4x;", {"", "line 1, column 5: found 'x'", 0}},
-      {"id=-;", {"", "line 1, column 5: found ';'", 0}},
-      {"id=.5;", {"", "line 1, column 4: found '.'", 0}},
-      {"a=1;\nb=c d;", {"a = 1\n", "line 2, column 4: found ' '", 5}},
-      {"a=1;\n\n=2;", {"a = 1\n", "line 3, column 1: found '='", 6}},
-      {" a=1;", {"", "line 1, column 1: found ' '", 0}},
-      {"a=1;;", {"a = 1\n", "line 1, column 5: found ';'", 4}},
-      {"a==1;", {"", "line 1, column 3: found '='", 0}},
+      {"id=42;temp=3.;", {"id = 42\n", "line 1, column 14: found ';', expected '0'..'9'", 6}},
+      {"id=42;temp=-3.5", {"id = 42\n", "line 1, column 16: found end of text, expected '0'..'9' or ';'", 6}},
+      {"id=42", {"", "line 1, column 6: found end of text, expected '.', '0'..'9' or ';'", 0}},
+      {"id=4x;", {"", "line 1, column 5: found 'x', expected '.', '0'..'9' or ';'", 0}},
+      {"id=-;", {"", "line 1, column 5: found ';', expected '0'..'9'", 0}},
+      {"id=.5;", {"", "line 1, column 4: found '.', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 0}},
+      {"a=1;\nb=c d;", {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 5}},
+      {"a=1;\n\n=2;", {"a = 1\n", "line 3, column 1: found '=', expected 'A'..'Z', '_' or 'a'..'z'", 6}},
+      {" a=1;", {"", "line 1, column 1: found ' ', expected 'A'..'Z', '_' or 'a'..'z'", 0}},
+      {"a=1;;", {"a = 1\n", "line 1, column 5: found ';', expected 'A'..'Z', '_' or 'a'..'z'", 4}},
+      {"a==1;", {"", "line 1, column 3: found '=', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
