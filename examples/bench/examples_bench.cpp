@@ -1,10 +1,12 @@
-// Each example's parser over a typical input, three ways:
+// Each example's parser over a typical input, four ways:
 //   BM_<format>_engine     the Parser built at run time (make_parser with kDirect),
 //                          run once per unit by examples::UnitRuns, as the program runs it
+//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, as the program
+//                          with --pieces 65536 feeds what it reads
 //   BM_<format>_generated  the same grammar generated as C++ at build time, bound to it
 //   BM_<format>_hand       a loop written by hand for the same job (hand_parse), making
 //                          the same calls on the same Reader
-// Before anything is timed, the three are run once and must agree on everything the
+// Before anything is timed, the four are run once and must agree on everything the
 // Reader adds up and on the bytes read; a disagreement turns the format's benchmarks
 // into errors. examples/README.md says how to turn the medians into ratios.
 
@@ -16,8 +18,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/parser.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "examples/common/units.h"
 #include "examples/csv/csv.h"
 #include "examples/http/http.h"
@@ -118,6 +120,21 @@ Summary by_units(const P& parser, Reader& reader, const std::string& text, Sum s
   return summary;
 }
 
+template <class P, class Reader, class Sum>
+Summary by_pieces(const P& parser, Reader& reader, const std::string& text, Sum sum, std::function<bool()> done = {}) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  reader = Reader();
+  examples::UnitRuns units(parser, std::move(done));
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < text.size() && !units.done(); at += kPiece)
+    ok = !units.feed(std::string_view(text).substr(at, kPiece));
+  ok = ok && !units.finish();
+  Summary summary = sum(reader);
+  summary.ok = ok;
+  summary.consumed = units.place().offset;
+  return summary;
+}
+
 template <class Reader, class HandParse, class Sum>
 Summary by_hand(Reader& reader, const std::string& text, HandParse hand_parse, Sum sum) {
   reader = Reader();
@@ -158,23 +175,33 @@ Summary http_sum(const http::Reader& r) {
   return {.units = r.headers().size(), .text_bytes = bytes};
 }
 
-enum class Way { Engine, Generated, Hand };
+enum class Way { Engine, Pieces, Generated, Hand };
 
 Summary records_run(Way way, const std::string& text) {
   auto& f = records_forms();
   switch (way) {
-    case Way::Engine: return by_units(f.parser, f.reader, text, records_sum);
-    case Way::Generated: return by_units(f.generated, f.reader, text, records_sum);
-    case Way::Hand: return by_hand(f.reader, text, records::hand_parse, records_sum);
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, records_sum);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, records_sum);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, records_sum);
+    case Way::Hand:
+      return by_hand(f.reader, text, records::hand_parse, records_sum);
   }
   return {};
 }
 Summary csv_run(Way way, const std::string& text) {
   auto& f = csv_forms();
   switch (way) {
-    case Way::Engine: return by_units(f.parser, f.reader, text, csv_sum);
-    case Way::Generated: return by_units(f.generated, f.reader, text, csv_sum);
-    case Way::Hand: return by_hand(f.reader, text, csv::hand_parse, csv_sum);
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, csv_sum);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, csv_sum);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, csv_sum);
+    case Way::Hand:
+      return by_hand(f.reader, text, csv::hand_parse, csv_sum);
   }
   return {};
 }
@@ -182,9 +209,14 @@ Summary http_run(Way way, const std::string& text) {
   auto& f = http_forms();
   auto done = [&f] { return f.reader.stopped(); };
   switch (way) {
-    case Way::Engine: return by_units(f.parser, f.reader, text, http_sum, done);
-    case Way::Generated: return by_units(f.generated, f.reader, text, http_sum, done);
-    case Way::Hand: return by_hand(f.reader, text, http::hand_parse, http_sum);
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, http_sum, done);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, http_sum, done);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, http_sum, done);
+    case Way::Hand:
+      return by_hand(f.reader, text, http::hand_parse, http_sum);
   }
   return {};
 }
@@ -192,14 +224,16 @@ Summary http_run(Way way, const std::string& text) {
 // The text of a format, once the three ways agree on it; null when they do not.
 const std::string* checked(Summary (*run)(Way, const std::string&), const std::string& text) {
   const Summary hand = run(Way::Hand, text);
-  const bool agree = hand.ok && run(Way::Engine, text) == hand && run(Way::Generated, text) == hand;
+  const bool agree =
+      hand.ok && run(Way::Engine, text) == hand && run(Way::Pieces, text) == hand && run(Way::Generated, text) == hand;
   return agree ? &text : nullptr;
 }
 
 template <Summary (*kRun)(Way, const std::string&)>
 void measure(benchmark::State& state, Way way, const std::string* text) {
   if (text == nullptr) {
-    state.SkipWithError("the engine, the generated parser and the hand loop disagree on this input");
+    state.SkipWithError(
+        "the engine (whole or in pieces), the generated parser and the hand loop disagree on this input");
     return;
   }
   for (auto _ : state) {
@@ -225,22 +259,28 @@ const std::string* http_input() {
 }
 
 void BM_records_engine(benchmark::State& s) { measure<records_run>(s, Way::Engine, records_input()); }
+void BM_records_pieces(benchmark::State& s) { measure<records_run>(s, Way::Pieces, records_input()); }
 void BM_records_generated(benchmark::State& s) { measure<records_run>(s, Way::Generated, records_input()); }
 void BM_records_hand(benchmark::State& s) { measure<records_run>(s, Way::Hand, records_input()); }
 void BM_csv_engine(benchmark::State& s) { measure<csv_run>(s, Way::Engine, csv_input()); }
+void BM_csv_pieces(benchmark::State& s) { measure<csv_run>(s, Way::Pieces, csv_input()); }
 void BM_csv_generated(benchmark::State& s) { measure<csv_run>(s, Way::Generated, csv_input()); }
 void BM_csv_hand(benchmark::State& s) { measure<csv_run>(s, Way::Hand, csv_input()); }
 void BM_http_engine(benchmark::State& s) { measure<http_run>(s, Way::Engine, http_input()); }
+void BM_http_pieces(benchmark::State& s) { measure<http_run>(s, Way::Pieces, http_input()); }
 void BM_http_generated(benchmark::State& s) { measure<http_run>(s, Way::Generated, http_input()); }
 void BM_http_hand(benchmark::State& s) { measure<http_run>(s, Way::Hand, http_input()); }
 
 BENCHMARK(BM_records_engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_records_generated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_records_hand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_csv_pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_generated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_hand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_http_engine);
+BENCHMARK(BM_http_pieces);
 BENCHMARK(BM_http_generated);
 BENCHMARK(BM_http_hand);
 

@@ -66,10 +66,11 @@ Automaton cell_grammar(Reader& reader) {
   const CharHandler end_row(Call<&Reader::end_row>{&reader}, "end_row");
 
   const Automaton unquoted = many(byte_class(is_unquoted, text_char));
-  const Automaton quoted = seq({chr_with('"', start_text), unquoted, chr('"'),
-                                many(seq({chr_with('"', text_char), unquoted, chr('"')}))});
-  const Automaton unsigned_number = seq(many1(byte_class(is_digit, number_char)),
-                                        optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
+  const Automaton quoted =
+      seq({chr_with('"', start_text), unquoted, chr('"'), many(seq({chr_with('"', text_char), unquoted, chr('"')}))});
+  const Automaton unsigned_number =
+      seq(many1(byte_class(is_digit, number_char)),
+          optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
   const Automaton number = alt(unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number));
   const Automaton terminator =
       alt({chr_with(',', end_cell), chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row))});

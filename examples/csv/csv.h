@@ -61,9 +61,8 @@ class Reader {
 template <auto kMethod>
 using Call = examples::Method<kMethod>;
 
-inline constexpr tabparse::CallDirectly<Call<&Reader::number_char>, Call<&Reader::text_char>,
-                                        Call<&Reader::end_cell>, Call<&Reader::start_text>,
-                                        Call<&Reader::end_row>>
+inline constexpr tabparse::CallDirectly<Call<&Reader::number_char>, Call<&Reader::text_char>, Call<&Reader::end_cell>,
+                                        Call<&Reader::start_text>, Call<&Reader::end_row>>
     kDirect{};
 
 // One cell with its terminator, its handlers calling `reader`.

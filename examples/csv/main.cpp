@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/parser.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "examples/common/cli.h"
 #include "examples/csv/csv.h"
 #include "generated/cell_parser.h"

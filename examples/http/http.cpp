@@ -13,7 +13,8 @@ using examples::literal;
 namespace {
 
 bool is_tchar(int c) {
-  return is_letter(c) || is_digit(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+  return is_letter(c) || is_digit(c) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 bool is_target_char(int c) { return c > ' ' && c < 127; }
 bool is_field_byte(int c) { return c == '\t' || (c >= ' ' && c < 256 && c != 127); }
@@ -48,11 +49,18 @@ void Reader::end_line(int) {
   } else if (lines_ > 0 && line_ == Line::Request) {
     error_ = where + "found a second request line, expected a header or the empty line";
   } else if (line_ == Line::Request) {
-    if (out_ != nullptr) out_->append("method ").append(method_).append("\ntarget ").append(target_)
-                              .append("\nversion ").append(version_).push_back('\n');
+    if (out_ != nullptr)
+      out_->append("method ")
+          .append(method_)
+          .append("\ntarget ")
+          .append(target_)
+          .append("\nversion ")
+          .append(version_)
+          .push_back('\n');
   } else if (line_ == Line::Header) {
     headers_.emplace_back(token_, trimmed(value_));
-    if (out_ != nullptr) out_->append("header ").append(token_).append(": ").append(headers_.back().second).push_back('\n');
+    if (out_ != nullptr)
+      out_->append("header ").append(token_).append(": ").append(headers_.back().second).push_back('\n');
   } else {
     head_ended_ = true;
   }
@@ -71,9 +79,9 @@ Automaton line_grammar(Reader& reader) {
   const CharHandler end_line(Call<&Reader::end_line>{&reader}, "end_line");
 
   const Automaton header = seq(chr_with(':', start_value), many(byte_class(is_field_byte, value_char)));
-  const Automaton request = seq({chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
-                                 literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
-                                 byte_class(is_digit, version_digit)});
+  const Automaton request =
+      seq({chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '), literal("HTTP/"),
+           byte_class(is_digit, version_digit), chr_with('.', version_digit), byte_class(is_digit, version_digit)});
   const Automaton token = many1(byte_class(is_tchar, token_char));
   return seq(alt(chr_with('\r', empty_line), seq({token, alt(header, request), chr('\r')})), chr_with('\n', end_line));
 }

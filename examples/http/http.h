@@ -74,10 +74,9 @@ class Reader {
 template <auto kMethod>
 using Call = examples::Method<kMethod>;
 
-inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::token_char>,
-                                        Call<&Reader::target_char>, Call<&Reader::start_value>,
-                                        Call<&Reader::end_line>, Call<&Reader::start_target>,
-                                        Call<&Reader::version_digit>, Call<&Reader::empty_line>>
+inline constexpr tabparse::CallDirectly<
+    Call<&Reader::value_char>, Call<&Reader::token_char>, Call<&Reader::target_char>, Call<&Reader::start_value>,
+    Call<&Reader::end_line>, Call<&Reader::start_target>, Call<&Reader::version_digit>, Call<&Reader::empty_line>>
     kDirect{};
 
 // One line of the head, its handlers calling `reader`.

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/parser.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "examples/common/cli.h"
 #include "examples/http/http.h"
 #include "generated/line_parser.h"
@@ -15,10 +15,11 @@ namespace {
 template <class P>
 int read_head(const P& parser, const http::Reader& reader, const examples::Options& options,
               const examples::Usage& usage, std::string& out) {
-  const int status = examples::run_units(parser, options, usage, out, [&reader] { return reader.stopped(); },
-                                         [&reader](const examples::Place& end) {
-                                           if (reader.head_ended()) std::printf("head %zu bytes\n", end.offset);
-                                         });
+  const int status = examples::run_units(
+      parser, options, usage, out, [&reader] { return reader.stopped(); },
+      [&reader](const examples::Place& end) {
+        if (reader.head_ended()) std::printf("head %zu bytes\n", end.offset);
+      });
   if (status != 0 || reader.error().empty()) return status;
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s: %s\n", usage.program, options.path.empty() ? "standard input" : options.path.c_str(),
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   http::Reader reader(&out);
   const auto parser =
       tabparse::make_parser([] { return true; }, [] { return false; }, http::line_grammar(reader), http::kDirect);
-  if (options.generated) return read_head(tabparse::bind_generated<http::LineParser>(parser), reader, options, usage, out);
+  if (options.generated)
+    return read_head(tabparse::bind_generated<http::LineParser>(parser), reader, options, usage, out);
   return read_head(parser, reader, options, usage, out);
 }

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   const examples::Options options = examples::parse_options(argc, argv, usage);
   std::string out;
   records::Reader reader(&out);
-  const auto parser = tabparse::make_parser([] { return true; }, [] { return false; },
-                                            records::record_grammar(reader), records::kDirect);
+  const auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, records::record_grammar(reader),
+                                            records::kDirect);
   if (options.generated)
     return examples::run_units(tabparse::bind_generated<records::RecordParser>(parser), options, usage, out);
   return examples::run_units(parser, options, usage, out);

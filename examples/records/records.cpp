@@ -47,9 +47,7 @@ void Reader::end_number(int) {
   }
 }
 
-void Reader::write(std::string_view shown) {
-  out_->append(key_).append(" = ").append(shown).push_back('\n');
-}
+void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
 Automaton record_grammar(Reader& reader) {
   const CharHandler key_start(Call<&Reader::key_start>{&reader}, "key_start");
@@ -62,9 +60,9 @@ Automaton record_grammar(Reader& reader) {
   const Automaton text =
       seq({byte_class(is_letter, value_char), many(byte_class(is_text_char, value_char)), chr_with(';', end_text)});
   const Automaton digits = many1(byte_class(is_digit, value_char));
-  const Automaton number = seq({optional(byte_class(is_sign, value_char)), digits,
-                                alt(chr_with(';', end_number), seq({chr_with('.', value_char), digits,
-                                                                     chr_with(';', end_number)}))});
+  const Automaton number =
+      seq({optional(byte_class(is_sign, value_char)), digits,
+           alt(chr_with(';', end_number), seq({chr_with('.', value_char), digits, chr_with(';', end_number)}))});
   return seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
 }
 

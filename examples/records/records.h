@@ -61,9 +61,8 @@ template <auto kMethod>
 using Call = examples::Method<kMethod>;
 
 // Parsers built from record_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>,
-                                        Call<&Reader::key_start>, Call<&Reader::end_number>,
-                                        Call<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>, Call<&Reader::key_start>,
+                                        Call<&Reader::end_number>, Call<&Reader::end_text>>
     kDirect{};
 
 // One record, its handlers calling `reader`.

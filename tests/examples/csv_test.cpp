@@ -1,9 +1,10 @@
 // The CSV example: what it reads, where it stops and why, the same whole and in
 // pieces, at run time and generated.
 
+#include "examples/csv/csv.h"
+
 #include <gtest/gtest.h>
 
-#include "examples/csv/csv.h"
 #include "generated/cell_parser.h"
 #include "tests/examples/forms.h"
 

@@ -1,9 +1,10 @@
 // The HTTP head example: what it reads, where it stops and why, the same whole and
 // in pieces, at run time and generated.
 
+#include "examples/http/http.h"
+
 #include <gtest/gtest.h>
 
-#include "examples/http/http.h"
 #include "generated/line_parser.h"
 #include "tests/examples/forms.h"
 
@@ -42,9 +43,18 @@ TEST(HttpHead, ReadsTheHeadUpToTheEmptyLine) {
 // of order; the text must reach the empty line.
 TEST(HttpHead, RejectsAMalformedHead) {
   const Case cases[] = {
-      {"GET / HTTP/1.1\r\nHost\r\n\r\n", {"method GET\ntarget /\nversion 1.1\n", "line 2, column 5: found '\\r', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', '^'..'z', '|' or '~'", 16}},
-      {"GET / HTTP/1.1\r\nHost: a\r\n", {"method GET\ntarget /\nversion 1.1\nheader Host: a\n", "line 3, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', '|' or '~'", 25}},
-      {"GET / HTTP/1.1\r\n\rHost: a\r\n\r\n", {"method GET\ntarget /\nversion 1.1\n", "line 2, column 2: found 'H', expected '\\n'", 16}},
+      {"GET / HTTP/1.1\r\nHost\r\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n",
+        "line 2, column 5: found '\\r', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        16}},
+      {"GET / HTTP/1.1\r\nHost: a\r\n",
+       {"method GET\ntarget /\nversion 1.1\nheader Host: a\n",
+        "line 3, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        25}},
+      {"GET / HTTP/1.1\r\n\rHost: a\r\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 2: found 'H', expected '\\n'", 16}},
       {"GET / HTTP/1.1\nHost: a\r\n\r\n", {"", "line 1, column 15: found '\\n', expected '\\r'", 0}},
       {"GET /  HTTP/1.1\r\n\r\n", {"", "line 1, column 7: found ' ', expected 'H'", 0}},
       {"GET / HTTP/2\r\n\r\n", {"", "line 1, column 13: found '\\r', expected '.'", 0}},
@@ -52,8 +62,13 @@ TEST(HttpHead, RejectsAMalformedHead) {
       {"Host: a\r\n\r\n", {"", "line 1, column 1: found a header, expected the request line", 9}},
       {"\r\n", {"", "line 1, column 1: found an empty line, expected the request line", 2}},
       {"GET / HTTP/1.1\r\nGET / HTTP/1.1\r\n\r\n",
-       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 1: found a second request line, expected a header or the empty line", 32}},
-      {"", {"", "line 1, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', '|' or '~'", 0}},
+       {"method GET\ntarget /\nversion 1.1\n",
+        "line 2, column 1: found a second request line, expected a header or the empty line", 32}},
+      {"",
+       {"",
+        "line 1, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -62,8 +77,8 @@ TEST(HttpHead, RejectsAMalformedHead) {
 }
 
 TEST(HttpHead, HandLoopAgreesWithTheParser) {
-  for (const char* text : {"GET / HTTP/1.1\r\nA: b\r\n\r\nrest", "GET / HTTP/1.1\r\nA b\r\n\r\n", "X: y\r\n\r\n",
-                           "GET / HTTP/1.1\r\n"}) {
+  for (const char* text :
+       {"GET / HTTP/1.1\r\nA: b\r\n\r\nrest", "GET / HTTP/1.1\r\nA b\r\n\r\n", "X: y\r\n\r\n", "GET / HTTP/1.1\r\n"}) {
     SCOPED_TRACE(text);
     std::string out;
     http::Reader reader(&out);

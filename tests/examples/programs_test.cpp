@@ -3,6 +3,7 @@
 // and usage errors, with the parser built at run time and generated, whole and in
 // pieces.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <iterator>
 #include <ostream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -78,12 +77,12 @@ TEST(ExamplePrograms, ReadTheirSamples) {
 TEST(ExamplePrograms, SayWhereAndWhyATextIsRejected) {
   expect_in_every_form(kRecords, "", "id=42;temp=3.;",
                        {"id = 42\n", "records: standard input: line 1, column 14: found ';', expected '0'..'9'\n", 1});
-  expect_in_every_form(kCsv, "", "1,2\n3,,4\n",
-                       {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected '\"', '+', '-' or '0'..'9'\n",
-                        1});
-  expect_in_every_form(kHttp, "", "Host: a\r\n\r\n",
-                       {"", "http_head: standard input: line 1, column 1: found a header, expected the request line\n",
-                        1});
+  expect_in_every_form(
+      kCsv, "", "1,2\n3,,4\n",
+      {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected '\"', '+', '-' or '0'..'9'\n", 1});
+  expect_in_every_form(
+      kHttp, "", "Host: a\r\n\r\n",
+      {"", "http_head: standard input: line 1, column 1: found a header, expected the request line\n", 1});
 }
 
 TEST(ExamplePrograms, SayWhyInputCannotBeRead) {

@@ -1,9 +1,10 @@
 // The records example: what it reads, where it stops and why, the same whole and
 // in pieces, at run time and generated.
 
+#include "examples/records/records.h"
+
 #include <gtest/gtest.h>
 
-#include "examples/records/records.h"
 #include "generated/record_parser.h"
 #include "tests/examples/forms.h"
 
@@ -46,7 +47,8 @@ TEST(Records, RejectsWhereTheRecordGoesWrong) {
       {"id=4x;", {"", "line 1, column 5: found 'x', expected '.', '0'..'9' or ';'", 0}},
       {"id=-;", {"", "line 1, column 5: found ';', expected '0'..'9'", 0}},
       {"id=.5;", {"", "line 1, column 4: found '.', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 0}},
-      {"a=1;\nb=c d;", {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 5}},
+      {"a=1;\nb=c d;",
+       {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 5}},
       {"a=1;\n\n=2;", {"a = 1\n", "line 3, column 1: found '=', expected 'A'..'Z', '_' or 'a'..'z'", 6}},
       {" a=1;", {"", "line 1, column 1: found ' ', expected 'A'..'Z', '_' or 'a'..'z'", 0}},
       {"a=1;;", {"a = 1\n", "line 1, column 5: found ';', expected 'A'..'Z', '_' or 'a'..'z'", 4}},
