@@ -116,7 +116,7 @@ Summary by_units(const P& parser, Reader& reader, const std::string& text, Sum s
   const bool ok = !units.whole(text);
   Summary summary = sum(reader);
   summary.ok = ok;
-  summary.consumed = units.place().offset;
+  summary.consumed = units.offset();
   return summary;
 }
 
@@ -131,7 +131,7 @@ Summary by_pieces(const P& parser, Reader& reader, const std::string& text, Sum 
   ok = ok && !units.finish();
   Summary summary = sum(reader);
   summary.ok = ok;
-  summary.consumed = units.place().offset;
+  summary.consumed = units.offset();
   return summary;
 }
 

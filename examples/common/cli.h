@@ -64,11 +64,11 @@ struct InputError {
 
 // Runs `parser` over the input named by `options`, whole or in pieces, writing to
 // standard output what the handlers wrote to `out` (after each piece, so that a
-// long input streams). `done` is UnitRuns's. `at_end` is told where the units
-// ended once the text was read. Returns the exit status.
+// long input streams). `done` is UnitRuns's. `at_end` is told the bytes the units
+// took, once the text was read. Returns the exit status.
 template <class P>
 int run_units(const P& parser, const Options& options, const Usage& usage, std::string& out,
-              std::function<bool()> done = {}, std::function<void(const Place&)> at_end = {}) {
+              std::function<bool()> done = {}, std::function<void(std::size_t)> at_end = {}) {
   auto flush = [&out] {
     std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
@@ -95,7 +95,7 @@ int run_units(const P& parser, const Options& options, const Usage& usage, std::
       if (auto error = units.finish()) return rejected(input.name(), *error);
     }
     flush();
-    if (at_end) at_end(units.place());
+    if (at_end) at_end(units.offset());
     return 0;
   } catch (const InputError& error) {
     flush();

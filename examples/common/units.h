@@ -64,27 +64,27 @@ class UnitRuns {
       : parser_(&parser), done_(std::move(done)), run_(parser.start()) {}
 
   // Runs over the whole text. The error's message, if a unit failed. Lines and
-  // columns are counted only once, at the end: a run per unit costs nothing more.
+  // columns are counted only for a message: a run per unit costs nothing more.
   std::optional<std::string> whole(std::string_view text) {
-    std::size_t at = 0;
     std::optional<tabparse::Diagnosis> failed;
-    while (!done() && at < text.size()) {
-      const std::string_view rest = text.substr(at);
+    while (!done() && offset_ < text.size()) {
+      const std::string_view rest = text.substr(offset_);
       const auto ended = parser_->parse(rest);
       if (!ended.result || ended.consumed == 0) {
         failed = parser_->diagnose(rest);
         break;
       }
-      at += ended.consumed;
+      offset_ += ended.consumed;
     }
-    if (!failed && !done() && done_) failed = parser_->diagnose(text.substr(at));
-    place_.advance(text.substr(0, at));
-    if (failed) return error(*failed);
-    return std::nullopt;
+    if (!failed && !done() && done_) failed = parser_->diagnose(text.substr(offset_));
+    if (!failed) return std::nullopt;
+    place_.advance(text.substr(0, offset_));
+    return error(*failed);
   }
 
   // Runs over the next piece of the text. Once done(), the rest of a piece is left
-  // alone: place().offset says where it begins.
+  // alone: offset() says where it begins. The place of each unit is counted as it
+  // ends, since the pieces before are gone when a later unit fails.
   std::optional<std::string> feed(std::string_view piece) {
     while (!done() && !piece.empty()) {
       const auto ended = run_.feed(piece);
@@ -96,6 +96,7 @@ class UnitRuns {
       if (!ended->result || ended->consumed == 0) return error(parser_->diagnose(pending_.append(piece)));
       place_.advance(pending_);
       place_.advance(piece.substr(0, used));
+      offset_ = place_.offset;
       piece.remove_prefix(used);
       pending_.clear();
       run_ = parser_->start();
@@ -109,6 +110,7 @@ class UnitRuns {
     if (done() || (pending_.empty() && !done_)) return std::nullopt;
     if (run_.finish() && !pending_.empty()) {
       place_.advance(pending_);
+      offset_ = place_.offset;
       pending_.clear();
       if (done() || !done_) return std::nullopt;
     }
@@ -116,8 +118,8 @@ class UnitRuns {
   }
 
   bool done() const { return done_ && done_(); }
-  // Where the next unit begins: after done(), where the rest of the text begins.
-  const Place& place() const { return place_; }
+  // The bytes before the next unit: after done(), where the rest of the text begins.
+  std::size_t offset() const { return offset_; }
 
  private:
   std::string error(const tabparse::Diagnosis& diagnosis) const { return placed(diagnosis, place_).message(); }
@@ -125,7 +127,8 @@ class UnitRuns {
   const P* parser_;
   std::function<bool()> done_;
   decltype(std::declval<const P&>().start()) run_;
-  Place place_;
+  std::size_t offset_ = 0;
+  Place place_;          // of the next unit, kept up to date only in pieces
   std::string pending_;  // the bytes fed of the unit that the run is in
 };
 

@@ -17,8 +17,8 @@ int read_head(const P& parser, const http::Reader& reader, const examples::Optio
               const examples::Usage& usage, std::string& out) {
   const int status = examples::run_units(
       parser, options, usage, out, [&reader] { return reader.stopped(); },
-      [&reader](const examples::Place& end) {
-        if (reader.head_ended()) std::printf("head %zu bytes\n", end.offset);
+      [&reader](std::size_t head) {
+        if (reader.head_ended()) std::printf("head %zu bytes\n", head);
       });
   if (status != 0 || reader.error().empty()) return status;
   std::fflush(stdout);

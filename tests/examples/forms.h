@@ -73,7 +73,7 @@ class Forms {
     outcome.error = feed(units);
     if (!outcome.error && check_ && !check_(reader_).empty()) outcome.error = check_(reader_);
     outcome.out = out_;
-    outcome.end = units.place().offset;
+    outcome.end = units.offset();
     return outcome;
   }
 
