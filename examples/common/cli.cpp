@@ -10,15 +10,16 @@ namespace examples {
 namespace {
 
 void print_usage(std::FILE* to, const Usage& usage) {
-  std::fprintf(to,
-               "usage: %s [--generated] [--pieces N] [FILE]\n"
-               "  reads %s from FILE, or from standard input when FILE is - or absent,\n"
-               "  and prints %s; the first error says where and why the text was rejected\n"
-               "  --generated  use the parser generated at build time, not the one built at run time\n"
-               "  --pieces N   read and parse the text in pieces of N bytes, as it arrives\n"
-               "  --help       print this and exit\n"
-               "exit status: 0 read, 1 rejected, 2 usage error or input that cannot be read\n",
-               usage.program, usage.reads, usage.writes);
+  std::fprintf(
+      to,
+      "usage: %s [--generated] [--pieces N] [FILE]\n"
+      "  reads %s from FILE, or from standard input when FILE is - or absent,\n"
+      "  and prints %s; the first error says where and why the text was rejected\n"
+      "  --generated  use the parser generated at build time, not the one built at run time\n"
+      "  --pieces N   read and parse the text in pieces of N bytes, as it arrives\n"
+      "  --help       print this and exit\n"
+      "exit status: 0 read, 1 rejected, 2 usage error, input that cannot be read or output that cannot be written\n",
+      usage.program, usage.reads, usage.writes);
 }
 
 [[noreturn]] void usage_error(const Usage& usage, const std::string& why) {
@@ -58,6 +59,8 @@ Options parse_options(int argc, char** argv, const Usage& usage) {
   }
   return options;
 }
+
+std::string why_not() { return std::strerror(errno); }
 
 Input::Input(const std::string& path) : file_(stdin), name_(path.empty() ? "standard input" : path) {
   if (!path.empty()) {

@@ -6,7 +6,8 @@
 //   PROGRAM [--generated] [--pieces N] [FILE]
 //
 // Exit status: 0 when the text was read, 1 when it was rejected (the message says
-// where and why), 2 for a usage error or input that cannot be read.
+// where and why), 2 for a usage error, input that cannot be read or output that
+// cannot be written.
 
 #include <cstddef>
 #include <cstdio>
@@ -58,9 +59,13 @@ class Input {
   std::string name_;
 };
 
+// Input that cannot be opened or read, or output that cannot be written.
 struct InputError {
   std::string message;
 };
+
+// The system's reason for the last failed call.
+std::string why_not();
 
 // Runs `parser` over the input named by `options`, whole or in pieces, writing to
 // standard output what the handlers wrote to `out` (after each piece, so that a
@@ -96,6 +101,7 @@ int run_units(const P& parser, const Options& options, const Usage& usage, std::
     }
     flush();
     if (at_end) at_end(units.offset());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw InputError{"cannot write the output: " + why_not()};
     return 0;
   } catch (const InputError& error) {
     flush();

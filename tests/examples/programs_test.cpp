@@ -34,12 +34,14 @@ std::string read_file(const fs::path& path) {
 }
 
 // Runs `program` with `arguments` (shell words), `input` on its standard input.
-Outcome run(const std::string& program, const std::string& arguments, const std::string& input = "") {
+// Its standard output goes to `output`, or is read back when that is empty.
+Outcome run(const std::string& program, const std::string& arguments, const std::string& input = "",
+            const std::string& output = "") {
   const fs::path dir = fs::temp_directory_path() / ("examples_programs_test_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::ofstream(dir / "in", std::ios::binary) << input;
   const std::string command = program + " " + arguments + " < " + (dir / "in").string() + " > " +
-                              (dir / "out").string() + " 2> " + (dir / "err").string();
+                              (output.empty() ? (dir / "out").string() : output) + " 2> " + (dir / "err").string();
   const int status = std::system(command.c_str());
   Outcome outcome{read_file(dir / "out"), read_file(dir / "err"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
   fs::remove_all(dir);
@@ -91,6 +93,12 @@ TEST(ExamplePrograms, SayWhyInputCannotBeRead) {
             (Outcome{"", "records: cannot open " + missing + ": No such file or directory\n", 2}));
   const std::string dir = fs::temp_directory_path().string();
   EXPECT_EQ(run(kCsv, "--pieces 3 " + dir), (Outcome{"", "csv: cannot read " + dir + ": Is a directory\n", 2}));
+}
+
+TEST(ExamplePrograms, SayWhyOutputCannotBeWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(run(kRecords, "", "id=1;", "/dev/full"),
+            (Outcome{"", "records: cannot write the output: No space left on device\n", 2}));
 }
 
 TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
