@@ -117,6 +117,7 @@ class GeneratedParser {
                                       std::to_string(sizeof...(Direct)));
     callees_ = match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
     owners_ = table.callees;
+    table_ = std::make_shared<const CompactTable>(parser.compact_table());
   }
 
   Result operator()(std::string_view text) const {
@@ -130,6 +131,9 @@ class GeneratedParser {
     return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(*this));
   }
 
+  // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
+  const CompactTable& compact_table() const noexcept { return *table_; }
+
  private:
   template <class>
   friend class GeneratedPieces;
@@ -138,6 +142,7 @@ class GeneratedParser {
   OnFailure on_failure_;
   std::vector<const CalleeBase*> callees_;                // in the order of Code::kCallees
   std::vector<std::shared_ptr<const CalleeBase>> owners_;  // keeps them alive
+  std::shared_ptr<const CompactTable> table_;
 };
 
 // How a bound generated parser runs in pieces: through the generated loop, entered
