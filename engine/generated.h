@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
 #include "engine/fusion.h"
@@ -130,6 +131,11 @@ class GeneratedParser {
   ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
     return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(*this));
   }
+
+  // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
+  // it consumed, and a diagnosis from the Parser's table, which no handler sees.
+  Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(*table_, text); }
 
   // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
   const CompactTable& compact_table() const noexcept { return *table_; }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/runner.h"
@@ -65,7 +65,7 @@ TEST(Diagnose, Messages) {
   };
   for (const MessageCase& c : cases) {
     const auto parser = make_parser(accept, reject, c.grammar);
-    const Diagnosis d = diagnose(parser, c.text);
+    const Diagnosis d = parser.diagnose(c.text);
     EXPECT_EQ(d.message(), c.message) << c.name;
     EXPECT_EQ(d.accepted, parser(c.text)) << c.name;
   }
@@ -100,7 +100,7 @@ TEST(Diagnose, AgreesWithTheRuns) {
     symbols += "\x7f";  // a byte no grammar here reads
     auto run = [&](const std::string& text) {
       calls.log().clear();
-      return parse(parser, text);
+      return parser.parse(text);
     };
     // Whether a run goes on past `position`: it consumes the symbol there, or
     // accepts at it.

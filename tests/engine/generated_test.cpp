@@ -113,12 +113,12 @@ void expect_same_diagnoses() {
     std::size_t program_consumed = 0;
     std::size_t generated_consumed = 0;
     const Log program = record(calls, [&] {
-      auto ended = parse(parser, text);
+      auto ended = parser.parse(text);
       program_consumed = ended.consumed;
       return ended.result;
     });
     const Log actual = record(calls, [&] {
-      auto ended = parse(generated, text);
+      auto ended = generated.parse(text);
       generated_consumed = ended.consumed;
       return ended.result;
     });
@@ -128,7 +128,7 @@ void expect_same_diagnoses() {
     // would never end), for both alike.
     auto diagnosis = [&](const auto& p) -> std::string {
       try {
-        const Diagnosis d = diagnose(p, text);
+        const Diagnosis d = p.diagnose(text);
         return d.message() + " at " + std::to_string(d.offset);
       } catch (const Error& e) {
         return e.what();
