@@ -6,13 +6,13 @@
 #include <new>
 #include <string>
 
-#include "bench/errors.h"
-#include "bench/number_grammar.h"
-#include "bench/read_line.h"
-#include "bench/report.h"
-#include "bench/timing.h"
 #include "engine/error.h"
 #include "engine/parser.h"
+#include "numbers/errors.h"
+#include "numbers/number_grammar.h"
+#include "numbers/read_line.h"
+#include "numbers/report.h"
+#include "numbers/timing.h"
 
 namespace {
 

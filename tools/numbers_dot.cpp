@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "bench/number_grammar.h"
 #include "engine/compile.h"
 #include "engine/dump.h"
+#include "numbers/number_grammar.h"
 
 int main() {
   const std::string dot = tabparse::to_dot(tabparse::compile(numbers_bench::numbers()));

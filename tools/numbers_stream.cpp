@@ -20,14 +20,14 @@
 #include <string>
 #include <string_view>
 
-#include "bench/errors.h"
-#include "bench/number_grammar.h"
-#include "bench/read_line.h"
-#include "bench/report.h"
-#include "bench/timing.h"
 #include "engine/error.h"
 #include "engine/parser.h"
-#include "tools/line_pieces.h"
+#include "numbers/errors.h"
+#include "numbers/line_pieces.h"
+#include "numbers/number_grammar.h"
+#include "numbers/read_line.h"
+#include "numbers/report.h"
+#include "numbers/timing.h"
 
 namespace {
 

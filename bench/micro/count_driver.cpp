@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "bench/micro/hand_loop.h"
-#include "bench/number_grammar.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "generated/numbers_parser.h"
-#include "tools/numbers_gen.h"
+#include "numbers/number_grammar.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "bench/peers/peers.h"
-#include "bench/read_line.h"
-#include "bench/timing.h"
+#include "numbers/read_line.h"
+#include "numbers/timing.h"
 
 namespace {
 

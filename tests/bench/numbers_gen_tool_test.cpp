@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/numbers_gen.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/read_line.h"
+#include "numbers/read_line.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NUMBERS_STREAM_UNDER_ASAN 1

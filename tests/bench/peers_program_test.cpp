@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/peers/peers.h"
-#include "tools/numbers_gen.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 

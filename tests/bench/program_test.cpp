@@ -24,8 +24,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/read_line.h"
-#include "tools/numbers_gen.h"
+#include "numbers/numbers_gen.h"
+#include "numbers/read_line.h"
 
 // The program is built with the same flags as this test.
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/eliminate.h"
 #include "engine/parser.h"
@@ -31,8 +29,6 @@
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/instrument.h"
-#include "tests/support/reference_sum.h"
-#include "tools/numbers_gen.h"
 
 namespace tabparse {
 namespace {
@@ -258,24 +254,6 @@ void expect_each_direct_type_called_as_itself(std::integer_sequence<int, I...> /
 
 TEST(Program, EveryDirectTypeIsCalledAsItself) {
   expect_each_direct_type_called_as_itself(std::make_integer_sequence<int, static_cast<int>(kMaxDirectTypes)>{});
-}
-
-// The benchmark's own grammar and handlers: the same total, bit for bit, as the
-// reference runner and the engine-free reference sum.
-TEST(Program, NumbersTotalsAreBitExact) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers());
-  const auto direct = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 7, .size = 20'000, .shape = shape});
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(direct(line.text)), std::bit_cast<std::uint64_t>(line.total));
-    const double fast = parser(line.text);
-    const double slow = run([] { return numbers_bench::total; }, [] { return -1.0; }, parser.table(), line.text);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(testing::reference_sum(line.text)));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(line.total));
-  }
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // A Parser's run fed in pieces, as a caller sees it: where a run that ends early
-// stopped, the results of every kind of continuation, the refusal of a run that
-// has ended, and the benchmark's grammar over long lines in pieces of every size.
+// stopped, the results of every kind of continuation, and the refusal of a run
+// that has ended (the benchmark's grammar in pieces: tests/numbers/forms_test.cpp).
 // That the calls and endings match one run over the whole text, for every split,
 // is checked with the Program's tests (program_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,14 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"
-#include "tools/numbers_gen.h"
 
 namespace tabparse {
 namespace {
@@ -193,40 +190,6 @@ TEST(ResumableRun, ACopyGoesOnFromWhereItWasMade) {
   ASSERT_TRUE(copy_ended.has_value());
   EXPECT_TRUE(copy_ended->result);
   EXPECT_EQ(copy_ended->consumed, 3u);
-}
-
-// The benchmark's grammar, its handlers called directly: long lines of each shape
-// in pieces of many sizes sum to the whole run's total, bit for bit, and a line
-// that stops early stops at the same byte however it is cut.
-TEST(ResumableRun, NumbersInPiecesOfEverySize) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  auto in_pieces = [&parser](std::string_view line, std::size_t size, std::size_t& consumed) {
-    auto run = parser.start();
-    for (std::size_t at = 0; at < line.size(); at += size) {
-      if (auto ended = run.feed(line.substr(at, std::min(size, line.size() - at)))) {
-        consumed = ended->consumed;
-        return ended->result;
-      }
-    }
-    consumed = run.consumed();
-    return run.finish();
-  };
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 11, .size = 100'000, .shape = shape});
-    const std::string early = line.text.substr(0, line.text.rfind(' ', 50'000)) + " 1,5 - 2,5";
-    const double early_total = parser(early);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65536}}) {
-      std::size_t consumed = 0;
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(line.text, size, consumed)),
-                std::bit_cast<std::uint64_t>(line.total));
-      EXPECT_EQ(consumed, line.text.size());
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(early, size, consumed)),
-                std::bit_cast<std::uint64_t>(early_total));
-      EXPECT_EQ(consumed, early.size() - 4) << "stops before the '-' that reaches no comma";
-    }
-  }
 }
 
 }  // namespace

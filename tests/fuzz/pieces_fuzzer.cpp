@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/error.h"
 #include "engine/parser.h"
+#include "numbers/number_grammar.h"
 #include "tests/fuzz/automaton_decoder.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"

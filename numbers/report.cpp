@@ -1,8 +1,8 @@
-#include "bench/report.h"
+#include "numbers/report.h"
 
 #include <cstdio>
 
-#include "bench/number_grammar.h"
+#include "numbers/number_grammar.h"
 
 namespace numbers_bench {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/read_line.h"
-#include "tools/line_pieces.h"
+#include "numbers/line_pieces.h"
+#include "numbers/read_line.h"
 
 namespace {
 
