@@ -6,12 +6,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "numbers/numbers_gen.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: numbers_profile PATH\n");
+  constexpr const char* kUsage = "usage: numbers_profile PATH\n  writes the generated numbers parser's profile text\n";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "numbers_profile: %s\n%s",
+                 argc == 2 ? (std::string("unknown option ") + argv[1]).c_str() : "one PATH", kUsage);
     return 2;
   }
   const std::string line = numbers_gen::generate_line({.size = 200'000}) + '\n';

@@ -4,13 +4,15 @@
 //   numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]
 
 #include <cerrno>
-#include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "numbers/command_line.h"
 #include "numbers/numbers_gen.h"
 
 namespace {
@@ -31,42 +33,39 @@ int usage_error(const std::string& why) {
   return kUsageError;
 }
 
-// The whole text must be a decimal number that fits in T.
-template <class T>
-bool parse_number(std::string_view text, T& out) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  numbers_cli::report_broken_pipes();
   numbers_gen::Options options;
   std::string output = "numbers_large.txt";
 
   for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
+    const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       print_usage(stdout);
-      return 0;
+      return numbers_cli::output_written("numbers_gen") ? 0 : kWriteError;
     }
-    if (i + 1 >= argc) return usage_error(option.starts_with("--") ? "missing value for " + std::string(option)
-                                                                    : "unknown argument " + std::string(option));
+    if (option != "--seed" && option != "--size" && option != "--shape" && option != "--output")
+      return usage_error((option.starts_with("-") ? "unknown option " : "unexpected argument ") + option);
+    if (i + 1 >= argc) return usage_error("missing value for " + option);
     const std::string_view value = argv[++i];
+    std::string why;
     if (option == "--seed") {
-      if (!parse_number(value, options.seed)) return usage_error("--seed needs a number from 0 to 2^64-1, not '" + std::string(value) + "'");
+      const auto seed = numbers_cli::parse_count<std::uint64_t>(value, why);
+      if (!seed) return usage_error("--seed needs a number from 0 to 2^64-1: " + why);
+      options.seed = *seed;
     } else if (option == "--size") {
-      if (!parse_number(value, options.size)) return usage_error("--size needs a byte count, not '" + std::string(value) + "'");
+      const auto size = numbers_cli::parse_count<std::size_t>(value, why);
+      if (!size) return usage_error("--size needs a byte count: " + why);
+      options.size = *size;
     } else if (option == "--shape") {
       const auto shape = numbers_gen::parse_shape(value);
       if (!shape) return usage_error("--shape needs mixed, digits or short, not '" + std::string(value) + "'");
       options.shape = *shape;
-    } else if (option == "--output") {
+    } else {
       if (value.empty()) return usage_error("--output needs a path");
       output = value;
-    } else {
-      return usage_error("unknown option " + std::string(option));
     }
   }
 
@@ -97,5 +96,5 @@ int main(int argc, char** argv) {
               line.text.size() + 1, line.text.size(), line.count, static_cast<int>(shape.size()), shape.data(),
               static_cast<unsigned long long>(options.seed));
   std::printf("expected total: %.17g (%f)\n", line.total, line.total);
-  return 0;
+  return numbers_cli::output_written("numbers_gen") ? 0 : kWriteError;
 }

@@ -82,7 +82,7 @@ TEST(Compact, ClassesAreWhatRowsTellApart) {
       // 'a', every other byte, and the end, though the end reads as the others do.
       {"chr", chr('a'), 3},
       // The digits ('0' and '1'), ',', '-', ' ', every other byte, and the end.
-      {"numbers", logged_numbers(Calls{}), 6},
+      {"numbers", logged_numbers(CallLog{}), 6},
       // Each letter, every other byte, and the end.
       {"letters", alt(letters), 28},
       {"two halves", seq(range(0, 127), range(128, 255)), 3},

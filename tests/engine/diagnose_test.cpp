@@ -23,7 +23,7 @@
 namespace tabparse {
 namespace {
 
-using testing::Calls;
+using testing::CallLog;
 using testing::GrammarCase;
 
 bool accept() { return true; }
@@ -93,7 +93,7 @@ TEST(Diagnose, Fields) {
 // symbol in place of the one found goes on.
 TEST(Diagnose, AgreesWithTheRuns) {
   for (const GrammarCase& g : testing::grammar_cases()) {
-    const Calls calls;
+    const CallLog calls;
     const Automaton grammar = g.build(calls);
     const auto parser = make_parser(accept, reject, grammar);
     std::string symbols(g.alphabet);
@@ -157,7 +157,7 @@ TEST(DiagnosisRun, EverySplitDiagnosesAsTheWhole) {
 // parse's result and count are the model's run's, for grammars that stop early.
 TEST(Parse, ConsumedIsWhereTheReferenceStops) {
   for (const GrammarCase& g : testing::grammar_cases()) {
-    const Calls calls;
+    const CallLog calls;
     const Automaton grammar = g.build(calls);
     const auto parser = make_parser(accept, reject, grammar);
     for (const std::string& text : testing::texts_over(g.alphabet, 3)) {

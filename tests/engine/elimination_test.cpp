@@ -178,7 +178,7 @@ TEST(Elimination, KeptLabelsKeepTheirHandlers) {
 // A grammar of the benchmark's shape: 45 states shrink to 12 in 33 passes, and the
 // one-sweep elimination agrees with the passes.
 TEST(Elimination, NumbersGrammar) {
-  const Automaton numbers = logged_numbers(Calls{});
+  const Automaton numbers = logged_numbers(CallLog{});
   Automaton a = numbers;
   ASSERT_EQ(a.size(), 45u);
   int passes = 0;

@@ -25,8 +25,8 @@ std::string emit(const TransitionTable& table, EmitOptions options = {}) {
 }
 
 TEST(Emit, SameTableSameBytes) {
-  const Calls a;
-  const Calls b;  // other handlers of the same names and types
+  const CallLog a;
+  const CallLog b;  // other handlers of the same names and types
   const TransitionTable first = expand(compile(logged_numbers(a)));
   const TransitionTable second = expand(compile(logged_numbers(b)));
   EmitOptions options;
@@ -36,7 +36,7 @@ TEST(Emit, SameTableSameBytes) {
 }
 
 TEST(Emit, LeavesOutRowsNoRunReaches) {
-  const Calls c;
+  const CallLog c;
   const CharHandler f = c.char_handler("f");
   TransitionTable t = blank_table(6, {f.handle()});
   set_row(t, 0, stay(2), {{'a', consume_call(f, 3)}});
@@ -81,7 +81,7 @@ TEST(Emit, ProfileMarksLikelyTests) {
 }
 
 TEST(Emit, RestrictIsAnOption) {
-  const Calls c;
+  const CallLog c;
   const TransitionTable t = expand(compile(logged_number(c)));
   EmitOptions options;
   EXPECT_NE(emit(t, options).find("__restrict"), std::string::npos);
@@ -134,7 +134,7 @@ using NumbersCode = std::tuple_element_t<0, generated_cases::All>;
 static_assert(NumbersCode::index == 0);
 
 TEST(Bind, RefusesAnotherTable) {
-  const Calls c;
+  const CallLog c;
   const LoggedParser other(&success, &failure, generated_cases()[1].build(c));
   try {
     bind_generated<NumbersCode::code>(other);
@@ -149,7 +149,7 @@ TEST(Bind, RefusesAnotherTable) {
 // One step that calls another handler of the same type, named otherwise: the
 // message names its state and symbol and both handlers.
 TEST(Bind, RefusesAnotherHandler) {
-  const Calls c;
+  const CallLog c;
   TransitionTable table = generated_cases()[0].build(c);
   const CharHandler other = c.char_handler("other");
   table.callees.push_back(other.handle());
@@ -170,7 +170,7 @@ TEST(Bind, RefusesAnotherHandler) {
   EXPECT_TRUE(replaced);
 }
 
-// Calls `f` with the emitted case named `name`.
+// CallLog `f` with the emitted case named `name`.
 template <class F>
 void with_case(const std::string& name, F f) {
   bool found = false;
@@ -191,7 +191,7 @@ void with_case(const std::string& name, F f) {
 TEST(Bind, RefusesOtherDirectTypes) {
   with_case("direct number", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
-    const Calls c;
+    const CallLog c;
     const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
     EXPECT_NO_THROW(bind_generated<Code>(LoggedParser(&success, &failure, table)));
     EXPECT_THROW(bind_generated<Code>(Parser<std::string (*)(), std::string (*)()>(&success, &failure, table)),
@@ -209,7 +209,7 @@ TEST(Bind, RefusesOtherDirectTypes) {
 }
 
 TEST(Bind, RefusesAnExtraRow) {
-  const Calls c;
+  const CallLog c;
   TransitionTable table = generated_cases()[0].build(c);
   table.rows.push_back(table.rows.back());
   try {
@@ -223,7 +223,7 @@ TEST(Bind, RefusesAnExtraRow) {
 
 // The bound parser holds the handlers and continuations: it outlives its Parser.
 TEST(Bind, OutlivesTheParser) {
-  const Calls c;
+  const CallLog c;
   auto parser = std::make_unique<LoggedParser>(&success, &failure, generated_cases()[0].build(c));
   const auto generated = bind_generated<NumbersCode::code>(*parser);
   const Log expected = record(c, [&] { return (*parser)("-1,0 1,"); });

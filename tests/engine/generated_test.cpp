@@ -47,7 +47,7 @@ template <class Case>
 void expect_same_runs() {
   const GeneratedCase& c = generated_cases()[Case::index];
   SCOPED_TRACE(c.name);
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = c.build(calls);
   const LoggedParser parser(&success, &failure, table);
   const auto generated = bind_generated<typename Case::code>(parser);
@@ -75,7 +75,7 @@ template <class Case>
 void expect_same_runs_in_pieces() {
   const GeneratedCase& c = generated_cases()[Case::index];
   SCOPED_TRACE(c.name);
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = c.build(calls);
   const LoggedParser parser(&success, &failure, table);
   const auto generated = bind_generated<typename Case::code>(parser);
@@ -100,7 +100,7 @@ template <class Case>
 void expect_same_diagnoses() {
   const GeneratedCase& c = generated_cases()[Case::index];
   SCOPED_TRACE(c.name);
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = c.build(calls);
   const LoggedParser parser(&success, &failure, table);
   const auto generated = bind_generated<typename Case::code>(parser);
@@ -151,7 +151,7 @@ TEST(Generated, LeavesOutOnlyWhatCannotBeEmitted) {
     if (emitted.contains(i)) continue;
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.name.rfind("random ", 0), 0u) << "a fixed case was left out";
-    const Calls calls;
+    const CallLog calls;
     bool refused = false;
     try {
       const TransitionTable table = c.build(calls);

@@ -185,7 +185,7 @@ TEST(Malformed, EmptyAutomatonFailsWhenRun) {
 
 TEST(Malformed, GrammarsWithoutSuchCyclesCompile) {
   const Handler r([] {}, "r");
-  const Calls calls;
+  const CallLog calls;
   const Automaton grammars[] = {
       logged_numbers(calls),
       logged_number(calls),

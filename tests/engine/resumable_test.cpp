@@ -21,23 +21,13 @@
 #include "engine/resumable.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"
+#include "tests/support/texts.h"
 
 namespace tabparse {
 namespace {
 
 bool accept() { return true; }
 bool reject() { return false; }
-
-std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_length) {
-  std::vector<std::string> texts{""};
-  for (std::size_t from = 0, length = 1; length <= max_length; ++length) {
-    const std::size_t to = texts.size();
-    for (std::size_t i = from; i < to; ++i)
-      for (char c : alphabet) texts.push_back(texts[i] + c);
-    from = to;
-  }
-  return texts;
-}
 
 // The bytes consumed in all, reported by feed or counted at finish, are where the
 // model's own run stops: grammars that accept or reject before the end of a text.
@@ -50,7 +40,7 @@ TEST(ResumableRun, ConsumedIsWhereTheReferenceStops) {
   };
   for (std::size_t g = 0; g < grammars.size(); ++g) {
     const auto parser = make_parser(accept, reject, grammars[g]);
-    for (const std::string& text : texts_over("ab-", 4)) {
+    for (const std::string& text : testing::texts_over("ab-", 4)) {
       const testing::ReferenceResult ref = testing::reference_run(grammars[g], text);
       for (const testing::Pieces& pieces : testing::splits_of(text)) {
         testing::PieceEnd end;
