@@ -121,7 +121,7 @@ class Writer {
       if (place == kNotDirect)
         out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
       else
-        out += indent + "tabparse::generated::call<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
+        out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
                ");\n";
     }
     return out;
@@ -345,14 +345,14 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "                                                    const OnSuccess& on_success, const OnFailure& on_failure,\n";
   out += "                                                    std::string_view text) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
-  out += "    return tabparse::Program::conclude(\n";
+  out += "    return tabparse::conclude(\n";
   out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()), on_success,\n";
   out += "        on_failure);\n  }\n\n";
   out += "  // Takes a run that stands in `row` over `piece`: where it stopped, and the row it\n";
   out += "  // stands in when it used the piece up.\n";
   out += "  template <class... Direct>\n";
-  out += "  static tabparse::generated::Stop feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
-  out += "                                     std::string_view piece) {\n";
+  out += "  static tabparse::Fed<std::size_t> feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
+  out += "                                           std::string_view piece) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(piece.data());\n";
   out += "    return run_bytes<tabparse::generated::Mode::Feed, Direct...>(c, row, begin, begin + piece.size());\n  }\n\n";
   out += "  // Takes a run that stands in `row` to its exit at the end of the text.\n";

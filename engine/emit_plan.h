@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/fusion.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse::emit_plan {
@@ -37,9 +38,6 @@ struct Plan {
   std::map<std::size_t, RowPlan> text_rows;   // rows entered with text ahead
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
 };
-
-// The fused step leads on to another row (Then::Consume or Then::Stay).
-inline bool goes_on(Then then) { return then == Then::Consume || then == Then::Stay; }
 
 // The plan of a table with rows: every row a run reaches, its groups counted on
 // `profile` and ordered for testing. Raises MalformedGrammar for a reachable cycle
