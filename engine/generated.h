@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
 #include "engine/outcome.h"
@@ -112,6 +113,17 @@ class GeneratedParser {
   // the Parser) leaves it as it was.
   ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
     return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(bound_));
+  }
+
+  // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
+  // it consumed, and a diagnosis from the Parser's table, which no handler sees.
+  Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(compact_table(), text); }
+
+  // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
+  const CompactTable& compact_table() const noexcept {
+    static const CompactTable no_rows;
+    return bound_ ? bound_->parser->table : no_rows;
   }
 
  private:
