@@ -55,11 +55,10 @@ std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, st
   const std::size_t n = table.rows();
   const std::size_t width = table.width();
   if (row >= n) return std::nullopt;
-  const std::optional<std::size_t> wanted =
-      symbol ? std::optional<std::size_t>(table.classes().of(*symbol)) : std::nullopt;
   // Breadth first over (row, class): where a run stands with a symbol of the class
   // ahead. Each node keeps the node it came from and whether it came by consuming.
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  const std::size_t wanted = symbol ? table.classes().of(*symbol) : kNone;
   std::vector<std::size_t> from(n * width, kNone);
   std::vector<bool> seen(n * width, false);
   std::vector<std::size_t> queue;
@@ -74,7 +73,7 @@ std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, st
     const std::size_t node = queue[next];
     const std::size_t r = node / width;
     const std::size_t c = node % width;
-    if (r == row && (!wanted || *wanted == c)) {
+    if (r == row && (wanted == kNone || wanted == c)) {
       // The symbols consumed on the way, read back from the end.
       std::string before;
       for (std::size_t at = node; from[at] != kNone; at = from[at]) {
