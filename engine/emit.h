@@ -40,27 +40,33 @@ struct EmitOptions {
   // makes it a precondition of every run that no handler writes the text's bytes
   // during the run (note [restrict text]).
   bool restrict_text = true;
+  // A plan of at most this many rows that a run reaches is written to run as fast
+  // as it can: one flattened function, a label of its own per row at the end of
+  // the text, comments that say what each test does. Past it, the code is written
+  // to stay proportional to the table (note [large plans]).
+  std::size_t flatten_rows = 256;
 };
 
 // The header for `table`, whose parser calls the types of `direct`
-// (CallDirectly::types) directly. Raises InvalidArgument for a name that is not
+// (CallDirectly::types) directly. The plan works from the compact table
+// (engine/emit_plan.h); a full-width table is compacted first. Raises InvalidArgument for a name that is not
 // an identifier, MalformedGrammar for a step that calls an empty handler, and
 // MalformedGrammar for a reachable cycle of steps that call no handler and never
 // reach the end of the text (note [endless runs]).
+std::string emit_parser(const CompactTable& table, std::span<const void* const> direct, const EmitOptions& options);
 std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
                         const EmitOptions& options);
 
 // The header for `parser`'s table and direct types.
 template <class OnSuccess, class OnFailure, class... Direct>
 std::string emit_parser(const Parser<OnSuccess, OnFailure, Direct...>& parser, const EmitOptions& options) {
-  const TransitionTable& table = parser.table();
-  return emit_parser(table, CallDirectly<Direct...>::types, options);
+  return emit_parser(parser.compact_table(), CallDirectly<Direct...>::types, options);
 }
 
 // The header for the parser that make_parser builds from `grammar` with `direct`.
 template <class... Direct>
 std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*direct*/, const EmitOptions& options) {
-  return emit_parser(expand(compile(grammar)), CallDirectly<Direct...>::types, options);
+  return emit_parser(compile(grammar), CallDirectly<Direct...>::types, options);
 }
 
 // note [generated rows]
@@ -73,7 +79,19 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // profile, a test that most of the steps reaching it pass is [[likely]] and one
 // of a group never taken [[unlikely]]: the compilers' own guesses took a hot
 // row's usual group for a cold path and left its calls out of line. The run is
-// flatten, so that every call a compiler can inline is, however many rows.
+// flatten (within EmitOptions::flatten_rows), so that every call a compiler can
+// inline is.
+
+// note [large plans]
+// Past EmitOptions::flatten_rows, one flattened function inlines every direct
+// call at every row: a keyword set of a thousand words took g++ more than ten
+// minutes. So a large plan keeps direct calls inline (they are always_inline)
+// but flattens nothing else, writes each row without comments, sends every row
+// whose text ends to one shared label (which the run in pieces returns from, and
+// which otherwise switches to the row's step at the end of the text), and writes
+// no code for a step at the end that only reaches an exit. In either form the
+// rows are placed so that a row's usual successor follows it, and a row with many
+// groups switches over the class of the code (kClassOf).
 
 // note [restrict text]
 // A handler's accumulators are ordinary memory. Without the promise, a byte read
