@@ -11,8 +11,8 @@
 #include "bench/read_line.h"
 #include "bench/report.h"
 #include "bench/timing.h"
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 
 namespace {
 

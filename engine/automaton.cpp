@@ -11,9 +11,13 @@ bool is_default(const Label& label) {
 
 bool is_forwarding(const Automaton& a, int state) {
   if (state == kStartState || state < 0 || state >= static_cast<int>(a.size())) return false;
-  for (const Transition& t : a[static_cast<std::size_t>(state)])
-    if (std::holds_alternative<Epsilon>(t.label)) return true;
-  return false;
+  return first_epsilon(a[static_cast<std::size_t>(state)]).has_value();
+}
+
+std::optional<int> first_epsilon(const State& state) {
+  for (const Transition& t : state)
+    if (std::holds_alternative<Epsilon>(t.label)) return t.target;
+  return std::nullopt;
 }
 
 namespace {

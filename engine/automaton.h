@@ -11,6 +11,7 @@
 // Otherwise.
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -57,6 +58,9 @@ using Automaton = std::vector<State>;      // index = state number
 bool is_default(const Label& label);
 // True for a state other than kStartState whose transitions include an Epsilon.
 bool is_forwarding(const Automaton& a, int state);
+// The target of the first Epsilon of `state`, if it holds one: where entering it
+// leads, when it forwards.
+std::optional<int> first_epsilon(const State& state);
 
 // The code that a primitive's argument names. A char (or signed char) names the
 // byte it holds, its unsigned value, so chr('\xe9') matches the byte 0xE9 wherever

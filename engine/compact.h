@@ -1,19 +1,15 @@
 #pragma once
 // The compact table: a TransitionTable with one column per class of symbols that
-// no row tells apart, in place of one per symbol, and the passes of construction
-// over it. A grammar over a few kinds of character (letters, digits, a comma) has a
-// few dozen classes at most, so a row takes a tenth of a full one or less, and
-// every pass over the table is that much shorter.
+// no row tells apart, in place of one per symbol. A grammar over a few kinds of
+// character (letters, digits, a comma) has a few dozen classes at most, so a row
+// takes a tenth of a full one or less, and every pass of construction over the
+// table (engine/compile.h) is that much shorter.
 //
 //   SymbolClasses     which class each symbol falls in; kEndOfInput is always a
 //                     class of its own, the last
 //   CompactTable      rows of width() steps, each packed into 8 bytes; at(row, c)
 //                     is the Step that a full row holds for every symbol of class c
-//   tabulate_compact  tabulate (tables.h), over the classes that the automaton's
-//                     ranges cut the codes into
-//   collapse          collapse (tables.h), column by column, in place
-//   check_handlers    no step that a run can take calls an empty handler
-//   merge_columns     equal columns made one class
+//   equal_columns     the classes that a table's equal columns make
 //   compact, expand   to and from the full TransitionTable
 //
 // Classes are numbered in the order of their lowest symbol, so a pass that visits
@@ -91,22 +87,60 @@ class CompactTable {
   std::vector<std::shared_ptr<const CalleeBase>> owners_;
 };
 
-// One row per state over the classes that the automaton's ranges cut the codes
-// into (so equal columns may remain: merge_columns merges them). Does not fail.
-CompactTable tabulate_compact(const Automaton& a);
-// Every row but 1 and 2 with each entry replaced by the end of its chain of plain
-// Stays in the same column, rewritten in place. Raises IndexOutOfBounds on a
-// target outside the table and MalformedGrammar on a cycle.
-CompactTable collapse(CompactTable table);
-// Raises MalformedGrammar for a row other than the exits with a step that calls an
-// empty handler, naming the symbol when the step is taken at that symbol alone.
-void check_handlers(const CompactTable& table);
-// `table` with equal columns made one class; kEndOfInput's stays apart.
-CompactTable merge_columns(const CompactTable& table);
+// Classes made of the columns of a table of `rows` rows and `width` columns, whose
+// steps `step(row, column)` gives, equal columns sharing one; the last column,
+// kEndOfInput's, keeps its own. Classes are numbered in the order of their first
+// column. `column_of(code)` is the column of each byte; `from[k]` is a column of
+// class k.
+struct ColumnClasses {
+  SymbolClasses classes;
+  std::vector<std::size_t> from;
+};
+template <class StepOf, class ColumnOf>
+ColumnClasses equal_columns(std::size_t rows, std::size_t width, const StepOf& step, const ColumnOf& column_of);
 
 // `table`'s columns as classes: symbols whose columns are equal share one.
 CompactTable compact(const TransitionTable& table);
 // Every row at full width, with the same steps; the handlers stay shared.
 TransitionTable expand(const CompactTable& table);
+
+namespace detail {
+// The hash of a step, for finding equal columns.
+inline std::uint64_t hash(const Step& step) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(step.target)) * 0x9e3779b97f4a7c15ULL ^
+         static_cast<std::uint64_t>(step.move) ^ reinterpret_cast<std::uintptr_t>(step.callee) * 31;
+}
+}  // namespace detail
+
+template <class StepOf, class ColumnOf>
+ColumnClasses equal_columns(std::size_t rows, std::size_t width, const StepOf& step, const ColumnOf& column_of) {
+  std::vector<std::uint64_t> sums(width, 0);
+  for (std::size_t row = 0; row < rows; ++row)
+    for (std::size_t c = 0; c < width; ++c) sums[c] = sums[c] * 0x100000001b3ULL + detail::hash(step(row, c));
+  std::vector<std::size_t> class_of(width);
+  std::vector<std::size_t> firsts;  // the first column of each class
+  for (std::size_t c = 0; c < width; ++c) {
+    class_of[c] = firsts.size();
+    for (std::size_t k = 0; k < firsts.size() && c + 1 < width; ++k) {
+      const std::size_t other = firsts[k];
+      if (sums[other] != sums[c]) continue;
+      bool equal = true;
+      for (std::size_t row = 0; row < rows && equal; ++row) equal = step(row, other) == step(row, c);
+      if (equal) {
+        class_of[c] = k;
+        break;
+      }
+    }
+    if (class_of[c] == firsts.size()) firsts.push_back(c);
+  }
+
+  ColumnClasses merged;
+  merged.classes.count = class_of.back() + 1;
+  for (std::size_t code = 0; code < 256; ++code)
+    merged.classes.of_byte[code] = static_cast<std::uint8_t>(class_of[column_of(code)]);
+  merged.from.resize(merged.classes.count);
+  for (std::size_t c = class_of.size(); c-- > 0;) merged.from[class_of[c]] = c;
+  return merged;
+}
 
 }  // namespace tabparse

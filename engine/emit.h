@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/tables.h"
 
 namespace tabparse {

@@ -41,10 +41,10 @@
 #include <vector>
 
 #include "engine/callback.h"
-#include "engine/compile.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
 #include "engine/fusion.h"
+#include "engine/parser.h"
 #include "engine/program.h"
 #include "engine/resumable.h"
 

@@ -108,7 +108,7 @@ class ResumableRun {
   bool running_ = true;
 };
 
-// How a Parser (engine/compile.h) runs in pieces: through its Program's own loop.
+// How a Parser (engine/parser.h) runs in pieces: through its Program's own loop.
 // It refers to the parser, which must outlive every run made with it.
 template <class P>
 class ProgramPieces {

@@ -1,13 +1,9 @@
 #pragma once
 // Transition tables: the compiled form of an automaton. Every state becomes a Row
 // of kRowWidth steps, one per input symbol (codes 0..255 and kEndOfInput), so the
-// runner finds its next step by direct indexing.
-//
-//   tabulate   each state's transitions -> one Row (ranges beat the default;
-//              later ranges beat earlier ones; the last default wins)
-//   collapse   every plain Stay step -> the step at the end of its chain of plain
-//              Stays in the same column, so a run never takes a Stay except into
-//              state 1 or 2
+// runner finds its next step by direct indexing. The passes that make them are in
+// engine/tabulate.h and engine/collapse.h; construction keeps them compactly
+// (engine/compact.h).
 
 #include <array>
 #include <cstdint>
@@ -45,11 +41,6 @@ struct Step {
 
 inline constexpr Step kUndefinedStep{Move::Stay, kUndefinedTarget, nullptr};
 
-// Why a chain of plain Stays that comes back to a state it passed is refused.
-inline constexpr const char* kStayCycle =
-    "a chain of moves that read no input comes back to this state "
-    "(a repetition whose body can succeed without consuming input?)";
-
 using Row = std::array<Step, kRowWidth>;
 
 struct TransitionTable {
@@ -58,23 +49,5 @@ struct TransitionTable {
   // automaton it was built from.
   std::vector<std::shared_ptr<const CalleeBase>> callees;
 };
-
-// The Row of one state. Its steps point at the state's handlers without owning
-// them, so the state must outlive the row: a temporary state is refused.
-Row tabulate_state(const State& state);
-Row tabulate_state(const State&& state) = delete;
-// One Row per state, in order. Does not fail.
-TransitionTable tabulate(const Automaton& a);
-// The step at the end of the chain of plain Stay steps that begins with `step`, in
-// column `symbol` of `table`. Raises IndexOutOfBounds on a symbol that is not a
-// column or a target outside the table, and MalformedGrammar on a chain that comes
-// back to a state it passed.
-Step follow_stays(const TransitionTable& table, int symbol, Step step);
-// Every row but 1 and 2 with each entry replaced by follow_stays of it; rows 1 and 2
-// carried over. Raises what follow_stays raises; chains are resolved once each.
-TransitionTable collapse(const TransitionTable& table);
-
-// The same passes over compact tables (engine/compact.h) are what construction
-// runs; these full-width forms compute through them.
 
 }  // namespace tabparse

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bench/number_grammar.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/program.h"
 
 namespace {

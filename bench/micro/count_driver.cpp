@@ -16,8 +16,8 @@
 
 #include "bench/micro/hand_loop.h"
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/numbers_parser.h"
 #include "tools/numbers_gen.h"
 

@@ -5,10 +5,10 @@
 #include "bench/micro/hand_loop.h"
 #include "bench/number_grammar.h"
 #include "bench/peers/peers.h"
-#include "engine/compile.h"
 #include "engine/generated.h"
-#include "generated/numbers_parser.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
+#include "generated/numbers_parser.h"
 
 namespace numbers_peers {
 

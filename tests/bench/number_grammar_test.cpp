@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/parser.h"
 #include "tests/bench/totals.h"
 #include "tests/support/reference_sum.h"
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 
 namespace numbers_bench::testing {
 

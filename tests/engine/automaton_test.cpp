@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/automaton.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/tables.h"
+#include "engine/tabulate.h"
 #include "tests/engine/trace.h"
 
 namespace tabparse::testing {

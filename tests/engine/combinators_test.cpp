@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "tests/engine/trace.h"
 
 namespace tabparse::testing {

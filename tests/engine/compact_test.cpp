@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "bench/number_grammar.h"
+#include "engine/collapse.h"
 #include "engine/combinators.h"
 #include "engine/compact.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/eliminate.h"
 #include "engine/error.h"
 #include "engine/fusion.h"
+#include "engine/merge_columns.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
+#include "engine/tabulate.h"
 #include "tests/engine/random_automata.h"
 
 namespace tabparse::testing {

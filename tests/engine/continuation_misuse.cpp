@@ -2,7 +2,7 @@
 // with the message that says what is wrong, and the plain use must compile.
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 
 int main() {
   using namespace tabparse;

@@ -9,8 +9,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/eliminate.h"
+#include "engine/parser.h"
 #include "tests/engine/random_automata.h"
 #include "tests/support/literal_elimination.h"
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "bench/number_grammar.h"
+#include "engine/collapse.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
+#include "engine/eliminate.h"
+#include "engine/parser.h"
+#include "engine/tabulate.h"
 #include "tests/engine/trace.h"
 #include "tests/support/literal_elimination.h"
 

@@ -11,6 +11,7 @@
 #include "engine/compile.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/cases.h"
 
 namespace tabparse {

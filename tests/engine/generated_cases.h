@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/eliminate.h"
 #include "engine/fusion.h"
+#include "engine/parser.h"
 #include "engine/tables.h"
+#include "engine/tabulate.h"
 #include "tests/engine/random_automata.h"
 #include "tests/engine/run_cases.h"
 

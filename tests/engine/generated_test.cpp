@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/cases.h"
 #include "generated/numbers_parser.h"

@@ -15,9 +15,9 @@
 
 #include "bench/number_grammar.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/dump.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "tests/engine/trace.h"
 
 namespace tabparse::testing {

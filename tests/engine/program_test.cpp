@@ -22,10 +22,12 @@
 
 #include "bench/number_grammar.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
+#include "engine/eliminate.h"
+#include "engine/parser.h"
 #include "engine/program.h"
 #include "engine/runner.h"
 #include "engine/symbol.h"
+#include "engine/tabulate.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/instrument.h"

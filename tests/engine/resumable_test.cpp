@@ -18,8 +18,8 @@
 
 #include "bench/number_grammar.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "engine/resumable.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"

@@ -9,8 +9,8 @@
 
 #include "engine/callback.h"
 #include "engine/combinators.h"
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "engine/runner.h"
 #include "engine/tables.h"
 #include "tests/engine/trace.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/automaton.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/symbol.h"
 #include "tests/support/instrument.h"
 #include "tests/support/reference.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/numbers_parser.h"
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "tests/fuzz/automaton_decoder.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
+#include "engine/parser.h"
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"
 

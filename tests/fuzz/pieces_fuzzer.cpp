@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/number_grammar.h"
-#include "engine/compile.h"
 #include "engine/error.h"
+#include "engine/parser.h"
 #include "tests/fuzz/automaton_decoder.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"

@@ -40,7 +40,7 @@ message(STATUS "generated header written again after the grammar source changed:
 # The engine that the first build compiled as a subproject is installed as it is,
 # so the second build only compiles the consumer.
 step("install engine" ${CMAKE_COMMAND} --install ${WORK_DIR}/from-source/tabparse --prefix ${WORK_DIR}/prefix)
-foreach(installed include/tabparse/engine/automaton.h include/tabparse/engine/compile.h
+foreach(installed include/tabparse/engine/automaton.h include/tabparse/engine/parser.h
                   include/tabparse/engine/generated.h share/tabparse/emit_host.cpp)
   if(NOT EXISTS ${WORK_DIR}/prefix/${installed})
     message(FATAL_ERROR "install left out ${installed}")

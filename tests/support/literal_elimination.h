@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/automaton.h"
+#include "engine/eliminate.h"
 
 namespace tabparse::testing::literal {
 

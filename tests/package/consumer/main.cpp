@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/compile.h"
 #include "engine/generated.h"
+#include "engine/parser.h"
 #include "generated/integers_parser.h"
 #include "grammar.h"
 

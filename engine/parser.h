@@ -1,0 +1,147 @@
+#pragma once
+// Parser: a compiled grammar (engine/compile.h) with its two continuations, and
+// make_parser, which compiles a grammar into one:
+//
+//   make_parser(on_success, on_failure, a) = Parser(on_success, on_failure, compile(a))
+//
+// make_parser rejects, with MalformedGrammar, every grammar whose parser could run
+// for ever: an Epsilon in state 1 or 2, a cycle of forwarding states, or a cycle of
+// moves that consume nothing (a repetition whose body can succeed without
+// consuming input).
+
+#include <cstddef>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "engine/automaton.h"
+#include "engine/callback.h"
+#include "engine/compact.h"
+#include "engine/compile.h"
+#include "engine/program.h"
+#include "engine/resumable.h"
+#include "engine/tables.h"
+
+namespace tabparse {
+
+// Whether a Parser can take these continuations: each callable with no arguments
+// as a const object (a parser's call is const, so a mutable lambda cannot be one),
+// both with the same result, which is the parser's.
+template <class OnSuccess, class OnFailure>
+inline constexpr bool continuations_fit =
+    std::is_invocable_v<const OnSuccess&> && std::is_invocable_v<const OnFailure&> &&
+    std::is_same_v<std::invoke_result_t<const OnSuccess&>, std::invoke_result_t<const OnFailure&>>;
+
+namespace detail {
+// The static_asserts that say what is wrong with a pair of continuations; true when
+// nothing is, so that the Parser's own declarations go on only then.
+template <class OnSuccess, class OnFailure>
+constexpr bool check_continuations() {
+  static_assert(std::is_invocable_v<const OnSuccess&>,
+                "on_success must be callable with no arguments on a const object: a parser's call is const, "
+                "so a mutable lambda cannot be a continuation (keep what it changes outside, captured by reference)");
+  static_assert(std::is_invocable_v<const OnFailure&>,
+                "on_failure must be callable with no arguments on a const object: a parser's call is const, "
+                "so a mutable lambda cannot be a continuation (keep what it changes outside, captured by reference)");
+  if constexpr (std::is_invocable_v<const OnSuccess&> && std::is_invocable_v<const OnFailure&>) {
+    static_assert(std::is_same_v<std::invoke_result_t<const OnSuccess&>, std::invoke_result_t<const OnFailure&>>,
+                  "on_success and on_failure must return the same type: a parse returns what either returns");
+    return std::is_same_v<std::invoke_result_t<const OnSuccess&>, std::invoke_result_t<const OnFailure&>>;
+  }
+  return false;
+}
+// The parser's result, or void when the continuations do not fit (the
+// static_asserts above have said why).
+template <class OnSuccess, class OnFailure, bool = continuations_fit<OnSuccess, OnFailure>>
+struct ParseResult {
+  using type = void;
+};
+template <class OnSuccess, class OnFailure>
+struct ParseResult<OnSuccess, OnFailure, true> {
+  using type = std::invoke_result_t<const OnSuccess&>;
+};
+}  // namespace detail
+
+// A compiled grammar with its two continuations. Each call is one fresh run over
+// the same table, returning the result of the continuation that the run called.
+// It keeps the compact table and the Program built from it, nothing at full width.
+// A Parser moved from runs over no rows: it raises IndexOutOfBounds.
+template <class OnSuccess, class OnFailure, class... Direct>
+class Parser {
+  static_assert(detail::check_continuations<OnSuccess, OnFailure>());
+
+ public:
+  using Result = typename detail::ParseResult<OnSuccess, OnFailure>::type;
+
+  Parser(OnSuccess on_success, OnFailure on_failure, CompactTable table)
+      : on_success_(std::move(on_success)),
+        on_failure_(std::move(on_failure)),
+        table_(std::move(table)),
+        program_(table_, CallDirectly<Direct...>::types) {}
+  // A table made by hand, at full width: kept compactly, with the same steps.
+  Parser(OnSuccess on_success, OnFailure on_failure, const TransitionTable& table)
+      : Parser(std::move(on_success), std::move(on_failure), compact(table)) {}
+
+  Parser(const Parser&) = default;
+  Parser& operator=(const Parser&) = default;
+  // The source is left with no rows, its table and its Program alike.
+  Parser(Parser&& other) noexcept(std::is_nothrow_move_constructible_v<OnSuccess> &&
+                                  std::is_nothrow_move_constructible_v<OnFailure>)
+      : on_success_(std::move(other.on_success_)),
+        on_failure_(std::move(other.on_failure_)),
+        table_(std::exchange(other.table_, CompactTable{})),
+        program_(std::move(other.program_)) {}
+  Parser& operator=(Parser&& other) noexcept(std::is_nothrow_move_assignable_v<OnSuccess> &&
+                                             std::is_nothrow_move_assignable_v<OnFailure>) {
+    on_success_ = std::move(other.on_success_);
+    on_failure_ = std::move(other.on_failure_);
+    table_ = std::exchange(other.table_, CompactTable{});
+    program_ = std::move(other.program_);
+    return *this;
+  }
+  ~Parser() = default;
+
+  // Runs the Program built from the table: it behaves exactly as run(on_success,
+  // on_failure, table(), text), only faster.
+  Result operator()(std::string_view text) const {
+    return program_.run(on_success_, on_failure_, text, Directly{});
+  }
+
+  // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
+  // then finish it. It refers to this parser, which must outlive it.
+  ResumableRun<ProgramPieces<Parser>> start() const noexcept {
+    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(*this));
+  }
+
+  // The collapsed table at full width, for dumps and the reference run: computed
+  // anew on each call, since a run needs only the compact one.
+  TransitionTable table() const { return expand(table_); }
+  const CompactTable& compact_table() const noexcept { return table_; }
+  const Program& program() const noexcept { return program_; }
+  const OnSuccess& success_continuation() const noexcept { return on_success_; }
+  const OnFailure& failure_continuation() const noexcept { return on_failure_; }
+  // Bytes that the parser keeps for its table and Program (not its continuations).
+  std::size_t bytes() const noexcept { return table_.bytes() + program_.bytes(); }
+
+ private:
+  template <class>
+  friend class ProgramPieces;
+  using Directly = CallDirectly<Direct...>;
+
+  OnSuccess on_success_;
+  OnFailure on_failure_;
+  CompactTable table_;
+  Program program_;
+};
+
+// With CallDirectly<F...>, the parser calls the handlers that hold an F directly
+// (see CallDirectly); it makes exactly the same calls either way.
+template <class OnSuccess, class OnFailure, class... Direct>
+Parser<std::decay_t<OnSuccess>, std::decay_t<OnFailure>, Direct...> make_parser(OnSuccess&& on_success,
+                                                                                OnFailure&& on_failure,
+                                                                                const Automaton& a,
+                                                                                CallDirectly<Direct...> = {}) {
+  return {std::forward<OnSuccess>(on_success), std::forward<OnFailure>(on_failure), compile(a)};
+}
+
+}  // namespace tabparse

@@ -1,0 +1,23 @@
+#pragma once
+// Tabulation: each state's transitions become one row of steps, by the selection
+// rule of engine/automaton.h (ranges beat the default; later ranges beat earlier
+// ones; the last default wins). Construction tabulates over classes of symbols
+// (engine/compact.h); the full-width forms compute through that.
+
+#include "engine/automaton.h"
+#include "engine/compact.h"
+#include "engine/tables.h"
+
+namespace tabparse {
+
+// One row per state over the classes that the automaton's ranges cut the codes
+// into (so equal columns may remain: merge_columns merges them). Does not fail.
+CompactTable tabulate_compact(const Automaton& a);
+// One Row per state, in order, at full width. Does not fail.
+TransitionTable tabulate(const Automaton& a);
+// The Row of one state. Its steps point at the state's handlers without owning
+// them, so the state must outlive the row: a temporary state is refused.
+Row tabulate_state(const State& state);
+Row tabulate_state(const State&& state) = delete;
+
+}  // namespace tabparse
