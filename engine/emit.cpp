@@ -11,6 +11,7 @@
 #include "engine/emit_plan.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
+#include "engine/merge_columns.h"
 #include "engine/fusion.h"
 
 namespace tabparse {
@@ -44,7 +45,7 @@ constexpr std::string_view kKeywords[] = {
 // Names the header itself uses, in the struct and around it: a struct or a
 // namespace of one of these names would hide it or clash with it.
 constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes", "kCallees", "kSteps",
-                                       "kClassOf", "run", "feed", "finish", "run_bytes"};
+                                       "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.
 std::string refusal(std::string_view name, bool global) {
@@ -126,6 +127,10 @@ std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
 // a hot group's test first.
 constexpr std::size_t kMostTests = 5;
 
+// In a large plan, a row goes on to the tests of at most this many other rows
+// before one that tests every code of its own.
+constexpr std::size_t kBaseDepth = 4;
+
 // A step at the end of the text that calls nothing and ends the run: no code of
 // its own, the exit's label stands for it.
 bool plain_exit(const FusedStep& step) { return step.calls.empty() && !goes_on(step.then); }
@@ -144,6 +149,7 @@ class Writer {
       : plan_(plan), print_(print), numbers_(std::move(numbers)), large_(large) {}
 
   bool large() const { return large_; }
+  std::size_t class_of(int code) const { return plan_.classes.of_byte[static_cast<std::size_t>(code)]; }
 
   // The statements that make `calls` with the code `code` (an expression).
   std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
@@ -169,6 +175,8 @@ class Writer {
   }
 
   std::string text_label(std::size_t row) const { return (large_ ? "r" : "row_") + std::to_string(row); }
+  // The label just after the row reads its code.
+  std::string read_label(std::size_t row) const { return text_label(row) + (large_ ? "_s" : "_read"); }
   std::string end_label(std::size_t row) const {
     if (!large_) return "end_" + std::to_string(row);
     const FusedStep& step = plan_.end_rows.at(row);
@@ -190,10 +198,11 @@ class Writer {
   }
 
   // What a row does when the text ends before it reads: in a small plan, jump to
-  // its own code at the end; in a large one, to code that all rows share.
+  // its own code at the end; in a large one, return the row, whose steps at the
+  // end are another function's (note [large plans]).
   std::string text_ends(std::size_t row) {
     if (!large_) return go(FusedStep{{}, Then::Stay, row, false}, true);
-    return "{ row = " + std::to_string(row) + "; " + jump("at_end") + " }";
+    return "return {tabparse::Then::Consume, " + std::to_string(row) + ", p};";
   }
 
   std::string where(const FusedStep& step) const {
@@ -237,6 +246,7 @@ class Writer {
 struct Block {
   std::string label;
   std::string code;
+  std::string read_label;  // written in the code; dropped when nothing jumps to it
 };
 
 // How likely the test of the group at `at` in the row's order is to hold, as
@@ -268,6 +278,66 @@ std::string group_body(const Group& g, const std::string& indent, Writer& w) {
   return body + indent + w.go(g.step, false) + "\n";
 }
 
+// The same on one line, for the many small cases of a large plan.
+std::string short_body(const Group& g, Writer& w) {
+  std::string body = w.calls(g.step.calls, "s", "");
+  for (char& c : body)
+    if (c == '\n') c = ' ';
+  if (g.step.then == Then::Consume) body += "++p; ";
+  return body + w.go(g.step, false);
+}
+
+// A test and its group's statements: one line in a large plan.
+std::string tested(const std::string& head, const Group& g, const std::string& comment, const std::string& indent,
+                   Writer& w) {
+  if (w.large()) return indent + head + " { " + short_body(g, w) + " }\n";
+  return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
+}
+
+// A row of a large plan written as its base and the classes where they differ
+// (engine/similar_rows.h): those tested here, every other code goes on to the
+// base's tests with the code already read.
+Block based_row(std::size_t row, const RowPlan& plan, std::string code, Writer& w) {
+  const std::string in = "    ";
+  struct Part {
+    const Group* group;
+    std::vector<std::size_t> classes;
+    std::vector<std::pair<int, int>> ranges;
+  };
+  std::vector<Part> parts;
+  for (int g : plan.order) {
+    const Group& group = plan.groups[static_cast<std::size_t>(g)];
+    Part part{&group, {}, {}};
+    for (std::size_t c : group.classes)
+      if (plan.differs[c]) part.classes.push_back(c);
+    if (part.classes.empty()) continue;
+    for (int code_of = 0; code_of < 256; ++code_of) {
+      const std::size_t c = w.class_of(code_of);
+      if (std::find(part.classes.begin(), part.classes.end(), c) == part.classes.end()) continue;
+      if (!part.ranges.empty() && part.ranges.back().second == code_of - 1)
+        part.ranges.back().second = code_of;
+      else
+        part.ranges.emplace_back(code_of, code_of);
+    }
+    parts.push_back(std::move(part));
+  }
+  if (parts.size() > kMostTests + 1) {
+    w.switch_classes();
+    code += in + "switch (kClassOf[s]) {\n";
+    for (const Part& part : parts) {
+      std::string labels;
+      for (std::size_t c : part.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+      code += tested(labels, *part.group, "", in + "  ", w);
+    }
+    code += in + "  default: " + w.jump(w.read_label(plan.base)) + "\n" + in + "}\n";
+  } else {
+    for (const Part& part : parts)
+      code += tested("if (" + test_of(part.ranges) + ")", *part.group, "", in, w);
+    code += in + w.jump(w.read_label(plan.base)) + "\n";
+  }
+  return Block{w.text_label(row), code, w.read_label(row)};
+}
+
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const std::string in = "    ";
   std::string code = w.large() ? "" : in + "// state " + std::to_string(row) + "\n";
@@ -275,10 +345,12 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   // A row whose one group calls nothing needs no code.
   const bool skips = plan.stay >= 0 && plan.groups[static_cast<std::size_t>(plan.stay)].codes == 256 &&
                      plan.groups[static_cast<std::size_t>(plan.stay)].step.calls.empty();
+  const std::string read = w.read_label(row);
   if (!skips && (plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
-    code += in + "s = *p;\n";
+    code += in + "s = *p;\n  " + read + ":\n";
     w.read_code();
   }
+  if (plan.base != kNoBase) return based_row(row, plan, std::move(code), w);
   const std::string loop_end = "if (++p == end) " + w.text_ends(row);
   // Many groups: the stay loop first, then one switch for the others.
   std::vector<int> order = plan.order;
@@ -288,7 +360,6 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     order.erase(std::find(order.begin(), order.end(), plan.stay));
     order.insert(order.begin(), plan.stay);
   }
-  const std::string retest = "row_" + std::to_string(row) + "_read";
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int group = order[i];
     const Group& g = plan.groups[static_cast<std::size_t>(group)];
@@ -309,11 +380,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
         code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
         code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
         code += inner + "} while (" + test + ");\n";
-        if (i > 0) {
-          code += inner + w.jump(retest) + "\n";
-          const std::string read = in + "s = *p;\n";
-          code.insert(code.find(read) + read.size(), "  " + retest + ":\n");
-        }
+        if (i > 0) code += inner + w.jump(read) + "\n";
         if (!last) code += in + "}\n";
       }
       continue;
@@ -332,7 +399,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
         }
         const std::string comment =
             w.large() ? "" : "  // " + show_ranges(x.ranges, 4) + ": " + w.names(x.step.calls) + ", " + w.where(x.step);
-        code += in + "  " + labels + " {" + comment + "\n" + group_body(x, in + "    ", w) + in + "  }\n";
+        code += tested(labels, x, comment, in + "  ", w);
       }
       code += in + "}\n";
       break;
@@ -342,10 +409,9 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     if (last)
       code += (comment.empty() ? "" : in + comment.substr(2) + "\n") + group_body(g, in, w);
     else
-      code += in + "if (" + test_of(g.ranges) + ")" + hint(plan, i) + " {" + comment + "\n" + group_body(g, in + "  ", w) +
-              in + "}\n";
+      code += tested("if (" + test_of(g.ranges) + ")" + hint(plan, i), g, comment, in, w);
   }
-  return Block{w.text_label(row), code};
+  return Block{w.text_label(row), code, read};
 }
 
 // In a small plan, each row's code at the end of the text.
@@ -358,14 +424,14 @@ Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
           w.where(step) + "\n";
   code += w.calls(step.calls, "256u", in);
   code += in + w.go(step, true) + "\n";
-  return Block{w.end_label(row), code};
+  return Block{w.end_label(row), code, ""};
 }
 
 // In a large plan, the rows at the end of the text whose step calls a handler or
 // goes on; the others are the exit they reach.
 Block large_end_row(std::size_t row, const FusedStep& step, Writer& w) {
   const std::string in = "    ";
-  return Block{w.end_label(row), w.calls(step.calls, "256u", in) + in + w.go(step, true) + "\n"};
+  return Block{w.end_label(row), w.calls(step.calls, "256u", in) + in + w.go(step, true) + "\n", ""};
 }
 
 // `cases` as one switch: rows that enter at the same label share a case.
@@ -406,6 +472,22 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   return emit_parser(compact(table), direct, options);
 }
 
+std::string print_plan(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
+  const CompactTable table = merge_columns(given);
+  const TablePrint print = fingerprint(table, direct);
+  std::map<const CalleeBase*, std::size_t> numbers;
+  for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
+  if (table.rows() == 0) return "no rows\n";
+  Plan plan = plan_table(table, options.profile);
+  const bool large = plan.text_rows.size() > options.flatten_rows;
+  if (large) find_bases(plan, kBaseDepth);
+  std::string out = large ? "large plan (no flatten), " : "small plan (flatten), ";
+  for (std::size_t i = 0; i < print.callee_prints.size(); ++i)
+    out += (i == 0 ? "callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
+           (print.callee_prints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_prints[i].place) + ")");
+  return out + "\n" + emit_plan::print(plan, numbers);
+}
+
 std::string emit_parser(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
   check_names(options);
   // Equal columns merged, as construction leaves them: the same steps give the same bytes.
@@ -414,17 +496,20 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   std::map<const CalleeBase*, std::size_t> numbers;
   for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
 
-  const Plan plan = table.rows() == 0 ? Plan{} : plan_table(table, options.profile);
+  Plan plan = table.rows() == 0 ? Plan{} : plan_table(table, options.profile);
   const bool large = plan.text_rows.size() > options.flatten_rows;
+  if (large) find_bases(plan, kBaseDepth);
 
   Writer w(plan, print, numbers, large);
+  Writer at_end(plan, print, numbers, large);  // a large plan's steps at the end: a function of their own
   std::vector<Block> blocks;
+  std::vector<Block> end_blocks;
   for (std::size_t row : plan.row_order) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
   for (const auto& [row, step] : plan.end_rows)
     if (!large)
       blocks.push_back(end_row(row, step, w));
     else if (!plain_exit(step))
-      blocks.push_back(large_end_row(row, step, w));
+      end_blocks.push_back(large_end_row(row, step, at_end));
   std::string out;
   out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows()) + " rows and " +
          std::to_string(table.width()) + " classes; do not edit.\n";
@@ -489,12 +574,30 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   out += "  // from `row` to the piece's end or an exit (Feed), or from `row` at the end of the\n";
   out += std::string("  // text to the exit (Finish).") +
          (large ? "\n" : " Every direct call is inlined (flatten).\n");
+  const std::string parameters =
+      std::string("      [[maybe_unused]] const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
+      "p, [[maybe_unused]] const unsigned char* const end) {\n";
   out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
-  out += std::string("  ") + (large ? "" : "[[gnu::flatten]] ") +
-         "static tabparse::generated::Reached<kMode> run_bytes(\n";
-  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n";
-  out += std::string("      [[maybe_unused]] const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
-         "p, [[maybe_unused]] const unsigned char* const end) {\n";
+  if (large) {
+    // note [large plans]
+    out += "  static tabparse::generated::Reached<kMode> run_bytes(const tabparse::CalleeBase* const* c, std::size_t row,\n";
+    out += "                                                     const unsigned char* p, const unsigned char* const end) {\n";
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Finish) {\n";
+    out += "      return end_rows<Direct...>(c, row);\n";
+    out += "    } else {\n";
+    out += "      const tabparse::generated::Stop stop = text_rows<Direct...>(c, row, p, end);\n";
+    out += "      if constexpr (kMode == tabparse::generated::Mode::Feed) return stop;\n";
+    out += "      else return stop.then == tabparse::Then::Consume ? end_rows<Direct...>(c, stop.row) : stop.then;\n";
+    out += "    }\n  }\n\n";
+    out += "  // From `row` over the text to an exit or the text's end, where it returns the row.\n";
+    out += "  template <class... Direct>\n";
+    out += "#if defined(__GNUC__) && !defined(__clang__)\n  [[gnu::optimize(\"no-thread-jumps\")]]\n#endif\n";
+    out += "  static tabparse::generated::Stop text_rows(\n";
+    out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row,\n" + parameters;
+  } else {
+    out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
+    out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n" + parameters;
+  }
   if (table.rows() == 0) {
     out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
     close_namespace(out, options.name_space);
@@ -504,42 +607,58 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   std::map<std::string, std::vector<std::size_t>> finish_entries;
   for (const auto& [row, row_plan] : plan.text_rows) {
     const std::string text = w.text_label(row);
-    const std::string at_end = w.end_label(row);
+    const std::string end_label = w.end_label(row);
     w.jump(text);
-    w.jump(at_end);
+    (large ? at_end : w).jump(end_label);
     feed_entries[text].push_back(row);
-    finish_entries[at_end].push_back(row);
+    finish_entries[end_label].push_back(row);
   }
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
-  out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
   if (large) {
-    out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n      " + w.jump("at_end") +
-           "\n    }\n";
+    out += row_switch(feed_entries).substr(2);
   } else {
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" +
            row_switch(finish_entries) + "    }\n";
+    // A whole run starts at row 0; the jump also keeps the label in use in every form.
+    out += "    " + w.jump(w.text_label(0)) + "\n";
   }
-  // A whole run starts at row 0; the jump also keeps the label in use in every form.
-  out += "    " + w.jump(w.text_label(0)) + "\n";
-  for (const Block& block : blocks) {
+  for (Block& block : blocks) {
     if (w.referenced(block.label)) out += "  " + block.label + ":\n";
+    const std::string read = "  " + block.read_label + ":\n";
+    if (!block.read_label.empty() && !w.referenced(block.read_label) && block.code.find(read) != std::string::npos)
+      block.code.erase(block.code.find(read), read.size());
     out += block.code;
   }
+  auto exits = [&](const Writer& writer, const char* ending) {
+    for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
+                                      {"out_of_bounds", "OutOfBounds"}}) {
+      if (!writer.referenced(label)) continue;
+      out += std::string("  ") + label + ":\n";
+      if (large) {
+        out += std::string("    return ") + (ending[0] != '\0' ? "{" : "") + "tabparse::Then::" + then + ending + ";\n";
+        continue;
+      }
+      out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") +
+             then + ", row, p};\n";
+      out += std::string("    else return tabparse::Then::") + then + ";\n";
+    }
+  };
+  exits(w, large ? ", row, p}" : "");
   if (large) {
-    // Where every row goes when the text ends before it reads: a run in pieces
-    // stops there; a whole run, or finish, takes the row's step at the end.
-    out += "  at_end:\n";
-    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::Consume, row, p};\n";
+    // The steps at the end of the text, apart from the rows: neither ever jumps
+    // into the other, and each compiles as a function of its own size.
+    out += "  }\n\n";
+    out += "  // From `row` at the end of the text to the exit.\n";
+    out += "  template <class... Direct>\n";
+    out += "  static tabparse::Then end_rows([[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row) {\n";
     out += row_switch(finish_entries).substr(2);
-  }
-  for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
-                                    {"out_of_bounds", "OutOfBounds"}}) {
-    if (!w.referenced(label)) continue;
-    out += std::string("  ") + label + ":\n";
-    out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +
-           ", row, p};\n";
-    out += std::string("    else return tabparse::Then::") + then + ";\n";
+    for (const Block& block : end_blocks) {
+      if (at_end.referenced(block.label)) out += "  " + block.label + ":\n";
+      out += block.code;
+    }
+    exits(at_end, "");
   }
   out += "  }\n};\n\n";
   close_namespace(out, options.name_space);

@@ -58,6 +58,12 @@ std::string emit_parser(const CompactTable& table, std::span<const void* const> 
 std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
                         const EmitOptions& options);
 
+// The emitter's plan of `table` as text (emit_plan::print): rows in the order
+// written, each row's groups in the order tested with their calls by number, the
+// stay loops, the bases of a large plan, and the steps at the end of the text.
+// Raises what emit_parser raises.
+std::string print_plan(const CompactTable& table, std::span<const void* const> direct, const EmitOptions& options);
+
 // The header for `parser`'s table and direct types.
 template <class OnSuccess, class OnFailure, class... Direct>
 std::string emit_parser(const Parser<OnSuccess, OnFailure, Direct...>& parser, const EmitOptions& options) {
@@ -84,15 +90,21 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // inline is.
 
 // note [large plans]
-// Past EmitOptions::flatten_rows, one flattened function inlines every direct
-// call at every row: a keyword set of a thousand words took g++ more than ten
-// minutes. So a large plan keeps direct calls inline (they are always_inline)
-// but flattens nothing else, writes each row without comments, sends every row
-// whose text ends to one shared label (which the run in pieces returns from, and
-// which otherwise switches to the row's step at the end of the text), and writes
-// no code for a step at the end that only reaches an exit. In either form the
-// rows are placed so that a row's usual successor follows it, and a row with many
-// groups switches over the class of the code (kClassOf).
+// Past EmitOptions::flatten_rows, one flattened function inlining every direct
+// call at every row made a keyword set of a thousand words take g++ more than ten
+// minutes. A large plan is written for the compiler instead:
+//   - rows much like an earlier row test only where they differ and go on to that
+//     row's tests (engine/similar_rows.h), at most kBaseDepth rows deep;
+//   - the rows over the text are one function, the steps at the end of the text
+//     another: a row whose text ends returns itself, and the whole run goes on
+//     from there, so no label is shared by every row (g++ threaded each row's
+//     jump through such a label, copying the rows);
+//   - each function is compiled once, not once per Mode; nothing is flattened
+//     (direct calls are always_inline); rows are written without comments;
+//   - g++ is told not to thread jumps in the rows: it spent half its time there,
+//     copying the paths from one row into its base's tests.
+// In either form rows are placed so that a row's usual successor follows it, and
+// a row with many groups switches over the class of the code (kClassOf).
 
 // note [restrict text]
 // A handler's accumulators are ordinary memory. Without the promise, a byte read

@@ -270,10 +270,15 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
   std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
   for (std::size_t row : plan.row_order) {
     const RowPlan& p = plan.text_rows.at(row);
-    out += "state " + std::to_string(row) + ":\n";
+    out += "state " + std::to_string(row);
+    if (p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
+    out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
       const auto g = static_cast<std::size_t>(p.order[i]);
       const Group& group = p.groups[g];
+      if (p.base != kNoBase &&
+          std::none_of(group.classes.begin(), group.classes.end(), [&](std::size_t c) { return p.differs[c]; }))
+        continue;
       const char* how = p.order[i] == p.stay ? "stay" : i + 1 == p.order.size() ? "else" : "test";
       out += std::string("  ") + how + " " + show_ranges(group.ranges, group.ranges.size()) + ":" +
              calls(group.step, number) + " then " + where(group.step);
@@ -285,6 +290,33 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
   for (const auto& [row, step] : plan.end_rows)
     out += "state " + std::to_string(row) + ":" + calls(step, number) + " then " + where(step) + "\n";
   return out;
+}
+
+void find_bases(Plan& plan, std::size_t depth) {
+  const std::size_t width = plan.classes.end_class();
+  std::vector<std::size_t> rows;
+  std::vector<std::uint32_t> ids;
+  std::vector<bool> eligible;
+  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
+  for (const auto& [row, p] : plan.text_rows) {
+    rows.push_back(row);
+    // A row of one group reads no code: there is nothing to go on to.
+    eligible.push_back(p.groups.size() > 1);
+    std::vector<std::uint32_t> group_ids;
+    for (const Group& g : p.groups) {
+      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
+      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
+    }
+    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
+  }
+  const std::vector<std::size_t> base = similar_rows(ids, width, depth, eligible);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (base[i] == kNoBase) continue;
+    RowPlan& p = plan.text_rows.at(rows[i]);
+    p.base = rows[base[i]];
+    p.differs.assign(width, false);
+    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base[i] * width + c];
+  }
 }
 
 Plan plan_table(const CompactTable& table, std::string_view profile) {

@@ -20,6 +20,7 @@
 
 #include "engine/compact.h"
 #include "engine/fusion.h"
+#include "engine/similar_rows.h"
 
 namespace tabparse::emit_plan {
 
@@ -37,6 +38,11 @@ struct RowPlan {
   std::vector<int> group_of;  // of each class but the end's
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
+  // In a large plan, an earlier row whose tests this row's code goes on to for the
+  // classes where their steps are equal (engine/similar_rows.h), or kNoBase; and
+  // whether each class is one where they differ.
+  std::size_t base = kNoBase;
+  std::vector<bool> differs;
 };
 
 struct Plan {
@@ -61,6 +67,10 @@ Plan plan_table(const CompactTable& table, std::string_view profile);
 std::string show_symbol(int code);
 // `ranges` as text, the first `most` of them and a count of the rest.
 std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most);
+
+// Gives the rows of a large plan their bases (RowPlan::base), each reached through
+// at most `depth` others.
+void find_bases(Plan& plan, std::size_t depth);
 
 // The plan as text, one line per row and per group, for reading and for tests
 // that catch a lost decision: rows in the order written, each with its groups in

@@ -1,11 +1,15 @@
 #include "engine/fingerprint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/error.h"
+#include "engine/similar_rows.h"
 
 namespace tabparse {
 
@@ -131,17 +135,61 @@ TablePrint fingerprint(const CompactTable& table, std::span<const void* const> d
     put(print.steps, length);
     code += length;
   }
+  // Every step numbered, its callee as the print numbers it, and each row's base.
+  const std::size_t width = table.width();
   Numbering number(direct);
-  for (std::size_t row = 0; row < table.rows(); ++row) {
-    for (std::size_t c = 0; c < table.width();) {
+  std::vector<Entry> entries(table.rows() * width);
+  std::vector<std::uint32_t> ids(entries.size());
+  std::unordered_map<std::uint64_t, std::uint32_t> id_of;
+  for (std::size_t row = 0; row < table.rows(); ++row)
+    for (std::size_t c = 0; c < width; ++c) {
       const Step step = table.at(row, c);
+      Entry& e = entries[row * width + c];
+      e = Entry{step.move, step.target, number(step.callee)};
+      const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.target)) << 32) |
+                                (static_cast<std::uint64_t>(static_cast<std::uint32_t>(e.callee + 1)) << 2) |
+                                static_cast<std::uint64_t>(e.move);
+      ids[row * width + c] = id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second;
+    }
+  const std::vector<std::size_t> base =
+      similar_rows(ids, width, kNoBase, std::vector<bool>(table.rows(), true));
+  auto put_run = [&](const Entry& e, std::size_t length) {
+    put(print.steps, length);
+    put(print.steps, static_cast<std::uint64_t>(e.move));
+    put(print.steps, zigzag(e.target));
+    put(print.steps, static_cast<std::uint64_t>(e.callee + 1));
+  };
+  for (std::size_t row = 0; row < table.rows(); ++row) {
+    const Entry* steps = &entries[row * width];
+    if (base[row] == kNoBase) {
+      put(print.steps, 0);
+      for (std::size_t c = 0; c < width;) {
+        std::size_t length = 1;
+        while (c + length < width && steps[c + length] == steps[c]) ++length;
+        put_run(steps[c], length);
+        c += length;
+      }
+      continue;
+    }
+    put(print.steps, row - base[row]);
+    const Entry* from = &entries[base[row] * width];
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // (first class, length) of the differences
+    for (std::size_t c = 0; c < width;) {
+      if (steps[c] == from[c]) {
+        ++c;
+        continue;
+      }
       std::size_t length = 1;
-      while (c + length < table.width() && table.at(row, c + length) == step) ++length;
-      put(print.steps, length);
-      put(print.steps, static_cast<std::uint64_t>(step.move));
-      put(print.steps, zigzag(step.target));
-      put(print.steps, static_cast<std::uint64_t>(number(step.callee) + 1));
+      while (c + length < width && steps[c + length] == steps[c] && steps[c + length] != from[c + length]) ++length;
+      runs.emplace_back(c, length);
       c += length;
+    }
+    put(print.steps, runs.size());
+    std::size_t at = 0;
+    for (const auto& [first, length] : runs) {
+      put(print.steps, first - at);
+      put_run(steps[first], length);
+      at = first + length;
     }
   }
   print.callees = std::move(number.callees);
@@ -183,17 +231,34 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
                                     describe(b, number.prints));
   };
   const std::size_t common = rows < table.rows() ? rows : table.rows();
+  // Every row decoded so far: a row's base is an earlier one.
+  std::vector<Entry> decoded;
+  auto read_run = [&](std::size_t at, std::size_t most) {
+    const std::size_t length = reader.below(most - at + 1);
+    const auto move = static_cast<Move>(reader.below(4));
+    const std::int64_t target = unzigzag(reader.next());
+    const auto callee = static_cast<std::int64_t>(reader.next()) - 1;
+    if (length == 0 || target < INT32_MIN || target > INT32_MAX || callee > INT32_MAX) damaged();
+    for (std::size_t i = 0; i < length; ++i) ours[at + i] = Entry{move, static_cast<int>(target), static_cast<int>(callee)};
+    return at + length;
+  };
   for (std::size_t row = 0; row < common; ++row) {
-    for (std::size_t c = 0; c < printed.count;) {
-      const std::size_t length = reader.below(printed.count - c + 1);
-      const auto move = static_cast<Move>(reader.below(4));
-      const std::int64_t target = unzigzag(reader.next());
-      const auto callee = static_cast<std::int64_t>(reader.next()) - 1;
-      if (length == 0 || target < INT32_MIN || target > INT32_MAX || callee > INT32_MAX) damaged();
-      for (std::size_t i = 0; i < length; ++i)
-        ours[c + i] = Entry{move, static_cast<int>(target), static_cast<int>(callee)};
-      c += length;
+    const std::size_t back = reader.below(row + 1);
+    if (back == 0) {
+      for (std::size_t c = 0; c < printed.count;) c = read_run(c, printed.count);
+    } else {
+      const std::size_t from = (row - back) * printed.count;
+      std::copy(decoded.begin() + static_cast<std::ptrdiff_t>(from),
+                decoded.begin() + static_cast<std::ptrdiff_t>(from + printed.count), ours.begin());
+      const std::size_t runs = reader.below(printed.count + 1);
+      std::size_t at = 0;
+      for (std::size_t i = 0; i < runs; ++i) {
+        at += reader.below(printed.count - at + 1);
+        if (at >= printed.count) damaged();
+        at = read_run(at, printed.count);
+      }
     }
+    decoded.insert(decoded.end(), ours.begin(), ours.end());
     if (same_classes) {
       for (std::size_t c = 0; c < printed.count; ++c) {
         const Entry other = theirs(row, c);

@@ -56,9 +56,12 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
 // The steps are numbers written five bits to a character of the base-64 alphabet,
 // the sixth bit saying that more follow, so the text is a plain string literal
 // that a compiler reads as fast as it reads anything. First the classes: runs of
-// codes of one class, as (class, length) pairs up to 256 codes. Then each row:
-// runs of neighbouring classes with equal steps, as (length, move, target, callee).
-// Binding decodes one row at a time: it compares class by class when both sides
+// codes of one class, as (class, length) pairs up to 256 codes. Then each row,
+// either whole (0, then runs of neighbouring classes with equal steps, as
+// (length, move, target, callee)) or as an earlier row much like it
+// (engine/similar_rows.h: how many rows back, the count of runs where they
+// differ, and each as (classes skipped, length, move, target, callee)).
+// Binding decodes row by row: it compares class by class when both sides
 // have the same classes (the emitter merges equal columns, as construction does)
 // and symbol by symbol otherwise, so either way it names the first symbol that
 // differs.

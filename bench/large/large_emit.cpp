@@ -19,6 +19,7 @@
 
 #include "bench/large/large_grammars.h"
 #include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/emit.h"
 
 namespace {
@@ -64,8 +65,11 @@ int main(int argc, char** argv) {
       // an earlier word is never reached.
       auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, grammar, large::Direct{});
       std::vector<std::string> accepted;
-      for (const std::string& word : words)
-        if (parser(word + ' ')) accepted.push_back(word);
+      for (const std::string& word : words) {
+        counts = {};
+        if (parser(word + ' ') && counts.tokens == 1) accepted.push_back(word);
+      }
+      std::fprintf(stderr, "%zu of %zu words are reached\n", accepted.size(), words.size());
       text = large::keywords_text(accepted, bytes);
       std::string list;
       for (const std::string& word : words) list += word + '\n';

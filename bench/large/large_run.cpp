@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include LARGE_HEADER
 #include "bench/large/large_grammars.h"
 #include "engine/compile.h"
+#include "engine/parser.h"
 #include "engine/generated.h"
 
 namespace {
@@ -55,7 +57,10 @@ int main(int argc, char** argv) {
   const large::Counts by_program = counts;
   counts = {};
   const bool generated_ok = generated(text);
-  if (!program_ok || !generated_ok || counts.tokens != by_program.tokens || counts.hash != by_program.hash) {
+  // Every word of a keyword text is followed by a space.
+  const auto words = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), ' '));
+  if (!program_ok || !generated_ok || counts.tokens != by_program.tokens || counts.hash != by_program.hash ||
+      (shape == "keywords" && counts.tokens != words) || counts.tokens == 0) {
     std::fprintf(stderr, "large_run: the forms differ or reject the text (%d %d, %llu %llu tokens)\n", program_ok,
                  generated_ok, static_cast<unsigned long long>(by_program.tokens),
                  static_cast<unsigned long long>(counts.tokens));
