@@ -1,24 +1,24 @@
 // numbers_bench: sums the decimal-comma numbers on the first line of
 // numbers_large.txt with a compiled parser, and reports the sum, the process time
-// of the one parse and the throughput. Command-line arguments are ignored.
+// of the one parse and the throughput. Command-line arguments are ignored. A report
+// that cannot be written (a full disk, a closed pipe) is an error like any other.
 
 #include <cstdio>
 #include <new>
 #include <string>
 
-#include "bench/errors.h"
-#include "bench/number_grammar.h"
-#include "bench/read_line.h"
-#include "bench/report.h"
-#include "bench/timing.h"
 #include "engine/error.h"
 #include "engine/parser.h"
+#include "numbers/command_line.h"
+#include "numbers/errors.h"
+#include "numbers/number_grammar.h"
+#include "numbers/read_line.h"
+#include "numbers/report.h"
+#include "numbers/timing.h"
 
 namespace {
 
 using namespace numbers_bench;
-
-constexpr int kFatalStatus = 2;
 
 void run_benchmark() {
   // Compiled before the input is touched, so no grammar work is measured.
@@ -30,13 +30,7 @@ void run_benchmark() {
   input.reset();
 
   report_timing(seconds, rate_of(line.size(), seconds));
-}
-
-// Output written so far goes out first, then the message; stderr is unbuffered.
-int fatal(const tabparse::Error& error) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "Fatal error: exception %s\n", error.what());
-  return kFatalStatus;
+  write_out();
 }
 
 }  // namespace
@@ -45,6 +39,7 @@ int main() {
   // Fully buffered: the result line, written inside the measured run, makes no system call.
   static char stdout_buffer[4096];
   std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  numbers_cli::report_broken_pipes();
   try {
     run_benchmark();
   } catch (const tabparse::Error& error) {

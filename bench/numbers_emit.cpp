@@ -2,8 +2,8 @@
 // CMakeLists.txt): `numbers`, with the handlers called directly, as the program's
 // Parser is built.
 
-#include "bench/number_grammar.h"
 #include "engine/emit_host.h"
+#include "numbers/number_grammar.h"
 
 std::string tabparse::emit_grammar(const tabparse::EmitOptions& options) {
   return tabparse::emit_parser(numbers_bench::numbers(), numbers_bench::kDirect, options);

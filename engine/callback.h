@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -154,5 +155,63 @@ using Handler = Callback<>;
 // A semantic action that receives the code (0..255, or 256 past the end) of the
 // character that its step consumes.
 using CharHandler = Callback<int>;
+
+// The type at `kPlace` among CallDirectly<Direct...>::types, and how a run calls a
+// callee of it. This is the one reading of that layout: below sizeof...(Direct)
+// the place holds a type stored as a Handler, from there on the same types stored
+// as CharHandlers. kDirect is false past them, and where the type cannot be stored
+// so (its entry in `types` is null); a callee there is called through its thunk.
+template <std::size_t kPlace, class... Direct>
+struct DirectPlace {
+ private:
+  static constexpr std::size_t kTypes = sizeof...(Direct);
+  static constexpr std::size_t kIndex = kPlace < 2 * kTypes ? kPlace % kTypes : kTypes;
+  using Type = std::tuple_element_t<kIndex, std::tuple<Direct..., void>>;  // void past them
+
+  static constexpr bool callable() {
+    if constexpr (std::is_void_v<Type>)
+      return false;
+    else if constexpr (kPlace >= kTypes)
+      return std::is_invocable_v<Type&, int>;
+    else
+      return std::is_invocable_v<Type&>;
+  }
+
+ public:
+  using F = Type;
+  static constexpr bool kTakesCode = kPlace >= kTypes;
+  static constexpr bool kDirect = callable();
+
+  // The callable that `callee`, whose type is this place's, holds.
+  template <class G = F>
+    requires kDirect
+  static G& stored(const CalleeBase* callee) noexcept {
+    if constexpr (kTakesCode)
+      return CharHandler::stored<G>(callee);
+    else
+      return Handler::stored<G>(callee);
+  }
+  // Calls it as its kind does: with the code, or with nothing.
+  template <class G>
+  [[gnu::always_inline]] static void call(G& f, int code) {
+    if constexpr (kTakesCode)
+      f(code);
+    else
+      f();
+  }
+};
+
+// Calls `callee`, whose type is the one at `kPlace` among
+// CallDirectly<Direct...>::types, with the code of its step: inline where the place
+// is a direct one, through the thunk otherwise. Every form of a run that calls
+// handlers directly calls them through this.
+template <std::size_t kPlace, class... Direct>
+[[gnu::always_inline]] inline void call_at(const CalleeBase* callee, unsigned code) {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (Place::kDirect)
+    Place::call(Place::stored(callee), static_cast<int>(code));
+  else
+    callee->step(callee, static_cast<int>(code));
+}
 
 }  // namespace tabparse

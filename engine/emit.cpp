@@ -162,7 +162,7 @@ class Writer {
       if (place == kNotDirect)
         out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
       else
-        out += indent + "tabparse::generated::call<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
+        out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code +
                ");\n";
     }
     return out;
@@ -553,14 +553,14 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   out += "                                                    const OnSuccess& on_success, const OnFailure& on_failure,\n";
   out += "                                                    std::string_view text) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
-  out += "    return tabparse::Program::conclude(\n";
+  out += "    return tabparse::conclude(\n";
   out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()), on_success,\n";
   out += "        on_failure);\n  }\n\n";
   out += "  // Takes a run that stands in `row` over `piece`: where it stopped, and the row it\n";
   out += "  // stands in when it used the piece up.\n";
   out += "  template <class... Direct>\n";
-  out += "  static tabparse::generated::Stop feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
-  out += "                                     std::string_view piece) {\n";
+  out += "  static tabparse::Fed<std::size_t> feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
+  out += "                                           std::string_view piece) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(piece.data());\n";
   out += "    return run_bytes<tabparse::generated::Mode::Feed, Direct...>(c, row, begin, begin + piece.size());\n  }\n\n";
   out += "  // Takes a run that stands in `row` to its exit at the end of the text.\n";
@@ -585,14 +585,14 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     out += "    if constexpr (kMode == tabparse::generated::Mode::Finish) {\n";
     out += "      return end_rows<Direct...>(c, row);\n";
     out += "    } else {\n";
-    out += "      const tabparse::generated::Stop stop = text_rows<Direct...>(c, row, p, end);\n";
+    out += "      const tabparse::Fed<std::size_t> stop = text_rows<Direct...>(c, row, p, end);\n";
     out += "      if constexpr (kMode == tabparse::generated::Mode::Feed) return stop;\n";
-    out += "      else return stop.then == tabparse::Then::Consume ? end_rows<Direct...>(c, stop.row) : stop.then;\n";
+    out += "      else return stop.then == tabparse::Then::Consume ? end_rows<Direct...>(c, stop.cursor) : stop.then;\n";
     out += "    }\n  }\n\n";
     out += "  // From `row` over the text to an exit or the text's end, where it returns the row.\n";
     out += "  template <class... Direct>\n";
     out += "#if defined(__GNUC__) && !defined(__clang__)\n  [[gnu::optimize(\"no-thread-jumps\")]]\n#endif\n";
-    out += "  static tabparse::generated::Stop text_rows(\n";
+    out += "  static tabparse::Fed<std::size_t> text_rows(\n";
     out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row,\n" + parameters;
   } else {
     out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";

@@ -20,7 +20,9 @@
 
 #include "engine/compact.h"
 #include "engine/fusion.h"
+#include "engine/outcome.h"
 #include "engine/similar_rows.h"
+#include "engine/tables.h"
 
 namespace tabparse::emit_plan {
 
@@ -52,9 +54,6 @@ struct Plan {
   std::vector<std::size_t> row_order;         // the text rows in the order they are written
   bool profiled = false;
 };
-
-// The fused step leads on to another row (Then::Consume or Then::Stay).
-inline bool goes_on(Then then) { return then == Then::Consume || then == Then::Stay; }
 
 // The plan of a table with rows: every row a run reaches, its groups counted on
 // `profile` and ordered for testing, and the order of the rows. Raises

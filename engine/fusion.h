@@ -5,10 +5,10 @@
 // cut and end chains alike (note [fusion]).
 
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "engine/compact.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -17,15 +17,6 @@ namespace tabparse {
 // continues in the next step, from the row where it was cut; the cap keeps a fast
 // form's size linear in the table's, however long its chains are.
 inline constexpr std::size_t kMaxFusedCalls = 16;
-
-// What a fused step does once its calls are made.
-enum class Then : std::uint8_t {
-  Consume = 0,  // advance and go on: nearly every step of a collapsed table
-  Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
-  Accept = 2,
-  Reject = 3,
-  OutOfBounds = 4,
-};
 
 // One entry of a table with the chain that follows it fused in.
 struct FusedStep {

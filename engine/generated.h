@@ -1,6 +1,7 @@
 #pragma once
-// What code from the emitter (engine/emit.h) needs at run time: how it calls a
-// handler, and bind_generated, which joins it to the Parser it was generated from.
+// What code from the emitter (engine/emit.h) needs at run time besides call_at
+// (engine/callback.h) and conclude (engine/outcome.h): how it calls a thunk, and
+// bind_generated, which joins it to the Parser it was generated from.
 //
 //   const auto parser = make_parser(on_success, on_failure, grammar, CallDirectly<F...>{});
 //   const auto fast = bind_generated<GeneratedParser>(parser);  // checks, then:
@@ -35,7 +36,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,52 +43,22 @@
 #include "engine/callback.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
-#include "engine/fusion.h"
+#include "engine/outcome.h"
 #include "engine/parser.h"
-#include "engine/program.h"
 #include "engine/resumable.h"
 
 namespace tabparse {
 
 namespace generated {
 
-// Calls `callee`, whose type is the one at `kPlace` among CallDirectly<Direct...>::types,
-// inline: as a Handler below sizeof...(Direct), as a CharHandler from there on. A
-// place past them (code generated for other types, which binding refuses) calls
-// the thunk.
-template <std::size_t kPlace, class... Direct>
-[[gnu::always_inline]] inline void call(const CalleeBase* callee, unsigned code) {
-  constexpr std::size_t kTypes = sizeof...(Direct);
-  if constexpr (kPlace < 2 * kTypes) {
-    using F = std::tuple_element_t<kPlace % kTypes, std::tuple<Direct...>>;
-    if constexpr (kPlace < kTypes) {
-      if constexpr (std::is_invocable_v<F&>) {
-        Handler::stored<F>(callee)();
-        return;
-      }
-    } else if constexpr (std::is_invocable_v<F&, int>) {
-      CharHandler::stored<F>(callee)(static_cast<int>(code));
-      return;
-    }
-  }
-  callee->step(callee, static_cast<int>(code));
-}
-
 // Which run the generated loop makes: over a whole text, over one piece of a
 // text, or at the end of a text fed in pieces.
 enum class Mode : std::uint8_t { Whole, Feed, Finish };
 
-// Where a piece took a run: used up (then is Then::Consume, and the run stands in
-// `row` at `at`, the piece's end) or to an exit, after consuming the bytes before `at`.
-struct Stop {
-  Then then;
-  std::size_t row;
-  const unsigned char* at;
-};
-
-// What the generated loop returns: a Stop when fed a piece, else the exit.
+// What the generated loop returns: when fed a piece, where the piece took the run
+// (its cursor the row it stands in); else the exit.
 template <Mode kMode>
-using Reached = std::conditional_t<kMode == Mode::Feed, Stop, Then>;
+using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 
 // Calls `callee` through its thunk.
 [[gnu::always_inline]] inline void thunk(const CalleeBase* callee, unsigned code) {
@@ -150,21 +120,14 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   using Result = typename G::Result;
   using Cursor = std::size_t;  // the row the run stands in
 
-  struct Fed {
-    Then then;
-    const char* stop;  // just past the last byte of the piece consumed
-  };
-
   explicit GeneratedPieces(const G& parser) noexcept : parser_(&parser) {}
 
   static Cursor start() noexcept { return 0; }
-  Fed feed(Cursor& cursor, std::string_view piece) const {
-    const generated::Stop stop = Code::template feed<Direct...>(parser_->callees_.data(), cursor, piece);
-    cursor = stop.row;
-    return Fed{stop.then, reinterpret_cast<const char*>(stop.at)};
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
+    return Code::template feed<Direct...>(parser_->callees_.data(), cursor, piece);
   }
   Then finish(Cursor cursor) const { return Code::template finish<Direct...>(parser_->callees_.data(), cursor); }
-  Result conclude(Then exit) const { return Program::conclude(exit, parser_->on_success_, parser_->on_failure_); }
+  Result conclude(Then exit) const { return tabparse::conclude(exit, parser_->on_success_, parser_->on_failure_); }
 
  private:
   const G* parser_;

@@ -160,10 +160,10 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
     std::size_t previous_list = 0;
     for (std::size_t c = 0; c < width; ++c) {
       fuse_step(table, row, class_of_column(c), chain);
-      const bool goes_on = chain.then == Then::Consume || chain.then == Then::Stay;
-      steps[c].next = goes_on ? code->row(chain.next) : nullptr;
+      const bool on = goes_on(chain.then);
+      steps[c].next = on ? code->row(chain.next) : nullptr;
       steps[c].then = static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
-                                                (!goes_on && chain.consumes ? kEndsConsumed : 0u));
+                                                (!on && chain.consumes ? kEndsConsumed : 0u));
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {

@@ -41,7 +41,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,6 +49,7 @@
 #include "engine/compact.h"
 #include "engine/error.h"
 #include "engine/fusion.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -96,34 +96,21 @@ class Program {
     const Entry* row_ = nullptr;
     const ByteRow* byte_row_ = nullptr;
   };
-  // What a piece did to a run: used it up (then is Then::Consume and stop is the
-  // piece's end), or led it to an exit (Accept, Reject or OutOfBounds) after
-  // consuming the bytes before `stop`. A position rather than a count, so that the
-  // loop need not hold the piece's start (note [pieces]).
-  struct Fed {
-    Then then;
-    const char* stop;  // just past the last byte of the piece that the run consumed
-  };
-
   // A run that has read nothing yet.
   Cursor start() const noexcept;
   // Takes the run at `cursor` over `piece`, making the calls that a run over the
-  // whole text makes while it reads those bytes, and moves `cursor` on. Raises
-  // IndexOutOfBounds for a table without rows, and passes on what handlers raise;
-  // after either, `cursor` is not to be fed again.
+  // whole text makes while it reads those bytes: where it stands after the piece,
+  // or the exit it reached (engine/outcome.h). `stop` is a position rather than a
+  // count, so that the loop need not hold the piece's start (note [pieces]).
+  // Raises IndexOutOfBounds for a table without rows, and passes on what handlers
+  // raise; after either, `cursor` is not to be fed again.
   template <class... Direct>
-  Fed feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
   // Takes the run at `cursor` to its exit at the end of the text, through the
   // steps that read kEndOfInput, and returns that exit: Accept, Reject or
   // OutOfBounds.
   template <class... Direct>
   Then finish(Cursor cursor, CallDirectly<Direct...> = {}) const;
-  // Calls the continuation of `exit` and returns its result; raises
-  // IndexOutOfBounds for an exit that is no continuation's.
-  template <class OnSuccess, class OnFailure>
-    requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-  static std::invoke_result_t<OnSuccess&> conclude(Then exit, OnSuccess&& on_success, OnFailure&& on_failure);
-
   std::size_t rows() const noexcept;
   // Steps per row: one per class of symbols, or kRowWidth for a small table, whose
   // rows are indexed by the symbol itself (note [rows by class]).
@@ -146,15 +133,9 @@ class Program {
   // note [call numbers]
   static constexpr unsigned kEndOfList = 0;     // the entry that ends a list
   static constexpr unsigned kThroughThunk = 1;  // a callee of none of the direct types
-  static constexpr unsigned kFirstDirect = 2;   // then one per direct type and kind
+  static constexpr unsigned kFirstDirect = 2;   // then the places of CallDirectly::types, in order
   static constexpr unsigned kLastCall = 32;     // flag: the last call of its list
   static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
-  // The number of the type at `place` among `types` direct ones, stored as a
-  // Handler or, when it takes the code, as a CharHandler: kFirstDirect past its
-  // index in CallDirectly::types.
-  static constexpr unsigned direct_number(std::size_t place, std::size_t types, bool takes_code) {
-    return kFirstDirect + static_cast<unsigned>(takes_code ? types + place : place);
-  }
 
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
@@ -209,23 +190,14 @@ class Program {
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
-  // Makes `call`, numbered kNumber without its kLastCall flag: inline when the
-  // number is a Direct type's, through the thunk otherwise.
+  // Makes `call`, numbered kNumber without its kLastCall flag: by call_at at its
+  // place among the Direct types, through the thunk below them.
   template <unsigned kNumber, class... Direct>
-  static void call_as(const Call& call, int code) {
-    constexpr std::size_t kTypes = sizeof...(Direct);
-    if constexpr (kNumber >= kFirstDirect && kNumber < kFirstDirect + 2 * kTypes) {
-      constexpr std::size_t place = (kNumber - kFirstDirect) % kTypes;
-      using F = std::tuple_element_t<place, std::tuple<Direct...>>;
-      if constexpr (kNumber == direct_number(place, kTypes, false) && std::is_invocable_v<F&>) {
-        Handler::stored<F>(call.callee)();
-        return;
-      } else if constexpr (kNumber == direct_number(place, kTypes, true) && std::is_invocable_v<F&, int>) {
-        CharHandler::stored<F>(call.callee)(code);
-        return;
-      }
-    }
-    call.thunk(call.callee, code);
+  [[gnu::always_inline]] static void call_as(const Call& call, int code) {
+    if constexpr (kNumber >= kFirstDirect)
+      call_at<kNumber - kFirstDirect, Direct...>(call.callee, static_cast<unsigned>(code));
+    else
+      call.thunk(call.callee, code);
   }
 
   // Makes the calls of `list`, in order. Inlined by force: left to itself, the
@@ -278,29 +250,23 @@ class Program {
                                                                    const unsigned char* at, const unsigned char* end,
                                                                    std::index_sequence<I...> /*places*/) {
     auto in_range = [&]() __attribute__((always_inline)) { return at != end && static_cast<unsigned>(*at) - lo < span; };
-    if (!(stay_directly<Direct, I, sizeof...(Direct)>(call, in_range, at) || ...)) {
+    constexpr std::size_t kTypes = sizeof...(Direct);
+    if (!((stay_at<kTypes + I, Direct...>(call, in_range, at) || stay_at<I, Direct...>(call, in_range, at)) || ...)) {
       do call.thunk(call.callee, *at++);
       while (in_range());
     }
     return at;
   }
-  template <class F, std::size_t I, std::size_t kDirectTypes, class InRange>
-  [[gnu::always_inline]] static bool stay_directly(const Call& call, const InRange& in_range,
-                                                   const unsigned char*& at) {
-    const unsigned number = call.number & ~kLastCall;
-    if constexpr (std::is_invocable_v<F&, int>) {
-      if (number == direct_number(I, kDirectTypes, true)) {
-        F& f = CharHandler::stored<F>(call.callee);
-        do f(*at++);
-        while (in_range());
-        return true;
-      }
-    }
-    if constexpr (std::is_invocable_v<F&>) {
-      if (number == direct_number(I, kDirectTypes, false)) {
-        F& f = Handler::stored<F>(call.callee);
+  // The loop of call_while_in for a callee at `kPlace` among the Direct types
+  // (DirectPlace), when `call` is numbered for that place; false otherwise.
+  template <std::size_t kPlace, class... Direct, class InRange>
+  [[gnu::always_inline]] static bool stay_at(const Call& call, const InRange& in_range, const unsigned char*& at) {
+    using Place = DirectPlace<kPlace, Direct...>;
+    if constexpr (Place::kDirect) {
+      if ((call.number & ~kLastCall) == kFirstDirect + kPlace) {
+        auto& f = Place::stored(call.callee);
         do {
-          f();
+          Place::call(f, *at);
           ++at;
         } while (in_range());
         return true;
@@ -317,7 +283,7 @@ class Program {
   // inlined into a larger caller it kept the row on the stack, which made each step
   // wait for a store and a load.
   template <class Layout, class... Direct>
-  [[gnu::noinline]] Fed feed_rows(const typename Layout::Row*& row, std::string_view piece) const;
+  [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece) const;
   // The steps that read kEndOfInput, from `row` to the exit.
   template <class Layout, class... Direct>
   Then finish_rows(const typename Layout::Row* row) const;
@@ -357,10 +323,11 @@ class Program {
 
 // note [call numbers]
 // Construction numbers each call for the types that the program was built to
-// call directly (CallDirectly): a callee of one of them gets its direct_number,
-// any other callee kThroughThunk, and the last call of a list carries kLastCall
-// besides. A run told those types makes each call by one switch over the number,
-// whose cases inline the handler: one indirect jump per call, and the last call's
+// call directly (CallDirectly): a callee of one of them gets kFirstDirect past its
+// place among CallDirectly::types (direct_place), any other callee kThroughThunk,
+// and the last call of a list carries kLastCall besides. A run told those types
+// makes each call by one switch over the number, whose cases call call_at for the
+// place (engine/callback.h), inlining the handler: one indirect jump per call, and the last call's
 // case leaves the list, so no step tests for the list's end. A run not told of
 // them calls every thunk up to the list's null one.
 
@@ -415,15 +382,14 @@ template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
                                               CallDirectly<Direct...> direct) const {
-  Cursor cursor = start();
-  const Fed fed = feed(cursor, text, direct);
-  return conclude(fed.then == Then::Consume ? finish(cursor, direct) : fed.then, on_success, on_failure);
+  const Fed<Cursor> fed = feed(start(), text, direct);
+  return conclude(fed.then == Then::Consume ? finish(fed.cursor, direct) : fed.then, on_success, on_failure);
 }
 
 inline Program::Cursor Program::start() const noexcept { return Cursor(start_, byte_start_); }
 
 template <class... Direct>
-Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<Direct...> /*direct*/) const {
+Fed<Program::Cursor> Program::feed(Cursor cursor, std::string_view piece, CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
     // Calls are numbered for the types the program was built with, so only those
     // can be called directly.
@@ -436,9 +402,8 @@ Program::Fed Program::feed(Cursor& cursor, std::string_view piece, CallDirectly<
 }
 
 template <class Layout, class... Direct>
-Program::Fed Program::feed_rows(const typename Layout::Row*& cursor, std::string_view piece) const {
+Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::string_view piece) const {
   using LayoutRow = typename Layout::Row;
-  const LayoutRow* row = cursor;
   const std::uint8_t* const classes = classes_;
   const std::size_t width = width_;
   const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
@@ -472,7 +437,7 @@ Program::Fed Program::feed_rows(const typename Layout::Row*& cursor, std::string
       const Then then = then_of(flags);
       if (then != Then::Stay) {
         const bool consumed = (Layout::then(row, column) & kEndsConsumed) != 0;  // note [pieces]
-        return Fed{then, reinterpret_cast<const char*>(at) + (consumed ? 1 : 0)};
+        return {then, Cursor(), at + (consumed ? 1 : 0)};
       }
       row = Layout::next(row, column);
       continue;
@@ -487,8 +452,10 @@ Program::Fed Program::feed_rows(const typename Layout::Row*& cursor, std::string
     ++at;
     row = next;
   }
-  cursor = row;
-  return Fed{Then::Consume, reinterpret_cast<const char*>(end)};
+  if constexpr (std::is_same_v<Layout, ByByte>)
+    return {Then::Consume, Cursor(nullptr, row), end};
+  else
+    return {Then::Consume, Cursor(row, nullptr), end};
 }
 
 template <class... Direct>
@@ -513,22 +480,6 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
     if (then != Then::Consume && then != Then::Stay) return then;
     row = Layout::next(row, end_column);
   }
-}
-
-template <class OnSuccess, class OnFailure>
-  requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-std::invoke_result_t<OnSuccess&> Program::conclude(Then exit, OnSuccess&& on_success, OnFailure&& on_failure) {
-  switch (exit) {
-    case Then::Accept:
-      return on_success();
-    case Then::Reject:
-      return on_failure();
-    case Then::Consume:
-    case Then::Stay:
-    case Then::OutOfBounds:
-      break;
-  }
-  throw IndexOutOfBounds();
 }
 
 }  // namespace tabparse

@@ -34,29 +34,16 @@
 #include <type_traits>
 
 #include "engine/error.h"
-#include "engine/fusion.h"
+#include "engine/outcome.h"
 #include "engine/program.h"
 
 namespace tabparse {
 
-// An exit that a run reached inside a piece.
-template <class Result>
-struct Ended {
-  Result result;         // what the continuation returned
-  std::size_t consumed;  // bytes consumed over every piece fed, this one included
-};
-template <>
-struct Ended<void> {
-  std::size_t consumed;
-};
-
 // The bookkeeping of a run in pieces, the same for every form that can run one.
 // Engine is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
-// `feed(cursor, piece)` (a result with `then`, Then::Consume once the piece is
-// used up or the exit it reached, and `stop`, just past the last byte of the piece
-// consumed), `finish(cursor)` (the exit at the end of the text) and
-// `conclude(exit)` (the continuation's result). ProgramPieces below is the
+// `feed(cursor, piece)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor)` (the
+// exit at the end of the text) and `conclude(exit)` (the continuation's result). ProgramPieces below is the
 // Parser's, GeneratedPieces (engine/generated.h) a generated parser's. A run is a
 // value: a copy goes on from where the original stood, calling the same handlers.
 template <class Engine>
@@ -69,11 +56,10 @@ class ResumableRun {
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the exit, once the run has reached one inside this piece.
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
-    typename Engine::Cursor cursor = take("feed");
-    const auto fed = engine_.feed(cursor, piece);
-    consumed_ += static_cast<std::size_t>(fed.stop - piece.data());
+    const Fed<typename Engine::Cursor> fed = engine_.feed(take("feed"), piece);
+    consumed_ += static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
     if (fed.then == Then::Consume) {
-      cursor_ = cursor;
+      cursor_ = fed.cursor;
       running_ = true;
       return std::nullopt;
     }
@@ -119,12 +105,12 @@ class ProgramPieces {
   explicit ProgramPieces(const P& parser) noexcept : parser_(&parser) {}
 
   Cursor start() const noexcept { return parser_->program().start(); }
-  Program::Fed feed(Cursor& cursor, std::string_view piece) const {
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
     return parser_->program().feed(cursor, piece, typename P::Directly{});
   }
   Then finish(Cursor cursor) const { return parser_->program().finish(cursor, typename P::Directly{}); }
   Result conclude(Then exit) const {
-    return Program::conclude(exit, parser_->success_continuation(), parser_->failure_continuation());
+    return tabparse::conclude(exit, parser_->success_continuation(), parser_->failure_continuation());
   }
 
  private:

@@ -9,21 +9,25 @@
 //                                alt over the list: the linear form of the fold
 //   grammar_probe nested [N]     the same words folded one combinator at a time,
 //                                g = alt(word, g): the same automaton, in quadratic time
+//
+// Exit status 2 on a usage error, 1 when memory runs out, the parser is wrong or
+// the report cannot be written.
 
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/combinators.h"
 #include "engine/parser.h"
+#include "numbers/command_line.h"
 
 namespace {
 
@@ -77,16 +81,22 @@ double peak_bytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-}  // namespace
+constexpr int kUsageError = 2;
+constexpr int kFailed = 1;
 
-int main(int argc, char** argv) {
-  const std::string shape = argc > 1 ? argv[1] : "keywords";
-  const std::size_t count = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 50'000;
-  if ((shape != "keywords" && shape != "list" && shape != "nested") || count == 0) {
-    std::fprintf(stderr, "usage: grammar_probe keywords|list|nested [words > 0]\n");
-    return 2;
-  }
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: grammar_probe [keywords|list|nested] [WORDS]\n"
+               "  builds a parser for WORDS random words (default 50000) joined by alt, and reports its cost\n");
+}
 
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "grammar_probe: %s\n", why.c_str());
+  print_usage(stderr);
+  return kUsageError;
+}
+
+int probe(const std::string& shape, std::size_t count) {
   Words source;
   double started = cpu_seconds();
   Automaton grammar;
@@ -126,8 +136,39 @@ int main(int argc, char** argv) {
   Words again;
   const std::string first = again.next();
   if (!parser(first)) {
-    std::fprintf(stderr, "the parser rejects its first word %s\n", first.c_str());
-    return 1;
+    std::fprintf(stderr, "grammar_probe: the parser rejects its first word %s\n", first.c_str());
+    return kFailed;
   }
-  return 0;
+  return numbers_cli::output_written("grammar_probe") ? 0 : kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  numbers_cli::report_broken_pipes();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      print_usage(stdout);
+      return numbers_cli::output_written("grammar_probe") ? 0 : kFailed;
+    }
+    if (numbers_cli::is_option(argument)) return usage_error("unknown option " + argument);
+  }
+  if (arguments.size() > 2) return usage_error("unexpected argument " + arguments[2]);
+  const std::string shape = arguments.empty() ? "keywords" : arguments[0];
+  if (shape != "keywords" && shape != "list" && shape != "nested")
+    return usage_error("the shape is keywords, list or nested, not '" + shape + "'");
+  std::size_t count = 50'000;
+  if (arguments.size() == 2) {
+    std::string why;
+    const auto words = numbers_cli::parse_count<std::size_t>(arguments[1], why, 1);
+    if (!words) return usage_error("WORDS needs a count of at least 1: " + why);
+    count = *words;
+  }
+  try {
+    return probe(shape, count);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "grammar_probe: out of memory building %zu words\n", count);
+    return kFailed;
+  }
 }

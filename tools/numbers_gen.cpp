@@ -1,129 +1,100 @@
-#include "tools/numbers_gen.h"
+// numbers_gen: writes an input file for numbers_bench and prints the total that
+// the benchmark must report for it.
+//
+//   numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]
 
-#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
 
-namespace numbers_gen {
+#include "numbers/command_line.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 
-// splitmix64: tiny, fast, and its output is fixed by its definition.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
+constexpr int kUsageError = 2;
+constexpr int kWriteError = 1;
 
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
-  // Uniform enough for test data in lo..hi; the modulo bias is far below notice.
-  unsigned between(unsigned lo, unsigned hi) { return lo + static_cast<unsigned>(next() % (hi - lo + 1u)); }
-
- private:
-  std::uint64_t state_;
-};
-
-struct Ranges {
-  bool signs;
-  unsigned int_lo, int_hi;
-  unsigned frac_lo, frac_hi;
-};
-
-Ranges ranges_of(Shape shape) {
-  switch (shape) {
-    case Shape::Mixed:
-      return {true, 1, 6, 1, 4};
-    case Shape::DigitHeavy:
-      return {true, 8, 15, 6, 12};
-    case Shape::Short:
-      return {false, 1, 1, 1, 1};
-  }
-  return {false, 1, 1, 1, 1};
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]\n"
+               "  writes one line of BYTES bytes (default 16000000) and a line end to PATH\n"
+               "  (default numbers_large.txt), and prints the total a run over it gives\n");
 }
 
-// Longest number any shape makes: '-', 15 digits, ',', 12 digits.
-constexpr std::size_t kMaxNumberLength = 1 + 15 + 1 + 12;
-
-// One number's text and the value that add_number adds for it, computed step by
-// step as the handlers do.
-struct Number {
-  std::array<char, kMaxNumberLength> text{};
-  std::size_t length = 0;
-  double value = 0.0;
-
-  void put(char c) { text[length++] = c; }
-};
-
-Number make_number(Random& random, const Ranges& r) {
-  Number n;
-  double sign = 1.0;
-  if (r.signs && random.next() % 2 == 0) {
-    sign = -1.0;
-    n.put('-');
-  }
-  std::uint64_t int_part = 0;
-  const unsigned int_digits = random.between(r.int_lo, r.int_hi);
-  for (unsigned i = 0; i < int_digits; ++i) {
-    // No leading zero in a number of several digits: people do not write one.
-    const unsigned d = (i == 0 && int_digits > 1) ? random.between(1, 9) : random.between(0, 9);
-    n.put(static_cast<char>('0' + d));
-    int_part = int_part * 10u + d;
-  }
-  n.put(',');
-  double frac_part = 0.0;
-  double frac_scale = 0.1;
-  const unsigned frac_digits = random.between(r.frac_lo, r.frac_hi);
-  for (unsigned i = 0; i < frac_digits; ++i) {
-    const unsigned d = random.between(0, 9);
-    n.put(static_cast<char>('0' + d));
-    frac_part = frac_part + static_cast<double>(d) * frac_scale;
-    frac_scale = 0.1 * frac_scale;
-  }
-  n.value = (static_cast<double>(static_cast<std::int64_t>(int_part)) + frac_part) * sign;
-  return n;
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "numbers_gen: %s\n", why.c_str());
+  print_usage(stderr);
+  return kUsageError;
 }
 
 }  // namespace
 
-Line generate(const Options& options) {
-  Line line;
-  line.text.reserve(options.size);
-  Random random(options.seed);
-  const Ranges ranges = ranges_of(options.shape);
-  for (;;) {
-    const Number n = make_number(random, ranges);
-    const std::size_t blank = line.count == 0 ? 0 : 1;
-    if (options.size - line.text.size() < blank + n.length) break;
-    if (blank != 0) line.text.push_back(' ');
-    line.text.append(n.text.data(), n.length);
-    line.total = line.total + n.value;
-    ++line.count;
+int main(int argc, char** argv) {
+  numbers_cli::report_broken_pipes();
+  numbers_gen::Options options;
+  std::string output = "numbers_large.txt";
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      print_usage(stdout);
+      return numbers_cli::output_written("numbers_gen") ? 0 : kWriteError;
+    }
+    if (option != "--seed" && option != "--size" && option != "--shape" && option != "--output")
+      return usage_error((option.starts_with("-") ? "unknown option " : "unexpected argument ") + option);
+    if (i + 1 >= argc) return usage_error("missing value for " + option);
+    const std::string_view value = argv[++i];
+    std::string why;
+    if (option == "--seed") {
+      const auto seed = numbers_cli::parse_count<std::uint64_t>(value, why);
+      if (!seed) return usage_error("--seed needs a number from 0 to 2^64-1: " + why);
+      options.seed = *seed;
+    } else if (option == "--size") {
+      const auto size = numbers_cli::parse_count<std::size_t>(value, why);
+      if (!size) return usage_error("--size needs a byte count: " + why);
+      options.size = *size;
+    } else if (option == "--shape") {
+      const auto shape = numbers_gen::parse_shape(value);
+      if (!shape) return usage_error("--shape needs mixed, digits or short, not '" + std::string(value) + "'");
+      options.shape = *shape;
+    } else {
+      if (value.empty()) return usage_error("--output needs a path");
+      output = value;
+    }
   }
-  // Trailing blanks are read and end nothing: the run stops at the end of the line.
-  line.text.append(options.size - line.text.size(), ' ');
-  return line;
-}
 
-std::string generate_line(const Options& options) { return generate(options).text; }
-
-std::string_view shape_name(Shape shape) {
-  switch (shape) {
-    case Shape::Mixed:
-      return "mixed";
-    case Shape::DigitHeavy:
-      return "digits";
-    case Shape::Short:
-      return "short";
+  numbers_gen::Line line;
+  try {
+    line = numbers_gen::generate(options);
+  } catch (const std::exception& e) {  // a size beyond what memory holds
+    std::fprintf(stderr, "numbers_gen: cannot make a line of %zu bytes: %s\n", options.size, e.what());
+    return kWriteError;
   }
-  return "?";
-}
 
-std::optional<Shape> parse_shape(std::string_view name) {
-  for (Shape s : {Shape::Mixed, Shape::DigitHeavy, Shape::Short})
-    if (shape_name(s) == name) return s;
-  return std::nullopt;
-}
+  std::FILE* file = std::fopen(output.c_str(), "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "numbers_gen: cannot open %s: %s\n", output.c_str(), std::strerror(errno));
+    return kWriteError;
+  }
+  const bool written = std::fwrite(line.text.data(), 1, line.text.size(), file) == line.text.size() &&
+                       std::fputc('\n', file) != EOF;
+  const int write_errno = errno;
+  if (std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "numbers_gen: cannot write %s: %s\n", output.c_str(),
+                 std::strerror(written ? errno : write_errno));
+    return kWriteError;
+  }
 
-}  // namespace numbers_gen
+  const std::string_view shape = numbers_gen::shape_name(options.shape);
+  std::printf("wrote %s: %zu bytes (a line of %zu and LF), %zu numbers, shape %.*s, seed %llu\n", output.c_str(),
+              line.text.size() + 1, line.text.size(), line.count, static_cast<int>(shape.size()), shape.data(),
+              static_cast<unsigned long long>(options.seed));
+  std::printf("expected total: %.17g (%f)\n", line.total, line.total);
+  return numbers_cli::output_written("numbers_gen") ? 0 : kWriteError;
+}

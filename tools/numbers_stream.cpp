@@ -9,7 +9,8 @@
 // continuation, then the seconds of process time that reading and parsing the line
 // took and the rate over the bytes of the line read. Errors are numbers_bench's,
 // with its message and exit status 2: a file that cannot be opened, an empty input,
-// a read that fails. Usage errors print a usage line and exit with status 2.
+// a read that fails, a report that cannot be written. Usage errors print a usage
+// line and exit with status 2.
 
 #include <unistd.h>
 
@@ -20,20 +21,20 @@
 #include <string>
 #include <string_view>
 
-#include "bench/errors.h"
-#include "bench/number_grammar.h"
-#include "bench/read_line.h"
-#include "bench/report.h"
-#include "bench/timing.h"
 #include "engine/error.h"
 #include "engine/parser.h"
-#include "tools/line_pieces.h"
+#include "numbers/command_line.h"
+#include "numbers/errors.h"
+#include "numbers/line_pieces.h"
+#include "numbers/number_grammar.h"
+#include "numbers/read_line.h"
+#include "numbers/report.h"
+#include "numbers/timing.h"
 
 namespace {
 
 using namespace numbers_bench;
 
-constexpr int kFatalStatus = 2;
 constexpr int kUsageStatus = 2;
 constexpr std::size_t kPieceSize = 64 * 1024;
 
@@ -97,13 +98,7 @@ void stream(const char* name) {
   std::size_t line_bytes = 0;
   const double seconds = timed([&] { line_bytes = sum_first_line(parser, fd); });
   report_timing(seconds, rate_of(line_bytes, seconds));
-}
-
-// Output written so far goes out first, then the message; stderr is unbuffered.
-int fatal(const tabparse::Error& error) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "Fatal error: exception %s\n", error.what());
-  return kFatalStatus;
+  write_out();
 }
 
 int usage_error(const std::string& why) {
@@ -121,7 +116,7 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[1];
     if (argument == "--help" || argument == "-h") {
       print_usage(stdout);
-      return 0;
+      return numbers_cli::output_written("numbers_stream") ? 0 : 1;
     }
     if (argument.empty()) return usage_error("an empty FILE name");
     if (argument.starts_with('-') && argument != "-") return usage_error("unknown option " + std::string(argument));
@@ -130,6 +125,7 @@ int main(int argc, char** argv) {
   // Fully buffered, as numbers_bench's: the result line makes no system call.
   static char stdout_buffer[4096];
   std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  numbers_cli::report_broken_pipes();
   try {
     stream(name);
   } catch (const tabparse::Error& error) {

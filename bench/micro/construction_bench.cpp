@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/parser.h"
 #include "engine/program.h"
+#include "numbers/number_grammar.h"
 
 namespace {
 

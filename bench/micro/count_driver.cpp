@@ -5,42 +5,59 @@
 //
 //   count_driver <none|engine|generated|hand> <mixed|digits|short> [bytes]
 //
-// Exits 1 when the sum is not the generator's total, bit for bit.
+// Exits 1 when the sum is not the generator's total, bit for bit, 2 on a usage error.
 
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "bench/micro/hand_loop.h"
-#include "bench/number_grammar.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "generated/numbers_parser.h"
-#include "tools/numbers_gen.h"
+#include "numbers/command_line.h"
+#include "numbers/number_grammar.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 
 double current_total() { return numbers_bench::total; }
 double no_total() { return -1.0; }
 
+constexpr const char* kUsage = "usage: count_driver <none|engine|generated|hand> <mixed|digits|short> [bytes]\n";
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "count_driver: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: count_driver <none|engine|generated|hand> <mixed|digits|short> [bytes]\n");
-    return 2;
+  if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return numbers_cli::output_written("count_driver") ? 0 : 1;
   }
+  for (int i = 1; i < argc; ++i)
+    if (numbers_cli::is_option(argv[i])) return usage_error("unknown option " + std::string(argv[i]));
+  if (argc < 3 || argc > 4) return usage_error("a way, a shape and at most a size");
   const std::string_view way = argv[1];
-  const std::string_view shape_name = argv[2];
-  const numbers_gen::Shape shape = shape_name == "digits" ? numbers_gen::Shape::DigitHeavy
-                                   : shape_name == "short" ? numbers_gen::Shape::Short
-                                                           : numbers_gen::Shape::Mixed;
-  const std::size_t size = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 2'000'000;
+  if (way != "none" && way != "engine" && way != "generated" && way != "hand")
+    return usage_error("no way " + std::string(way));
+  const auto shape = numbers_gen::parse_shape(argv[2]);
+  if (!shape) return usage_error("no shape " + std::string(argv[2]));
+  std::size_t size = 2'000'000;
+  if (argc > 3) {
+    std::string why;
+    const auto bytes = numbers_cli::parse_count<std::size_t>(argv[3], why);
+    if (!bytes) return usage_error("the size needs a byte count: " + why);
+    size = *bytes;
+  }
   const numbers_gen::Line line =
-      numbers_gen::generate({.seed = numbers_gen::kDefaultSeed, .size = size, .shape = shape});
+      numbers_gen::generate({.seed = numbers_gen::kDefaultSeed, .size = size, .shape = *shape});
   // Both parsers are built whatever the way, so that `none` counts their building too.
   const auto parser = tabparse::make_parser(current_total, no_total, numbers_bench::numbers(), numbers_bench::kDirect);
   const auto generated = tabparse::bind_generated<numbers_bench::NumbersParser>(parser);
@@ -51,7 +68,5 @@ int main(int argc, char** argv) {
     total = generated(line.text);
   else if (way == "hand")
     total = numbers_bench::hand_loop(line.text);
-  else if (way != "none")
-    return 2;
   return std::bit_cast<std::uint64_t>(total) == std::bit_cast<std::uint64_t>(line.total) ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "bench/number_grammar.h"
+#include "numbers/number_grammar.h"
 
 namespace numbers_bench {
 

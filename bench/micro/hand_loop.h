@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "bench/number_grammar.h"
+#include "numbers/number_grammar.h"
 
 namespace numbers_bench {
 

@@ -24,12 +24,12 @@
 
 #include "bench/micro/hand_calls.h"
 #include "bench/micro/hand_loop.h"
-#include "bench/number_grammar.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/numbers_parser.h"
-#include "tools/numbers_gen.h"
+#include "numbers/number_grammar.h"
+#include "numbers/numbers_gen.h"
 
 namespace {
 

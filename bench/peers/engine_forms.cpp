@@ -3,12 +3,12 @@
 #include <string>
 
 #include "bench/micro/hand_loop.h"
-#include "bench/number_grammar.h"
 #include "bench/peers/peers.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/numbers_parser.h"
+#include "numbers/number_grammar.h"
 
 namespace numbers_peers {
 

@@ -8,8 +8,8 @@
 // with a different form each round. Only the parse is timed, on the process clock,
 // as numbers_bench times it. Prints, per line, each form's median, minimum and
 // maximum rate and its median's ratio to the hand loop's; a progress line per round
-// goes to standard error. Exit status 1 when a total differs, 2 on a usage or input
-// error.
+// goes to standard error. Exit status 1 when a total differs or the table cannot be
+// written, 2 on a usage or input error.
 
 #include <algorithm>
 #include <bit>
@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "bench/peers/peers.h"
-#include "bench/read_line.h"
-#include "bench/timing.h"
+#include "numbers/command_line.h"
+#include "numbers/read_line.h"
+#include "numbers/timing.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ using numbers_peers::Form;
 
 constexpr int kUsageError = 2;
 constexpr int kWrongTotal = 1;
+constexpr int kWriteError = 1;
 constexpr double kMebibyte = 1048576.0;
 
 struct Input {
@@ -41,12 +43,15 @@ struct Input {
   std::vector<std::vector<double>> seconds;  // per form, one reading per round
 };
 
-int usage_error(const std::string& why) {
-  std::fprintf(stderr,
-               "numbers_peers: %s\n"
+void print_usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: numbers_peers [--rounds N] NAME FILE TOTAL [NAME FILE TOTAL ...]\n"
-               "  TOTAL is the total that numbers_gen printed for FILE\n",
-               why.c_str());
+               "  TOTAL is the total that numbers_gen printed for FILE\n");
+}
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "numbers_peers: %s\n", why.c_str());
+  print_usage(stderr);
   return kUsageError;
 }
 
@@ -88,16 +93,26 @@ void print_table(const Input& in, std::span<const Form> forms, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  numbers_cli::report_broken_pipes();
   int rounds = 9;
   std::vector<Input> inputs;
   for (int i = 1; i < argc;) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      print_usage(stdout);
+      return numbers_cli::output_written("numbers_peers") ? 0 : kWriteError;
+    }
     if (arg == "--rounds") {
-      if (i + 1 >= argc || !parse_whole(argv[i + 1], rounds) || rounds < 1)
-        return usage_error("--rounds needs a whole number of at least 1");
+      if (i + 1 >= argc) return usage_error("missing value for --rounds");
+      std::string why;
+      const auto count = numbers_cli::parse_count<unsigned>(argv[i + 1], why, 1, 1'000'000);
+      if (!count) return usage_error("--rounds needs a whole number of at least 1: " + why);
+      rounds = static_cast<int>(*count);
       i += 2;
       continue;
     }
+    // A NAME may be anything but an option.
+    if (numbers_cli::is_option(arg)) return usage_error("unknown option " + std::string(arg));
     if (i + 2 >= argc) return usage_error("each line needs NAME FILE TOTAL");
     Input in;
     in.name = argv[i];
@@ -149,5 +164,5 @@ int main(int argc, char** argv) {
   }
 
   for (const Input& in : inputs) print_table(in, forms, rounds);
-  return 0;
+  return numbers_cli::output_written("numbers_peers") ? 0 : kWriteError;
 }

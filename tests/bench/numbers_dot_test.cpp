@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/number_grammar.h"
 #include "engine/compile.h"
 #include "engine/dump.h"
+#include "numbers/number_grammar.h"
 
 namespace {
 

@@ -1,55 +1,29 @@
 // The generator's command line: it writes the line and LF it describes, prints the
 // total, and refuses bad options with a usage error.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tools/numbers_gen.h"
+#include "numbers/numbers_gen.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tabparse::testing::ChildOutcome;
+using tabparse::testing::slurp;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-class NumbersGenTool : public ::testing::Test {
+class NumbersGenTool : public tabparse::testing::ProgramDirectory {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("numbers_gen_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  Outcome run(const std::string& arguments) const {
-    const std::string command = "cd '" + dir_.string() + "' && '" NUMBERS_GEN_PATH "' " + arguments + " >out 2>err";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ / "out"), slurp(dir_ / "err")};
-  }
-
-  fs::path dir_;
+  ChildOutcome gen(const std::vector<std::string>& args) const { return run(NUMBERS_GEN_PATH, args); }
 };
 
 TEST_F(NumbersGenTool, WritesTheLineAndPrintsItsTotal) {
-  const Outcome o = run("--seed 9 --size 200 --shape digits --output in.txt");
+  const ChildOutcome o = gen({"--seed", "9", "--size", "200", "--shape", "digits", "--output", "in.txt"});
   ASSERT_EQ(o.status, 0) << o.err;
   const numbers_gen::Line line = numbers_gen::generate({.seed = 9, .size = 200, .shape = numbers_gen::Shape::DigitHeavy});
   EXPECT_EQ(slurp(dir_ / "in.txt"), line.text + "\n");
@@ -60,15 +34,17 @@ TEST_F(NumbersGenTool, WritesTheLineAndPrintsItsTotal) {
 }
 
 TEST_F(NumbersGenTool, DefaultOutputIsTheBenchmarksInput) {
-  ASSERT_EQ(run("--size 10").status, 0);
+  ASSERT_EQ(gen({"--size", "10"}).status, 0);
   EXPECT_EQ(fs::file_size(dir_ / "numbers_large.txt"), 11u);
 }
 
 TEST_F(NumbersGenTool, BadOptionsAreUsageErrors) {
-  for (const char* arguments : {"--size", "--size -1", "--size 12x", "--seed 18446744073709551616", "--shape round",
-                                "--output ''", "--colour red", "stray"}) {
-    SCOPED_TRACE(arguments);
-    const Outcome o = run(arguments);
+  const std::vector<std::vector<std::string>> cases = {
+      {"--size"},           {"--size", "-1"},     {"--size", "12x"}, {"--seed", "18446744073709551616"},
+      {"--shape", "round"}, {"--output", ""}, {"--colour", "red"}, {"stray"}};
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
+    const ChildOutcome o = gen(args);
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(o.err.starts_with("numbers_gen: ")) << o.err;
     EXPECT_NE(o.err.find("usage: numbers_gen"), std::string::npos);
@@ -77,7 +53,7 @@ TEST_F(NumbersGenTool, BadOptionsAreUsageErrors) {
 }
 
 TEST_F(NumbersGenTool, UnwritableOutputFails) {
-  const Outcome o = run("--size 10 --output no/such/dir/x.txt");
+  const ChildOutcome o = gen({"--size", "10", "--output", "no/such/dir/x.txt"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "numbers_gen: cannot open no/such/dir/x.txt: No such file or directory\n");
 }

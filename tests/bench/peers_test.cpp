@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "bench/peers/peers.h"
-#include "tests/bench/totals.h"
-#include "tools/numbers_gen.h"
+#include "numbers/numbers_gen.h"
+#include "tests/numbers/totals.h"
 
 namespace {
 

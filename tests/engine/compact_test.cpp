@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/collapse.h"
 #include "engine/combinators.h"
 #include "engine/compact.h"
@@ -20,6 +19,7 @@
 #include "engine/runner.h"
 #include "engine/tabulate.h"
 #include "tests/engine/random_automata.h"
+#include "tests/engine/run_cases.h"
 
 namespace tabparse::testing {
 namespace {
@@ -81,8 +81,8 @@ TEST(Compact, ClassesAreWhatRowsTellApart) {
   const Case cases[] = {
       // 'a', every other byte, and the end, though the end reads as the others do.
       {"chr", chr('a'), 3},
-      // The digits, ',', '-', ' ', every other byte, and the end.
-      {"numbers", numbers_bench::numbers(), 6},
+      // The digits ('0' and '1'), ',', '-', ' ', every other byte, and the end.
+      {"numbers", logged_numbers(CallLog{}), 6},
       // Each letter, every other byte, and the end.
       {"letters", alt(letters), 28},
       {"two halves", seq(range(0, 127), range(128, 255)), 3},

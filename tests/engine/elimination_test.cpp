@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/collapse.h"
 #include "engine/combinators.h"
 #include "engine/dump.h"
 #include "engine/eliminate.h"
 #include "engine/parser.h"
 #include "engine/tabulate.h"
+#include "tests/engine/run_cases.h"
 #include "tests/engine/trace.h"
 #include "tests/support/literal_elimination.h"
 
@@ -175,10 +175,11 @@ TEST(Elimination, KeptLabelsKeepTheirHandlers) {
   EXPECT_EQ(std::get<Action>(e[4][0].label).handler, f);
 }
 
-// The benchmark's grammar: 45 states shrink to 12 in 33 passes, and the one-sweep
-// elimination agrees with the passes.
-TEST(Elimination, BenchmarkGrammar) {
-  Automaton a = numbers_bench::numbers();
+// A grammar of the benchmark's shape: 45 states shrink to 12 in 33 passes, and the
+// one-sweep elimination agrees with the passes.
+TEST(Elimination, NumbersGrammar) {
+  const Automaton numbers = logged_numbers(CallLog{});
+  Automaton a = numbers;
   ASSERT_EQ(a.size(), 45u);
   int passes = 0;
   while (const auto hit = literal::find_first_epsilon(a)) {
@@ -187,7 +188,7 @@ TEST(Elimination, BenchmarkGrammar) {
   }
   EXPECT_EQ(passes, 33);
   EXPECT_EQ(a.size(), 12u);
-  EXPECT_EQ(dump(eliminate_epsilons(numbers_bench::numbers())), dump(a));
+  EXPECT_EQ(dump(eliminate_epsilons(numbers)), dump(a));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <tuple>
 
-#include "bench/number_grammar.h"
 #include "engine/compile.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
@@ -27,8 +26,8 @@ std::string emit(const TransitionTable& table, EmitOptions options = {}) {
 }
 
 TEST(Emit, SameTableSameBytes) {
-  const Calls a;
-  const Calls b;  // other handlers of the same names and types
+  const CallLog a;
+  const CallLog b;  // other handlers of the same names and types
   const TransitionTable first = expand(compile(logged_numbers(a)));
   const TransitionTable second = expand(compile(logged_numbers(b)));
   EmitOptions options;
@@ -38,7 +37,7 @@ TEST(Emit, SameTableSameBytes) {
 }
 
 TEST(Emit, LeavesOutRowsNoRunReaches) {
-  const Calls c;
+  const CallLog c;
   const CharHandler f = c.char_handler("f");
   TransitionTable t = blank_table(6, {f.handle()});
   set_row(t, 0, stay(2), {{'a', consume_call(f, 3)}});
@@ -83,7 +82,7 @@ TEST(Emit, ProfileMarksLikelyTests) {
 }
 
 TEST(Emit, RestrictIsAnOption) {
-  const Calls c;
+  const CallLog c;
   const TransitionTable t = expand(compile(logged_number(c)));
   EmitOptions options;
   EXPECT_NE(emit(t, options).find("__restrict"), std::string::npos);
@@ -152,7 +151,7 @@ using NumbersCode = std::tuple_element_t<0, generated_cases::All>;
 static_assert(NumbersCode::index == 0);
 
 TEST(Bind, RefusesAnotherTable) {
-  const Calls c;
+  const CallLog c;
   const LoggedParser other(&success, &failure, generated_cases()[1].build(c));
   try {
     bind_generated<NumbersCode::code>(other);
@@ -167,7 +166,7 @@ TEST(Bind, RefusesAnotherTable) {
 // One step that calls another handler of the same type, named otherwise: the
 // message names its state and symbol and both handlers.
 TEST(Bind, RefusesAnotherHandler) {
-  const Calls c;
+  const CallLog c;
   TransitionTable table = generated_cases()[0].build(c);
   const CharHandler other = c.char_handler("other");
   table.callees.push_back(other.handle());
@@ -188,7 +187,7 @@ TEST(Bind, RefusesAnotherHandler) {
   EXPECT_TRUE(replaced);
 }
 
-// Calls `f` with the emitted case named `name`.
+// CallLog `f` with the emitted case named `name`.
 template <class F>
 void with_case(const std::string& name, F f) {
   bool found = false;
@@ -209,7 +208,7 @@ void with_case(const std::string& name, F f) {
 TEST(Bind, RefusesOtherDirectTypes) {
   with_case("direct number", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
-    const Calls c;
+    const CallLog c;
     const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
     EXPECT_NO_THROW(bind_generated<Code>(LoggedParser(&success, &failure, table)));
     EXPECT_THROW(bind_generated<Code>(Parser<std::string (*)(), std::string (*)()>(&success, &failure, table)),
@@ -227,7 +226,7 @@ TEST(Bind, RefusesOtherDirectTypes) {
 }
 
 TEST(Bind, RefusesAnExtraRow) {
-  const Calls c;
+  const CallLog c;
   TransitionTable table = generated_cases()[0].build(c);
   table.rows.push_back(table.rows.back());
   try {
@@ -241,7 +240,7 @@ TEST(Bind, RefusesAnExtraRow) {
 
 // The bound parser holds the handlers and continuations: it outlives its Parser.
 TEST(Bind, OutlivesTheParser) {
-  const Calls c;
+  const CallLog c;
   auto parser = std::make_unique<LoggedParser>(&success, &failure, generated_cases()[0].build(c));
   const auto generated = bind_generated<NumbersCode::code>(*parser);
   const Log expected = record(c, [&] { return (*parser)("-1,0 1,"); });
@@ -255,7 +254,7 @@ TEST(Bind, OutlivesTheParser) {
 TEST(Bind, HoldsHandlerNamesWhole) {
   with_case("handler names with every byte", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
-    const Calls c;
+    const CallLog c;
     const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
     EXPECT_NO_THROW(bind_generated<Code>(LoggedParser(&success, &failure, table)));
     const CharHandler other = c.char_handler(std::string("a\0c\xff\"\\?", 8));
@@ -276,7 +275,7 @@ TEST(Bind, HoldsHandlerNamesWhole) {
 // The printed plan, whole: a changed decision (placement, a stay loop, a group's
 // order or calls, a base) shows as a changed text.
 TEST(EmitPlan, PrintsTheSmallPlan) {
-  const Calls c;
+  const CallLog c;
   EmitOptions options;
   options.profile = "aab aab b";
   const CompactTable table = compile(seq(many(then_do(chr_with('a', c.direct_char_handler("a")), c.handler("h"))),
@@ -316,52 +315,6 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
             "state 4: calls c2, then failure\n");
 }
 
-TEST(EmitPlan, PrintsNumbers) {
-  EmitOptions options;
-  options.profile = "-12,5 3,25 0,1 -7,0 12,75 1,5 2,0 -3,3 44,1 5,5";
-  EXPECT_EQ(print_plan(compile(numbers_bench::numbers()), numbers_bench::kDirect.types, options),
-            "small plan (flatten), callees: c0 reset_total (direct 7), c1 add_number (direct 2), c2 set_positive (direct 5), c3 set_negative (direct 14), c4 start_int (direct 3), c5 add_int_digit (direct 8), c6 start_frac (direct 4), c7 add_frac_digit (direct 9)\n"
-            "6 classes; rows in the order written:\n"
-            "state 0:\n"
-            "  test '-': calls c0 c3, then state 7 (taken 1)\n"
-            "  test ' ': calls c0, then state 4 (taken 0)\n"
-            "  test ',': calls c0 c2 c4, then state 10 (taken 0)\n"
-            "  test '0'..'9': calls c0 c2 c4 c5, then state 8 (taken 0)\n"
-            "  else 0..31 '!'..'+' '.'..'/' ':'..255: calls c0 c2 c4, then success (taken 0)\n"
-            "state 7:\n"
-            "  test '0'..'9': calls c4 c5, then state 8 (taken 3)\n"
-            "  test ',': calls c4, then state 10 (taken 0)\n"
-            "  else 0..'+' '-'..'/' ':'..255: calls c4, then success (taken 0)\n"
-            "state 8:\n"
-            "  test ',': then state 10 (taken 10)\n"
-            "  stay '0'..'9': calls c5, then state 8 (taken 3)\n"
-            "  else 0..'+' '-'..'/' ':'..255: then success (taken 0)\n"
-            "state 10:\n"
-            "  test '0'..'9': calls c6 c7, then state 11 (taken 10)\n"
-            "  test ' ': calls c6 c1, then state 4 (taken 0)\n"
-            "  stay ',': calls c6 c1 c2 c4, then state 10 (taken 0)\n"
-            "  test '-': calls c6 c1 c3, then state 7 (taken 0)\n"
-            "  else 0..31 '!'..'+' '.'..'/' ':'..255: calls c6 c1 c2 c4, then success (taken 0)\n"
-            "state 11:\n"
-            "  test ' ': calls c1, then state 4 (taken 9)\n"
-            "  stay '0'..'9': calls c7, then state 11 (taken 2)\n"
-            "  test ',': calls c1 c2 c4, then state 10 (taken 0)\n"
-            "  test '-': calls c1 c3, then state 7 (taken 0)\n"
-            "  else 0..31 '!'..'+' '.'..'/' ':'..255: calls c1 c2 c4, then success (taken 0)\n"
-            "state 4:\n"
-            "  test '0'..'9': calls c2 c4 c5, then state 8 (taken 7)\n"
-            "  test '-': calls c3, then state 7 (taken 2)\n"
-            "  stay ' ': then state 4 (taken 0)\n"
-            "  test ',': calls c2 c4, then state 10 (taken 0)\n"
-            "  else 0..31 '!'..'+' '.'..'/' ':'..255: calls c2 c4, then success (taken 0)\n"
-            "at the end of the text:\n"
-            "state 0: calls c0 c2 c4, then success\n"
-            "state 4: calls c2 c4, then success\n"
-            "state 7: calls c4, then success\n"
-            "state 8: then success\n"
-            "state 10: calls c6 c1 c2 c4, then success\n"
-            "state 11: calls c1 c2 c4, then success\n");
-}
 
 }  // namespace
 }  // namespace tabparse

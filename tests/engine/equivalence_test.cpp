@@ -11,20 +11,10 @@
 
 #include "engine/combinators.h"
 #include "tests/engine/trace.h"
+#include "tests/support/texts.h"
 
 namespace tabparse::testing {
 namespace {
-
-std::vector<std::string> all_texts(const std::string& alphabet, std::size_t max_length) {
-  std::vector<std::string> texts{""};
-  for (std::size_t begin = 0, end = 1, length = 1; length <= max_length; ++length) {
-    for (std::size_t i = begin; i < end; ++i)
-      for (char c : alphabet) texts.push_back(texts[i] + c);
-    begin = end;
-    end = texts.size();
-  }
-  return texts;
-}
 
 struct Grammar {
   const char* name;
@@ -93,7 +83,7 @@ const std::vector<Grammar>& grammars() {
 }
 
 TEST(Equivalence, CompiledParserMatchesTheReferenceOnAllShortTexts) {
-  const std::vector<std::string> texts = all_texts("ab-z", 4);
+  const std::vector<std::string> texts = texts_over("ab-z", 4);
   ASSERT_EQ(texts.size(), 1u + 4u + 16u + 64u + 256u);
   for (const Grammar& g : grammars()) {
     SCOPED_TRACE(g.name);

@@ -37,7 +37,7 @@ using GeneratedDirect = CallDirectly<Logged>;
 
 struct GeneratedCase {
   std::string name;
-  std::function<TransitionTable(const Calls&)> build;  // may raise a tabparse::Error
+  std::function<TransitionTable(const CallLog&)> build;  // may raise a tabparse::Error
   std::string alphabet;
   std::string profile;  // the emitter's option
   bool restrict_text = true;
@@ -50,7 +50,7 @@ struct GeneratedCase {
 // The collapsed table at full width that make_parser builds from `a`.
 inline TransitionTable compiled(const Automaton& a) { return expand(compile(a)); }
 
-inline TransitionTable random_table(std::uint32_t seed, const Calls& c) {
+inline TransitionTable random_table(std::uint32_t seed, const CallLog& c) {
   std::mt19937 rng(seed);
   auto below = [&rng](std::uint32_t bound) { return static_cast<int>(rng() % bound); };
   const auto rows = static_cast<std::size_t>(1 + below(6));
@@ -89,17 +89,17 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     std::vector<GeneratedCase> cases;
     for (const GrammarCase& g : grammar_cases()) {
       const std::string alphabet(g.alphabet);
-      cases.push_back({std::string("grammar ") + g.name, [build = g.build](const Calls& c) { return compiled(build(c)); },
+      cases.push_back({std::string("grammar ") + g.name, [build = g.build](const CallLog& c) { return compiled(build(c)); },
                        alphabet, alphabet + alphabet + alphabet.substr(0, 1), cases.size() % 2 == 0});
       cases.push_back({std::string("uncollapsed ") + g.name,
-                       [build = g.build](const Calls& c) { return tabulate(eliminate_epsilons(build(c))); }, alphabet,
+                       [build = g.build](const CallLog& c) { return tabulate(eliminate_epsilons(build(c))); }, alphabet,
                        "", true});
     }
     for (const HandMade& h : hand_made_cases())
       cases.push_back({std::string("hand-made ") + h.name, h.build, std::string("ab\0\xff", 4), "", true});
 
     cases.push_back({"direct number",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        const Automaton sign =
                            optional_else(chr_with('-', c.direct_char_handler("neg")), c.handler("pos"));
                        const Automaton digits =
@@ -109,12 +109,12 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                      },
                      std::string("01,-\0", 5), "01,-01,", true});
     cases.push_back({"direct stay range of a Handler",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        return compiled(seq(many(then_do(chr('a'), c.direct_handler("h"))), chr('b')));
                      },
                      "ab", "aaab", false});
     cases.push_back({"throwing handlers",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        const Automaton item =
                            alt(range_with('0', '1', c.direct_throwing("d", '1')), chr_with('b', c.throwing("t", 'b')));
                        return compiled(many_after(c.handler("m"), then_do(item, c.direct_handler("after"))));
@@ -123,7 +123,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // then_do nested 40 deep: after 'a', a chain of 40 StayCalls, cut twice at
     // kMaxFusedCalls; mixed direct and not.
     cases.push_back({"StayCall chain past the fusion cap",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        Automaton chain = chr_with('a', c.direct_char_handler("a"));
                        for (int i = 0; i < static_cast<int>(3 * kMaxFusedCalls) - 8; ++i)
                          chain = then_do(chain, i % 3 == 0 ? c.handler("t") : c.direct_handler("d"));
@@ -131,7 +131,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                      },
                      "ab", "", true});
     cases.push_back({"StayCall chain past the fusion cap at the end",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        const Handler g = c.direct_handler("g");
                        TransitionTable t = blank_table(3 + kMaxFusedCalls + 4, {g.handle()});
                        set_row(t, 0, consume(3), {{kEndOfInput, stay_call(g, 3)}});
@@ -142,7 +142,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                      },
                      "ab", "", true});
     cases.push_back({"ConsumeCall at the end, round a cycle",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        const CharHandler f = c.direct_char_handler("f");
                        TransitionTable t = blank_table(4, {f.handle()});
                        set_row(t, 0, consume(3), {{kEndOfInput, consume_call(f, 3)}});
@@ -155,7 +155,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // most of them.
     for (const std::size_t flatten_rows : {std::size_t{256}, std::size_t{2}})
       cases.push_back({flatten_rows < 256 ? "many groups in a row, written large" : "many groups in a row",
-                       [](const Calls& c) {
+                       [](const CallLog& c) {
                          std::vector<Automaton> items;
                          for (std::string_view word : {"ab", "ac", "ba", "cab", "cb", "d", "e", "f", "g", "hh"}) {
                            std::vector<Automaton> chars;
@@ -171,7 +171,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // A keyword set joined by alt, written large: rows that differ from others in a
     // letter or two, calls at the end of the text, handlers through thunks.
     cases.push_back({"keywords written large",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        std::vector<Automaton> items;
                        for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"}) {
                          std::vector<Automaton> chars;
@@ -183,16 +183,16 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                      },
                      "abcd ,", "abc cab abc ", false, 4});
     cases.push_back({"handler names with every byte",
-                     [](const Calls& c) {
+                     [](const CallLog& c) {
                        return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),
                                                 chr_with('b', c.direct_char_handler(std::string("\0", 1))))));
                      },
                      "abc", "", true});
-    cases.push_back({"empty table", [](const Calls&) { return TransitionTable{}; }, "a", "", true});
+    cases.push_back({"empty table", [](const CallLog&) { return TransitionTable{}; }, "a", "", true});
 
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed),
-                       [seed](const Calls& c) {
+                       [seed](const CallLog& c) {
                          auto handler = [&c, seed](const std::string& n) {
                            return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
                          };
@@ -206,7 +206,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // Random grammars in the large form: every row goes on to a base where one is near.
     for (std::uint32_t seed = 1; seed <= 8; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed) + ", written large",
-                       [seed](const Calls& c) {
+                       [seed](const CallLog& c) {
                          auto handler = [&c, seed](const std::string& n) {
                            return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
                          };
@@ -219,7 +219,7 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0});
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
       cases.push_back({"random table " + std::to_string(seed),
-                       [seed](const Calls& c) { return random_table(seed, c); }, std::string("ab\0\xff", 4),
+                       [seed](const CallLog& c) { return random_table(seed, c); }, std::string("ab\0\xff", 4),
                        seed % 3 == 0 ? "abba" : "", seed % 2 == 1});
     return cases;
   }();

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::string all;
     const std::vector<GeneratedCase>& cases = generated_cases();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-      const Calls calls;
+      const CallLog calls;
       TransitionTable table;
       try {
         table = cases[i].build(calls);

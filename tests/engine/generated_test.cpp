@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -18,16 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "engine/runner.h"
 #include "generated/cases.h"
-#include "generated/numbers_parser.h"
 #include "tests/engine/splits.h"
-#include "tests/support/reference_sum.h"
-#include "tools/numbers_gen.h"
 
 namespace tabparse {
 namespace {
@@ -51,7 +46,7 @@ template <class Case>
 void expect_same_runs() {
   const GeneratedCase& c = generated_cases()[Case::index];
   SCOPED_TRACE(c.name);
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = c.build(calls);
   const LoggedParser parser(&success, &failure, table);
   const auto generated = bind_generated<typename Case::code>(parser);
@@ -79,7 +74,7 @@ template <class Case>
 void expect_same_runs_in_pieces() {
   const GeneratedCase& c = generated_cases()[Case::index];
   SCOPED_TRACE(c.name);
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = c.build(calls);
   const LoggedParser parser(&success, &failure, table);
   const auto generated = bind_generated<typename Case::code>(parser);
@@ -112,7 +107,7 @@ TEST(Generated, LeavesOutOnlyWhatCannotBeEmitted) {
     if (emitted.contains(i)) continue;
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.name.rfind("random ", 0), 0u) << "a fixed case was left out";
-    const Calls calls;
+    const CallLog calls;
     bool refused = false;
     try {
       const TransitionTable table = c.build(calls);
@@ -122,55 +117,6 @@ TEST(Generated, LeavesOutOnlyWhatCannotBeEmitted) {
       refused = true;  // the table cannot be built
     }
     EXPECT_TRUE(refused);
-  }
-}
-
-// The benchmark's grammar, emitted by the build's tabparse_generate_parser: the
-// same totals, bit for bit, as the Parser and the engine-free reference.
-TEST(Generated, NumbersTotalsAreBitExact) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  const auto generated = bind_generated<numbers_bench::NumbersParser>(parser);
-  auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 11, .size = 50'000, .shape = shape});
-    EXPECT_EQ(bits(generated(line.text)), bits(line.total));
-    EXPECT_EQ(bits(parser(line.text)), bits(line.total));
-    EXPECT_EQ(bits(testing::reference_sum(line.text)), bits(line.total));
-  }
-  for (const std::string_view text : {"", "-", "1,", "-0,5 x", "12,5-3,25  7,125,", "9223372036854775808,5"})
-    EXPECT_EQ(bits(generated(text)), bits(testing::reference_sum(text))) << "'" << text << "'";
-}
-
-// The generated numbers parser fed a line in pieces of 1, 3 and 65536 bytes: the
-// same total, bit for bit; a line whose last item reaches no comma ends inside a
-// piece, at that item.
-TEST(Generated, NumbersInPiecesAreBitExact) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  const auto generated = bind_generated<numbers_bench::NumbersParser>(parser);
-  auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
-  auto cut = [](std::string_view text, std::size_t size) {
-    testing::Pieces pieces;
-    for (std::size_t at = 0; at < text.size(); at += size) pieces.push_back(text.substr(at, size));
-    return pieces;
-  };
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 12, .size = 150'000, .shape = shape});
-    const std::string stopped = line.text + " 12 7,5";  // "12 " reaches no comma: the run ends at the blank
-    for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{65536}}) {
-      SCOPED_TRACE(size);
-      testing::PieceEnd end;
-      EXPECT_EQ(bits(testing::run_in_pieces(generated, cut(line.text, size), end)), bits(line.total));
-      EXPECT_FALSE(end.in_a_piece);
-      EXPECT_EQ(bits(testing::run_in_pieces(generated, cut(stopped, size), end)), bits(line.total));
-      EXPECT_TRUE(end.in_a_piece);
-      testing::PieceEnd program_end;
-      (void)testing::run_in_pieces(parser, {stopped}, program_end);
-      EXPECT_EQ(end.consumed, program_end.consumed);
-    }
   }
 }
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/dump.h"
 #include "engine/error.h"
 #include "engine/parser.h"
+#include "tests/engine/run_cases.h"
 #include "tests/engine/trace.h"
 
 namespace tabparse::testing {
@@ -185,9 +185,10 @@ TEST(Malformed, EmptyAutomatonFailsWhenRun) {
 
 TEST(Malformed, GrammarsWithoutSuchCyclesCompile) {
   const Handler r([] {}, "r");
+  const CallLog calls;
   const Automaton grammars[] = {
-      numbers_bench::numbers(),
-      numbers_bench::number(),
+      logged_numbers(calls),
+      logged_number(calls),
       seq(chr('a'), chr('b')),
       many1(chr('a')),
       many1_after(f, chr('a')),

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -20,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/eliminate.h"
 #include "engine/parser.h"
@@ -31,8 +29,6 @@
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/instrument.h"
-#include "tests/support/reference_sum.h"
-#include "tools/numbers_gen.h"
 
 namespace tabparse {
 namespace {
@@ -42,7 +38,7 @@ using namespace tabparse::testing;
 // Over a compact table, as a Parser builds it: the Program from the compact form,
 // `run` over its full form.
 template <class... Direct>
-void expect_same_runs(const CompactTable& compact_table, const Calls& calls, std::string_view alphabet,
+void expect_same_runs(const CompactTable& compact_table, const CallLog& calls, std::string_view alphabet,
                       std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
   const Program program(compact_table, CallDirectly<Direct...>::types);
   const TransitionTable table = expand(compact_table);
@@ -59,7 +55,7 @@ void expect_same_runs(const CompactTable& compact_table, const Calls& calls, std
 // (tests/engine/splits.h), against `run`. Every split of one text ends alike: in
 // the same piece's position, or at finish.
 template <class... Direct>
-void expect_same_runs(const TransitionTable& table, const Calls& calls, std::string_view alphabet,
+void expect_same_runs(const TransitionTable& table, const CallLog& calls, std::string_view alphabet,
                       std::size_t max_length = 4, CallDirectly<Direct...> direct = {}) {
   const Program program(table, CallDirectly<Direct...>::types);
   const Parser<std::string (*)(), std::string (*)(), Direct...> parser(success, failure, table);
@@ -84,7 +80,7 @@ void expect_same_runs(const TransitionTable& table, const Calls& calls, std::str
 class ProgramMatchesRun : public ::testing::TestWithParam<GrammarCase> {};
 
 TEST(Program, LargeTablesAreIndexedByClass) {
-  const Calls calls;
+  const CallLog calls;
   const auto& cases = grammar_cases();
   const auto wide = std::find_if(cases.begin(), cases.end(), [](const GrammarCase& c) {
     return std::string_view(c.name) == "numbers behind a wide alt";
@@ -96,20 +92,20 @@ TEST(Program, LargeTablesAreIndexedByClass) {
 }
 
 TEST_P(ProgramMatchesRun, OnCompiledTable) {
-  const Calls calls;
+  const CallLog calls;
   expect_same_runs(compile(GetParam().build(calls)), calls, GetParam().alphabet);
 }
 
 // Every consuming step calls a handler here, so ConsumeCall Ops carry the runs.
 TEST_P(ProgramMatchesRun, OnInstrumentedTable) {
-  const Calls calls;
+  const CallLog calls;
   const testing::Instrumented counted = testing::instrument(GetParam().build(calls));
   expect_same_runs(compile(counted.automaton), calls, GetParam().alphabet);
 }
 
 // Without collapse the table holds plain Stays to inner rows, which fusion follows.
 TEST_P(ProgramMatchesRun, OnUncollapsedTable) {
-  const Calls calls;
+  const CallLog calls;
   expect_same_runs(tabulate(eliminate_epsilons(GetParam().build(calls))), calls, GetParam().alphabet);
 }
 
@@ -128,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Grammars, ProgramMatchesRun, ::testing::ValuesIn(gramma
 class ProgramMatchesRunOnHandMade : public ::testing::TestWithParam<HandMade> {};
 
 TEST_P(ProgramMatchesRunOnHandMade, ExhaustivelyToLengthFour) {
-  const Calls calls;
+  const CallLog calls;
   expect_same_runs(GetParam().build(calls), calls, std::string_view("ab\0\xff", 4));
 }
 
@@ -139,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, ProgramMatchesRunOnHandMade, ::testing::ValuesI
 // with handlers of other types in one step, in chains longer than one step holds,
 // and when a handler throws.
 TEST(Program, DirectCallsMatchRun) {
-  const Calls c;
+  const CallLog c;
   const CallDirectly<Logged> direct;
   const Automaton sign = optional_else(chr_with('-', c.direct_char_handler("neg")), c.handler("pos"));
   const Automaton digits = many_after(c.direct_handler("int"), range_with('0', '1', c.direct_char_handler("dig")));
@@ -199,7 +195,7 @@ TEST(Program, RejectsAStepWithAnEmptyHandler) {
 
 // A copy runs on its own after the original is gone: offsets, not pointers.
 TEST(Program, CopyOutlivesTheOriginal) {
-  const Calls calls;
+  const CallLog calls;
   auto original = std::make_unique<Program>(compile(logged_numbers(calls)));
   const Program copy = *original;
   original.reset();
@@ -211,7 +207,7 @@ TEST(Program, CopyOutlivesTheOriginal) {
 // Fusion is bounded: a long chain of handlers is split, so the program stays
 // linear in the table, and the calls still come in order.
 TEST(Program, LongChainsAreSplit) {
-  const Calls calls;
+  const CallLog calls;
   const TransitionTable table = expand(compile(nested_then_do(calls, 200)));
   const Program program(table);
   EXPECT_LE(program.fused_calls(), table.rows.size() * Program::kMaxFusedCalls);
@@ -242,7 +238,7 @@ struct Numbered {
 template <int... I>
 void expect_each_direct_type_called_as_itself(std::integer_sequence<int, I...> /*types*/) {
   static_assert(sizeof...(I) == kMaxDirectTypes);
-  const Calls c;
+  const CallLog c;
   auto item = [&c](auto type) {
     constexpr int i = decltype(type)::value;
     const std::string name(1, static_cast<char>('a' + i));
@@ -258,24 +254,6 @@ void expect_each_direct_type_called_as_itself(std::integer_sequence<int, I...> /
 
 TEST(Program, EveryDirectTypeIsCalledAsItself) {
   expect_each_direct_type_called_as_itself(std::make_integer_sequence<int, static_cast<int>(kMaxDirectTypes)>{});
-}
-
-// The benchmark's own grammar and handlers: the same total, bit for bit, as the
-// reference runner and the engine-free reference sum.
-TEST(Program, NumbersTotalsAreBitExact) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers());
-  const auto direct = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 7, .size = 20'000, .shape = shape});
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(direct(line.text)), std::bit_cast<std::uint64_t>(line.total));
-    const double fast = parser(line.text);
-    const double slow = run([] { return numbers_bench::total; }, [] { return -1.0; }, parser.table(), line.text);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(slow));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(testing::reference_sum(line.text)));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(fast), std::bit_cast<std::uint64_t>(line.total));
-  }
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // A Parser's run fed in pieces, as a caller sees it: where a run that ends early
-// stopped, the results of every kind of continuation, the refusal of a run that
-// has ended, and the benchmark's grammar over long lines in pieces of every size.
+// stopped, the results of every kind of continuation, and the refusal of a run
+// that has ended (the benchmark's grammar in pieces: tests/numbers/forms_test.cpp).
 // That the calls and endings match one run over the whole text, for every split,
 // is checked with the Program's tests (program_test.cpp).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,31 +15,19 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"
-#include "tools/numbers_gen.h"
+#include "tests/support/texts.h"
 
 namespace tabparse {
 namespace {
 
 bool accept() { return true; }
 bool reject() { return false; }
-
-std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_length) {
-  std::vector<std::string> texts{""};
-  for (std::size_t from = 0, length = 1; length <= max_length; ++length) {
-    const std::size_t to = texts.size();
-    for (std::size_t i = from; i < to; ++i)
-      for (char c : alphabet) texts.push_back(texts[i] + c);
-    from = to;
-  }
-  return texts;
-}
 
 // The bytes consumed in all, reported by feed or counted at finish, are where the
 // model's own run stops: grammars that accept or reject before the end of a text.
@@ -53,7 +40,7 @@ TEST(ResumableRun, ConsumedIsWhereTheReferenceStops) {
   };
   for (std::size_t g = 0; g < grammars.size(); ++g) {
     const auto parser = make_parser(accept, reject, grammars[g]);
-    for (const std::string& text : texts_over("ab-", 4)) {
+    for (const std::string& text : testing::texts_over("ab-", 4)) {
       const testing::ReferenceResult ref = testing::reference_run(grammars[g], text);
       for (const testing::Pieces& pieces : testing::splits_of(text)) {
         testing::PieceEnd end;
@@ -193,40 +180,6 @@ TEST(ResumableRun, ACopyGoesOnFromWhereItWasMade) {
   ASSERT_TRUE(copy_ended.has_value());
   EXPECT_TRUE(copy_ended->result);
   EXPECT_EQ(copy_ended->consumed, 3u);
-}
-
-// The benchmark's grammar, its handlers called directly: long lines of each shape
-// in pieces of many sizes sum to the whole run's total, bit for bit, and a line
-// that stops early stops at the same byte however it is cut.
-TEST(ResumableRun, NumbersInPiecesOfEverySize) {
-  const auto parser = make_parser([] { return numbers_bench::total; }, [] { return -1.0; }, numbers_bench::numbers(),
-                                  numbers_bench::kDirect);
-  auto in_pieces = [&parser](std::string_view line, std::size_t size, std::size_t& consumed) {
-    auto run = parser.start();
-    for (std::size_t at = 0; at < line.size(); at += size) {
-      if (auto ended = run.feed(line.substr(at, std::min(size, line.size() - at)))) {
-        consumed = ended->consumed;
-        return ended->result;
-      }
-    }
-    consumed = run.consumed();
-    return run.finish();
-  };
-  for (const numbers_gen::Shape shape :
-       {numbers_gen::Shape::Mixed, numbers_gen::Shape::DigitHeavy, numbers_gen::Shape::Short}) {
-    const numbers_gen::Line line = numbers_gen::generate({.seed = 11, .size = 100'000, .shape = shape});
-    const std::string early = line.text.substr(0, line.text.rfind(' ', 50'000)) + " 1,5 - 2,5";
-    const double early_total = parser(early);
-    for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65536}}) {
-      std::size_t consumed = 0;
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(line.text, size, consumed)),
-                std::bit_cast<std::uint64_t>(line.total));
-      EXPECT_EQ(consumed, line.text.size());
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(in_pieces(early, size, consumed)),
-                std::bit_cast<std::uint64_t>(early_total));
-      EXPECT_EQ(consumed, early.size() - 4) << "stops before the '-' that reaches no comma";
-    }
-  }
 }
 
 }  // namespace

@@ -18,72 +18,14 @@
 #include "engine/error.h"
 #include "engine/symbol.h"
 #include "engine/tables.h"
+#include "tests/support/call_log.h"
+#include "tests/support/texts.h"
 
 namespace tabparse::testing {
 
-// Handler calls in order, each as name or name(symbol), then how the run ended.
-using Log = std::vector<std::string>;
-
-// Stops a run that would otherwise go round a cycle for ever.
-struct Exhausted : std::runtime_error {
-  Exhausted() : std::runtime_error("call budget exhausted") {}
-};
-
-// What a handler of Calls raises when it is called with the code it throws on.
-struct HandlerError : std::runtime_error {
-  explicit HandlerError(const std::string& name) : std::runtime_error(name + " threw") {}
-};
-
-// What every handler of Calls does: logs its name, with the code when it gets one,
-// and throws HandlerError after logging a call with `throw_on`.
-// As a type of its own, a run can be told to call it directly (CallDirectly<Logged>);
-// Calls' plain handlers wrap it in a lambda, a type that no run calls directly.
-struct Logged {
-  std::shared_ptr<Log> log;
-  std::string name;
-  std::size_t budget;
-  int throw_on = -1;  // a code, or -1: never
-  void operator()() const { append(name); }
-  void operator()(int code) const {
-    append(name + "(" + show_symbol(code) + ")");
-    if (code == throw_on) throw HandlerError(name);
-  }
-  void append(std::string entry) const {
-    log->push_back(std::move(entry));
-    if (log->size() > budget) throw Exhausted();
-  }
-};
-
-class Calls {
- public:
-  Handler direct_handler(const std::string& name) const { return Handler(Logged{log_, name, kBudget}, name); }
-  CharHandler direct_char_handler(const std::string& name) const {
-    return CharHandler(Logged{log_, name, kBudget}, name);
-  }
-  Handler handler(const std::string& name) const {
-    return Handler([logged = Logged{log_, name, kBudget}] { logged(); }, name);
-  }
-  CharHandler char_handler(const std::string& name) const {
-    return CharHandler([logged = Logged{log_, name, kBudget}](int code) { logged(code); }, name);
-  }
-  // Handlers that throw HandlerError when called with `code`, directly and not.
-  CharHandler direct_throwing(const std::string& name, int code) const {
-    return CharHandler(Logged{log_, name, kBudget, code}, name);
-  }
-  CharHandler throwing(const std::string& name, int code) const {
-    return CharHandler([logged = Logged{log_, name, kBudget, code}](int c) { logged(c); }, name);
-  }
-  Log& log() const { return *log_; }
-  Logged logged(const std::string& name) const { return Logged{log_, name, kBudget}; }
-
- private:
-  static constexpr std::size_t kBudget = 2000;
-  std::shared_ptr<Log> log_ = std::make_shared<Log>();
-};
-
 // What one run did: its calls, then "success", "failure" or the error it raised.
 template <class Runner>
-inline Log record(const Calls& calls, Runner&& runner) {
+inline Log record(const CallLog& calls, Runner&& runner) {
   calls.log().clear();
   try {
     calls.log().push_back(runner());
@@ -100,35 +42,22 @@ inline Log record(const Calls& calls, Runner&& runner) {
 inline std::string success() { return "success"; }
 inline std::string failure() { return "failure"; }
 
-// Every text of length 0..max_length over `alphabet`, each followed in its buffer by
-// a byte that would change the outcome if a run read past the end.
-inline std::vector<std::string> texts_over(std::string_view alphabet, std::size_t max_length) {
-  std::vector<std::string> texts{""};
-  for (std::size_t from = 0, length = 1; length <= max_length; ++length) {
-    const std::size_t to = texts.size();
-    for (std::size_t i = from; i < to; ++i)
-      for (char c : alphabet) texts.push_back(texts[i] + c);
-    from = to;
-  }
-  return texts;
-}
-
 // Grammars whose runs call handlers at every kind of step: on entry, on failure, on
 // success, with each consumed character, and in long chains that consume nothing.
 struct GrammarCase {
   const char* name;
-  std::function<Automaton(const Calls&)> build;
+  std::function<Automaton(const CallLog&)> build;
   std::string_view alphabet;
 };
 
-inline Automaton logged_number(const Calls& c) {
+inline Automaton logged_number(const CallLog& c) {
   const Automaton sign = optional_else(chr_with('-', c.char_handler("neg")), c.handler("pos"));
   const Automaton int_digits = many_after(c.handler("int"), range_with('0', '1', c.char_handler("idig")));
   const Automaton frac_digits = many_after(c.handler("frac"), range_with('0', '1', c.char_handler("fdig")));
   return seq(seq(seq(sign, int_digits), chr(',')), frac_digits);
 }
 
-inline Automaton logged_numbers(const Calls& c) {
+inline Automaton logged_numbers(const CallLog& c) {
   return many_after(c.handler("reset"), then_do(seq(many(chr(' ')), logged_number(c)), c.handler("add")));
 }
 
@@ -140,14 +69,14 @@ inline std::string numbered(std::string prefix, int i) {
 }
 
 // then_do nested `depth` times: accepting 'a' calls depth handlers in a row.
-inline Automaton nested_then_do(const Calls& c, int depth) {
+inline Automaton nested_then_do(const CallLog& c, int depth) {
   Automaton a = chr_with('a', c.char_handler("a"));
   for (int i = 0; i < depth; ++i) a = then_do(a, c.handler(numbered("t", i)));
   return a;
 }
 
 // many_after nested `depth` times: entering calls depth handlers before the first read.
-inline Automaton nested_many_after(const Calls& c, int depth) {
+inline Automaton nested_many_after(const CallLog& c, int depth) {
   Automaton a = seq(chr('b'), chr_with('a', c.char_handler("a")));
   for (int i = 0; i < depth; ++i) a = many_after(c.handler(numbered("m", i)), seq(chr('a'), a));
   return a;
@@ -157,48 +86,48 @@ inline const std::vector<GrammarCase>& grammar_cases() {
   static const std::vector<GrammarCase> all = {
       {"numbers", logged_numbers, std::string_view("01,- \0x", 7)},
       {"number", logged_number, std::string_view("0,-\0", 4)},
-      {"chr_with", [](const Calls& c) { return chr_with('a', c.char_handler("f")); }, "ab"},
-      {"chr(0), chr(255)", [](const Calls&) { return seq(chr(0), chr(255)); }, std::string_view("\0\xff" "a", 3)},
+      {"chr_with", [](const CallLog& c) { return chr_with('a', c.char_handler("f")); }, "ab"},
+      {"chr(0), chr(255)", [](const CallLog&) { return seq(chr(0), chr(255)); }, std::string_view("\0\xff" "a", 3)},
       {"range_with(128..255)",
-       [](const Calls& c) { return many1(range_with(128, 255, c.char_handler("hi"))); },
+       [](const CallLog& c) { return many1(range_with(128, 255, c.char_handler("hi"))); },
        std::string_view("\x80\xff\x7f\0", 4)},
       {"alt of seqs",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          return alt(seq(chr_with('a', c.char_handler("g")), chr('b')), seq(chr('a'), chr_with('b', c.char_handler("h"))));
        },
        "abc"},
       {"many1_after, optional_else",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          return many1_after(c.handler("f"), seq(optional_else(chr('a'), c.handler("e")), chr_with('b', c.char_handler("b"))));
        },
        "ab"},
       // Rows whose staying steps run without the table (Program's stay range): split
       // between two handlers, calling two handlers at each step, and covering every code.
       {"stay ranges split by handler",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const Automaton low = range_with('0', '4', c.char_handler("low"));
          return seq(many(alt(low, range_with('5', '9', c.char_handler("high")))), chr(';'));
        },
        "059;"},
       {"stay range of two calls",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          return seq(many(then_do(range_with('0', '9', c.char_handler("d")), c.handler("t"))), chr(';'));
        },
        "09;"},
       {"stay range of every code",
-       [](const Calls& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
+       [](const CallLog& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
        std::string_view("\0a\xff", 3)},
       // Enough rows that the Program indexes them by class, not by byte.
       {"numbers behind a wide alt",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          return seq(alt(std::vector<Automaton>(24, seq(chr('x'), chr_with('y', c.char_handler("y"))))),
                     logged_numbers(c));
        },
        std::string_view("01,- \0xy", 9)},
-      {"then_do x3", [](const Calls& c) { return nested_then_do(c, 3); }, "ab"},
+      {"then_do x3", [](const CallLog& c) { return nested_then_do(c, 3); }, "ab"},
       // Chains longer than one Op holds.
-      {"then_do x40", [](const Calls& c) { return nested_then_do(c, 40); }, "ab"},
-      {"many_after x40", [](const Calls& c) { return nested_many_after(c, 40); }, "ab"},
+      {"then_do x40", [](const CallLog& c) { return nested_then_do(c, 40); }, "ab"},
+      {"many_after x40", [](const CallLog& c) { return nested_many_after(c, 40); }, "ab"},
   };
   return all;
 }
@@ -225,14 +154,14 @@ inline void set_row(TransitionTable& table, std::size_t row, Step fallback, std:
 
 struct HandMade {
   const char* name;
-  std::function<TransitionTable(const Calls&)> build;
+  std::function<TransitionTable(const CallLog&)> build;
 };
 
 inline const std::vector<HandMade>& hand_made_cases() {
   static const std::vector<HandMade> all = {
       // Consumes, then enters a state that is not a row: raises after the call.
       {"consume past the last row",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const CharHandler f = c.char_handler("f");
          TransitionTable t = blank_table(4, {f.handle()});
          set_row(t, 0, stay(2), {{'a', consume_call(f, 3)}, {'b', consume(7)}});
@@ -240,7 +169,7 @@ inline const std::vector<HandMade>& hand_made_cases() {
          return t;
        }},
       {"negative targets",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const Handler g = c.handler("g");
          TransitionTable t = blank_table(3, {g.handle()});
          set_row(t, 0, stay_call(g, -1), {{'a', consume(-5)}, {'b', stay(-1)}});
@@ -248,7 +177,7 @@ inline const std::vector<HandMade>& hand_made_cases() {
        }},
       // Column 256 consuming: the handler receives 256 and later reads stay at 256.
       {"consuming at the end",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const CharHandler f = c.char_handler("f");
          const Handler g = c.handler("g");
          TransitionTable t = blank_table(5, {f.handle(), g.handle()});
@@ -259,7 +188,7 @@ inline const std::vector<HandMade>& hand_made_cases() {
        }},
       // A cycle of StayCalls that a run reaches: the budget ends both runs alike.
       {"reachable StayCall cycle",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const Handler g = c.handler("g");
          const Handler h = c.handler("h");
          TransitionTable t = blank_table(5, {g.handle(), h.handle()});
@@ -270,7 +199,7 @@ inline const std::vector<HandMade>& hand_made_cases() {
        }},
       // A cycle no run reaches: building the program must still end.
       {"unreachable cycles",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const Handler g = c.handler("g");
          TransitionTable t = blank_table(6, {g.handle()});
          set_row(t, 0, stay(2), {{'a', consume(1)}});
@@ -281,7 +210,7 @@ inline const std::vector<HandMade>& hand_made_cases() {
        }},
       // Rows 1 and 2 hold anything; state 0 restarts without rewinding.
       {"exits and restarts",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const CharHandler f = c.char_handler("f");
          TransitionTable t = blank_table(3, {f.handle()});
          set_row(t, 0, stay(1), {{'a', consume_call(f, 0)}, {'b', consume(2)}});
@@ -289,14 +218,14 @@ inline const std::vector<HandMade>& hand_made_cases() {
          return t;
        }},
       {"NUL and high bytes",
-       [](const Calls& c) {
+       [](const CallLog& c) {
          const CharHandler f = c.char_handler("f");
          TransitionTable t = blank_table(4, {f.handle()});
          set_row(t, 0, stay(2), {{0, consume_call(f, 3)}, {255, consume_call(f, 0)}});
          set_row(t, 3, stay(2), {{0, consume(1)}, {kEndOfInput, stay(1)}});
          return t;
        }},
-      {"one row", [](const Calls&) {
+      {"one row", [](const CallLog&) {
          TransitionTable t = blank_table(1, {});
          set_row(t, 0, stay(2), {{'a', consume(1)}, {'b', consume(0)}});
          return t;

@@ -20,28 +20,11 @@
 #include "engine/automaton.h"
 #include "engine/parser.h"
 #include "engine/symbol.h"
+#include "tests/support/call_log.h"
 #include "tests/support/instrument.h"
 #include "tests/support/reference.h"
 
 namespace tabparse::testing {
-
-// Handlers that append their calls to one shared log: a Handler as its name, a
-// CharHandler as name(symbol).
-class CallLog {
- public:
-  Handler handler(const std::string& name) const {
-    return Handler([calls = calls_, name] { calls->push_back(name); }, name);
-  }
-  CharHandler char_handler(const std::string& name) const {
-    return CharHandler([calls = calls_, name](int code) { calls->push_back(name + "(" + show_symbol(code) + ")"); },
-                       name);
-  }
-  const std::vector<std::string>& calls() const { return *calls_; }
-  std::vector<std::string> take() { return std::exchange(*calls_, {}); }
-
- private:
-  std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
-};
 
 struct Trace {
   bool accepted = false;

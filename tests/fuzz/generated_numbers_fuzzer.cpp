@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "bench/number_grammar.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "generated/numbers_parser.h"
+#include "numbers/number_grammar.h"
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"
 

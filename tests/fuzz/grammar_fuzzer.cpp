@@ -56,7 +56,7 @@ std::string describe(const Ending& e) {
   // inside the standard library, a false positive.
   if (e.position) (s += " at ") += std::to_string(*e.position);
   s += ", calls:";
-  for (const Call& c : e.trace) (((s += ' ') += std::to_string(c.handler)) += '/') += std::to_string(c.code);
+  for (const std::string& call : e.trace) (s += ' ') += call;
   return s;
 }
 
@@ -103,7 +103,7 @@ void check_against_reference(const Automaton& a, const Recorders& recorders, con
     fail("instrumenting changed whether the grammar compiles: " + refused.value_or("ok") + " vs " +
          refused_counted.value_or("ok"));
 
-  Trace& trace = *recorders.trace;
+  Trace& trace = recorders.log.log();
   for (std::string_view text : texts) {
     trace.clear();
     const testing::ReferenceResult ref = testing::reference_run(a, text);

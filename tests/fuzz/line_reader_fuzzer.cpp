@@ -15,9 +15,9 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "bench/errors.h"
-#include "bench/read_line.h"
 #include "engine/error.h"
+#include "numbers/errors.h"
+#include "numbers/read_line.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "bench/number_grammar.h"
 #include "engine/parser.h"
+#include "numbers/number_grammar.h"
 #include "tests/fuzz/check.h"
 #include "tests/support/reference_sum.h"
 

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/number_grammar.h"
 #include "engine/error.h"
 #include "engine/parser.h"
+#include "numbers/number_grammar.h"
 #include "tests/fuzz/automaton_decoder.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
@@ -105,7 +105,7 @@ void check_grammar(ByteReader& in) {
   } catch (const IndexOutOfBounds&) {
     return;
   }
-  Trace& trace = *recorders.trace;
+  Trace& trace = recorders.log.log();
   const int count = 1 + in.below(kMaxTexts);
   for (int t = 0; t < count; ++t) {
     const std::vector<std::size_t> points = decode_points(in);

@@ -1,25 +1,22 @@
 #pragma once
-// Handlers for fuzzed grammars: each one records its calls, in order, in a trace
-// shared by all of them, so that two runs can be compared call for call.
+// Handlers for fuzzed grammars: four of each kind, h0..h3 and c0..c3, all logging
+// into one CallLog, so that two runs can be compared call for call.
 
-#include <memory>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/callback.h"
+#include "tests/support/call_log.h"
 
 namespace tabparse::fuzz {
 
-struct Call {
-  int handler;  // which recorder was called
-  int code;     // the character a CharHandler received; -1 for a Handler
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-using Trace = std::vector<Call>;
+using Trace = testing::Log;
 
 struct Recorders {
-  std::shared_ptr<Trace> trace = std::make_shared<Trace>();
+  // No budget: a fuzzed run makes as many calls as its text and grammar call for.
+  testing::CallLog log{std::numeric_limits<std::size_t>::max()};
   std::vector<Handler> handlers;
   std::vector<CharHandler> char_handlers;
 };
@@ -30,10 +27,9 @@ inline Recorders make_recorders() {
   for (int id = 0; id < kEach; ++id) {
     // Names built by appending: g++ 12 at -O3 warns (-Wrestrict) about
     // `"h" + std::to_string(id)` inside the standard library, a false positive.
-    std::string number = std::to_string(id);
-    r.handlers.emplace_back([trace = r.trace, id] { trace->push_back({id, -1}); }, std::string("h").append(number));
-    r.char_handlers.emplace_back([trace = r.trace, id](int code) { trace->push_back({kEach + id, code}); },
-                                 std::string("c").append(number));
+    const std::string number = std::to_string(id);
+    r.handlers.push_back(r.log.handler(std::string("h").append(number)));
+    r.char_handlers.push_back(r.log.char_handler(std::string("c").append(number)));
   }
   return r;
 }

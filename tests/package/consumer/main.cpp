@@ -9,6 +9,12 @@
 #include "generated/integers_parser.h"
 #include "grammar.h"
 
+// The engine's include path offers the engine's headers and nothing else of its tree.
+#if __has_include("numbers/number_grammar.h") || __has_include("bench/peers/peers.h") || \
+    __has_include("tests/support/reference.h")
+#error "the engine's include path offers more than the engine's headers"
+#endif
+
 int main() {
   using namespace tabparse;
   Sums sums;

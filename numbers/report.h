@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "engine/error.h"
+
 namespace numbers_bench {
 
 // "Ok! Result = %f\n" with `total` as the run left it.
@@ -16,5 +18,17 @@ void report_fail();
 double rate_of(std::size_t bytes, double seconds);
 // " %f s, %f MB/s", with no line end.
 void report_timing(double seconds, double rate);
+
+// Writes out standard output, which holds both reports. Raises SysError with the
+// system's text when it cannot (a full disk, a closed pipe): a result that is lost
+// ends the program as any other error does, never as a success.
+void write_out();
+
+// The status of a program that an error ended.
+inline constexpr int kFatalStatus = 2;
+// The end of a program on an error that nothing handled: output written so far goes
+// out first (a failure to write it is ignored here), then "Fatal error: exception
+// %s\n" with the error's text on standard error. Returns kFatalStatus.
+int fatal(const tabparse::Error& error);
 
 }  // namespace numbers_bench

@@ -1,6 +1,6 @@
 #pragma once
 // The first line of a text that arrives in pieces, cut as the benchmark program
-// reads its line (bench/read_line.h): the bytes before the first LF, less one CR
+// reads its line (numbers/read_line.h): the bytes before the first LF, less one CR
 // directly before that LF; the whole text when it holds no LF. A CR at the end of
 // a piece may be that CR, which only the next byte tells, so it is held back until
 // then. Holds nothing but that one CR: the line may be as long as it likes.

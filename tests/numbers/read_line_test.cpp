@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/errors.h"
-#include "bench/read_line.h"
 #include "engine/error.h"
+#include "numbers/errors.h"
+#include "numbers/read_line.h"
 
 namespace {
 

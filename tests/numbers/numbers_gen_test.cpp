@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/bench/totals.h"
+#include "numbers/numbers_gen.h"
+#include "tests/numbers/totals.h"
 #include "tests/support/reference_sum.h"
-#include "tools/numbers_gen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/line_pieces.h"
+#include "numbers/line_pieces.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "bench/number_grammar.h"
+#include "numbers/number_grammar.h"
 
 #include "engine/combinators.h"
 

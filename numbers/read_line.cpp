@@ -1,11 +1,11 @@
-#include "bench/read_line.h"
+#include "numbers/read_line.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "bench/errors.h"
 #include "engine/error.h"
+#include "numbers/errors.h"
 
 namespace numbers_bench {
 

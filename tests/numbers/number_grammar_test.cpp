@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/number_grammar.h"
 #include "engine/dump.h"
 #include "engine/parser.h"
-#include "tests/bench/totals.h"
+#include "numbers/number_grammar.h"
+#include "tests/numbers/totals.h"
 #include "tests/support/reference_sum.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/number_grammar.h"
 #include "engine/parser.h"
+#include "numbers/number_grammar.h"
 
 namespace numbers_bench::testing {
 

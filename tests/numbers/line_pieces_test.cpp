@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/read_line.h"
-#include "tools/line_pieces.h"
+#include "numbers/line_pieces.h"
+#include "numbers/read_line.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -51,13 +52,7 @@ std::string line_in_pieces(const std::string& text, std::size_t cuts) {
 }
 
 TEST(FirstLinePieces, EveryCutOfEveryShortTextGivesTheWholeTextsLine) {
-  std::vector<std::string> texts{""};
-  for (std::size_t from = 0, length = 1; length <= 6; ++length) {
-    const std::size_t to = texts.size();
-    for (std::size_t i = from; i < to; ++i)
-      for (char c : std::string_view("\r\na")) texts.push_back(texts[i] + c);
-    from = to;
-  }
+  const std::vector<std::string> texts = tabparse::testing::texts_over("\r\na", 6);
   for (std::size_t i = 1; i < texts.size(); ++i) {  // the empty text has no line
     const std::string& text = texts[i];
     const std::string expected = line_read_whole(text);
