@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 work=$build/large-grammars
 mkdir -p "$work"
-cmake --build "$build" --target large_emit tabparse_engine large_grammars >/dev/null
+[[ -n ${NO_BUILD:-} ]] || cmake --build "$build" --target large_emit tabparse_engine large_grammars >/dev/null
 
 # "seconds MB" of a command's user+system CPU and peak resident memory.
 measure() {

@@ -31,7 +31,7 @@ ctest --test-dir build-asan --output-on-failure
 # Fuzzing: libFuzzer with the same sanitizers; new inputs go to a scratch corpus so
 # that the repository's seeds stay as they are. A crash leaves its input in
 # build-fuzz/artifacts/<fuzzer>/ and fails the script.
-fuzzers=(grammar_fuzzer numbers_fuzzer line_reader_fuzzer pieces_fuzzer generated_numbers_fuzzer)
+fuzzers=(grammar_fuzzer numbers_fuzzer line_reader_fuzzer pieces_fuzzer generated_numbers_fuzzer generated_pieces_fuzzer)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTABPARSE_BUILD_FUZZERS=ON -DTABPARSE_BUILD_TESTS=OFF -DTABPARSE_BUILD_BENCH=OFF -DTABPARSE_WERROR=ON
 cmake --build build-fuzz --target "${fuzzers[@]}"
