@@ -43,4 +43,6 @@ Automaton range_with(CharCode lo, CharCode hi, CharHandler f) {
   return accept_or_reject(CharRangeAction{lo.value(), hi.value(), std::move(f)});
 }
 
+Automaton end_of_input() { return accept_or_reject(AtEnd{}); }
+
 }  // namespace tabparse

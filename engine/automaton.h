@@ -3,7 +3,8 @@
 // carry character ranges, fallbacks, forwarding moves and semantic actions.
 //
 // Selection rule, in a state s at character code c (0..255, or kEndOfInput):
-//   1. among the range transitions covering c, the last one in s's order wins;
+//   1. among the range transitions covering c, the last one in s's order wins
+//      (AtEnd is one that covers kEndOfInput alone);
 //   2. else the last default transition (Otherwise, Epsilon, Action) of s;
 //   3. else nothing is defined for c.
 // A state other than 0 that holds an Epsilon is a forwarding state: entering it
@@ -43,8 +44,9 @@ struct CharRangeAction {  // consume a character in lo..hi, calling handler(c) f
 struct Action {  // default: call handler(), keep the position
   Handler handler;
 };
+struct AtEnd {};  // at the end of the text alone: keep the position (no range covers the end)
 
-using Label = std::variant<Otherwise, Epsilon, CharRange, CharRangeAction, Action>;
+using Label = std::variant<Otherwise, Epsilon, CharRange, CharRangeAction, Action, AtEnd>;
 
 struct Transition {
   Label label;
@@ -85,5 +87,8 @@ Automaton chr(CharCode c);                                      // accepts c, co
 Automaton range(CharCode lo, CharCode hi);                      // accepts lo..hi, consuming it
 Automaton chr_with(CharCode c, CharHandler f);                  // as chr, calling f(c) first
 Automaton range_with(CharCode lo, CharCode hi, CharHandler f);  // as range, calling f(c) first
+// Accepts at the end of the text and rejects before any byte, consuming nothing:
+// seq(g, end_of_input()) rejects a text with anything after g, at its first byte.
+Automaton end_of_input();
 
 }  // namespace tabparse

@@ -78,6 +78,7 @@ std::string dump(const Label& label) {
       return "CharRangeAction(" + show_range(r.lo, r.hi) + ", " + name_of(r.handler.name()) + ")";
     }
     std::string operator()(const Action& a) const { return "Action(" + name_of(a.handler.name()) + ")"; }
+    std::string operator()(const AtEnd&) const { return "AtEnd"; }
   } visitor;
   return std::visit(visitor, label);
 }

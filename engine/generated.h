@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
 #include "engine/outcome.h"
@@ -87,6 +88,7 @@ class GeneratedParser {
                                       std::to_string(sizeof...(Direct)));
     callees_ = match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
     owners_ = table.callees();
+    table_ = std::make_shared<const CompactTable>(table);
   }
 
   Result operator()(std::string_view text) const {
@@ -100,6 +102,14 @@ class GeneratedParser {
     return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(*this));
   }
 
+  // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
+  // it consumed, and a diagnosis from the Parser's table, which no handler sees.
+  Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(*table_, text); }
+
+  // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
+  const CompactTable& compact_table() const noexcept { return *table_; }
+
  private:
   template <class>
   friend class GeneratedPieces;
@@ -108,6 +118,7 @@ class GeneratedParser {
   OnFailure on_failure_;
   std::vector<const CalleeBase*> callees_;                // in the order of Code::kCallees
   std::vector<std::shared_ptr<const CalleeBase>> owners_;  // keeps them alive
+  std::shared_ptr<const CompactTable> table_;
 };
 
 // How a bound generated parser runs in pieces: through the generated loop, entered

@@ -18,6 +18,7 @@
 #include "engine/callback.h"
 #include "engine/compact.h"
 #include "engine/compile.h"
+#include "engine/diagnose.h"
 #include "engine/program.h"
 #include "engine/resumable.h"
 #include "engine/tables.h"
@@ -112,6 +113,11 @@ class Parser {
   ResumableRun<ProgramPieces<Parser>> start() const noexcept {
     return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(*this));
   }
+
+  // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
+  Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
+  // Where a run over `text` stopped and why; calls no handler (engine/diagnose.h).
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(table_, text); }
 
   // The collapsed table at full width, for dumps and the reference run: computed
   // anew on each call, since a run needs only the compact one.

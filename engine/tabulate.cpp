@@ -49,8 +49,8 @@ SymbolClasses classes_cut_by(std::span<const State> states) {
 }
 
 // The selection rule of automaton.h, over classes: each range over the classes it
-// covers, later ranges over earlier ones, then the last default wherever no range
-// wrote (a negative target counts as unwritten).
+// covers (AtEnd over kEndOfInput's), later ranges over earlier ones, then the last
+// default wherever no range wrote (a negative target counts as unwritten).
 void tabulate_row(const State& state, const SymbolClasses& classes, std::vector<Step>& row) {
   row.assign(classes.count, kUndefinedStep);
   Step fallback = kUndefinedStep;
@@ -68,6 +68,7 @@ void tabulate_row(const State& state, const SymbolClasses& classes, std::vector<
                    [&](const Otherwise&) { fallback = Step{Move::Stay, t.target, nullptr}; },
                    [&](const Epsilon&) { fallback = Step{Move::Stay, t.target, nullptr}; },
                    [&](const Action& a) { fallback = Step{Move::StayCall, t.target, a.handler.callee()}; },
+                   [&](const AtEnd&) { row[classes.end_class()] = Step{Move::Stay, t.target, nullptr}; },
                },
                t.label);
   }

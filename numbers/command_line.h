@@ -23,7 +23,9 @@ inline bool is_option(std::string_view argument) {
 template <std::unsigned_integral T>
 std::optional<T> parse_count(std::string_view text, std::string& why, T min = 0,
                              T max = std::numeric_limits<T>::max()) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  // Appended: g++ 12 at -O3 warns (-Wrestrict) about "'" + std::string(text), a false positive.
+  std::string quoted(1, '\'');
+  quoted.append(text).push_back('\'');
   const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
   if (!digits) {
     const bool negative = text.size() > 1 && text[0] == '-' &&

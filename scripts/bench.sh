@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmark program in Release and runs it in the repository root on
-# numbers_large.txt, generating that file first if there is none.
+# numbers_large.txt, generating that file first if there is none. JOBS (default:
+# the number of processors) limits the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+jobs=${JOBS:-$(nproc)}
+bash scripts/install-deps.sh build
 
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-  -DTABPARSE_BUILD_TESTS=OFF -DTABPARSE_BUILD_BENCH=ON >/dev/null
-cmake --build build-release --target numbers_bench numbers_gen_tool
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 
 if [[ ! -e numbers_large.txt ]]; then
   build-release/tools/numbers_gen --output numbers_large.txt

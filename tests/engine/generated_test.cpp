@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/diagnose.h"
 #include "engine/emit.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
@@ -91,6 +92,49 @@ void expect_same_runs_in_pieces() {
       ASSERT_EQ(end.consumed, program_end.consumed) << "'" << text << "' in " << pieces.size() << " pieces";
     }
   }
+}
+
+// parse and diagnose give what the Parser's give: the generated loop's count, and
+// a diagnosis of the table it was bound to.
+template <class Case>
+void expect_same_diagnoses() {
+  const GeneratedCase& c = generated_cases()[Case::index];
+  SCOPED_TRACE(c.name);
+  const CallLog calls;
+  const TransitionTable table = c.build(calls);
+  const LoggedParser parser(&success, &failure, table);
+  const auto generated = bind_generated<typename Case::code>(parser);
+  for (const std::string& text : texts_over(c.alphabet, 3)) {
+    std::size_t program_consumed = 0;
+    std::size_t generated_consumed = 0;
+    const Log program = record(calls, [&] {
+      auto ended = parser.parse(text);
+      program_consumed = ended.consumed;
+      return ended.result;
+    });
+    const Log actual = record(calls, [&] {
+      auto ended = generated.parse(text);
+      generated_consumed = ended.consumed;
+      return ended.result;
+    });
+    ASSERT_EQ(actual, program) << "'" << text << "'";
+    ASSERT_EQ(generated_consumed, program_consumed) << "'" << text << "'";
+    // Hand-made tables raise where their runs do (or, round a cycle, where runs
+    // would never end), for both alike.
+    auto diagnosis = [&](const auto& p) -> std::string {
+      try {
+        const Diagnosis d = p.diagnose(text);
+        return d.message() + " at " + std::to_string(d.offset);
+      } catch (const Error& e) {
+        return e.what();
+      }
+    };
+    ASSERT_EQ(diagnosis(generated), diagnosis(parser)) << "'" << text << "'";
+  }
+}
+
+TEST(Generated, ParsesAndDiagnosesAsTheParser) {
+  std::apply([](auto... cases) { (expect_same_diagnoses<decltype(cases)>(), ...); }, generated_cases::All{});
 }
 
 TEST(Generated, RunsInPiecesAsInOne) {

@@ -64,21 +64,23 @@ class RandomAutomata {
   Automaton primitive() {
     const int lo = symbol();
     const int hi = below(4) == 0 ? lo - 1 : symbol();  // now and then an empty range
-    switch (below(5)) {
+    switch (below(6)) {
       case 0: return chr(lo);
       case 1: return range(lo, hi);
       case 2: return chr_with(lo, char_handler());
       case 3: return range_with(lo, hi, char_handler());
+      case 4: return end_of_input();
       default: return below(8) == 0 ? single(Epsilon{}) : chr(lo);  // a bare head breaks the layout
     }
   }
 
   Label label() {
-    switch (below(5)) {
+    switch (below(6)) {
       case 0: return Otherwise{};
       case 1: return Epsilon{};
       case 2: return CharRange{symbol(), symbol()};
       case 3: return CharRangeAction{symbol(), symbol(), char_handler()};
+      case 4: return AtEnd{};
       default: return Action{handler()};
     }
   }

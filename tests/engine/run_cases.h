@@ -16,6 +16,7 @@
 
 #include "engine/combinators.h"
 #include "engine/error.h"
+#include "engine/keywords.h"
 #include "engine/symbol.h"
 #include "engine/tables.h"
 #include "tests/support/call_log.h"
@@ -128,6 +129,21 @@ inline const std::vector<GrammarCase>& grammar_cases() {
       // Chains longer than one Op holds.
       {"then_do x40", [](const CallLog& c) { return nested_then_do(c, 40); }, "ab"},
       {"many_after x40", [](const CallLog& c) { return nested_many_after(c, 40); }, "ab"},
+      // The end of the text as a grammar's own step: after a repetition, as a
+      // choice, and with handlers on either side of it.
+      {"end_of_input",
+       [](const CallLog& c) {
+         const Automaton end = then_do(end_of_input(), c.handler("end"));
+         return seq(many(chr_with('a', c.char_handler("a"))), alt(optional_else(end, c.handler("not")), chr('b')));
+       },
+       "abc"},
+      // Words that share beginnings, one a prefix of another, behind a repetition.
+      {"keywords",
+       [](const CallLog& c) {
+         const Automaton words = keywords({{"ab", c.handler("ab")}, {"abc", c.direct_handler("abc")}, {"b"}, {"ba"}});
+         return seq(many(seq(words, chr(' '))), end_of_input());
+       },
+       "abc "},
   };
   return all;
 }

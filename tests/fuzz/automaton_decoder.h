@@ -6,7 +6,7 @@
 // targets outside the automaton.
 //
 // Two things are never built, because the table (by its documented rule) and the
-// model then differ on purpose, not by fault: a range whose target is negative,
+// model then differ on purpose, not by fault: a range (AtEnd too) whose target is negative,
 // and a forwarding Epsilon whose target is negative (ranges into it would resolve
 // to a negative target). Tabulation counts a negative target as "no step here" and
 // lets the default fill the entry, where the model would take the range and fail.
@@ -42,7 +42,7 @@ inline Automaton decode_automaton(ByteReader& in, const Recorders& recorders) {
     State& state = a[static_cast<std::size_t>(s)];
     const int count = in.below(kMaxTransitions + 1);
     for (int k = 0; k < count; ++k) {
-      switch (in.below(5)) {
+      switch (in.below(6)) {
         case 0: state.push_back({Otherwise{}, any_target()}); break;
         case 1: state.push_back({Epsilon{}, s == kStartState ? any_target() : non_negative_target()}); break;
         case 2: {
@@ -58,6 +58,7 @@ inline Automaton decode_automaton(ByteReader& in, const Recorders& recorders) {
           state.push_back({CharRangeAction{lo, hi, std::move(f)}, non_negative_target()});
           break;
         }
+        case 4: state.push_back({AtEnd{}, non_negative_target()}); break;
         default: {
           Handler f = handler();
           state.push_back({Action{std::move(f)}, any_target()});

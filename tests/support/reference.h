@@ -2,8 +2,9 @@
 // A slow reference: runs an automaton directly by the model's own rules, with no
 // tables, no elimination and no collapse. Fast paths are checked against it.
 //
-//   - selection: the last range transition covering the symbol, else the last
-//     default transition, else nothing (an error);
+//   - selection: the last range transition covering the symbol (AtEnd covers
+//     the end of the text alone, and keeps the position), else the last default
+//     transition, else nothing (an error);
 //   - a state other than 0 holding an Epsilon forwards: entering it is entering the
 //     target of its first Epsilon;
 //   - entering state 1 accepts, state 2 rejects; nothing is given back.
@@ -66,7 +67,9 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
               else return {1, 0};
             },
             t.label);
-        if (code != kEndOfInput && lo <= code && code <= hi) by_range = &t;  // no range covers the end
+        // No range of bytes covers the end; AtEnd covers nothing else.
+        const bool at_end = std::holds_alternative<AtEnd>(t.label);
+        if (at_end ? code == kEndOfInput : code != kEndOfInput && lo <= code && code <= hi) by_range = &t;
       }
     }
     const Transition* chosen = by_range != nullptr ? by_range : by_default;
@@ -74,7 +77,7 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
 
     if (const auto* r = std::get_if<CharRangeAction>(&chosen->label)) r->handler(code);
     if (const auto* act = std::get_if<Action>(&chosen->label)) act->handler();
-    if (chosen == by_range) {
+    if (chosen == by_range && !std::holds_alternative<AtEnd>(chosen->label)) {
       ++position;
       idle = 0;
     }

@@ -1,0 +1,171 @@
+#include "engine/diagnose.h"
+
+#include "engine/error.h"
+#include "engine/symbol.h"
+
+namespace tabparse {
+
+namespace {
+
+bool in_table(const CompactTable& table, int target) {
+  return target >= 0 && static_cast<std::size_t>(target) < table.rows();
+}
+
+// Why a diagnosing run stops on a table that make_parser would have refused.
+constexpr const char* kNoProgress =
+    "the steps at this symbol go round a cycle without consuming it, so a run never ends here";
+
+// The last step that class `c` takes from `row` before it consumes or reaches an
+// exit, following the non-consuming steps on the way; nothing when they go round a
+// cycle (a chain longer than the table has rows). `row` is left at that step's row.
+std::optional<Step> last_step(const CompactTable& table, std::size_t& row, std::size_t c) {
+  for (std::size_t links = 0; links <= table.rows(); ++links) {
+    const Step step = table.at(row, c);
+    if (step.consumes() || is_exit(step.target) || !in_table(table, step.target)) return step;
+    row = static_cast<std::size_t>(step.target);
+  }
+  return std::nullopt;
+}
+
+// A cycle never leads on: a run would go round it for ever.
+bool leads_on(const CompactTable& table, const std::optional<Step>& step) {
+  if (!step) return false;
+  if (step->target == kAcceptState) return true;
+  return step->consumes() && step->target != kRejectState && in_table(table, step->target);
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::size_t row) {
+  if (row >= table.rows()) throw IndexOutOfBounds();
+  const SymbolClasses& classes = table.classes();
+  std::vector<bool> on(classes.count, false);
+  for (std::size_t c = 0; c < classes.count; ++c) {
+    std::size_t at = row;
+    on[c] = leads_on(table, last_step(table, at, c));
+  }
+  std::vector<std::pair<int, int>> ranges;
+  for (int code = 0; code < 256; ++code) {
+    if (!on[classes.of(code)]) continue;
+    if (!ranges.empty() && ranges.back().second == code - 1)
+      ranges.back().second = code;
+    else
+      ranges.emplace_back(code, code);
+  }
+  if (on[classes.end_class()]) ranges.emplace_back(kEndOfInput, kEndOfInput);
+  return ranges;
+}
+
+std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges) {
+  if (ranges.empty()) return "nothing";
+  std::vector<std::string> parts;
+  for (const auto& [lo, hi] : ranges) {
+    if (lo == 0 && hi == 255) parts.emplace_back("any byte");
+    else if (lo == hi) parts.push_back(describe_symbol(lo));
+    else if (lo + 1 == hi) parts.insert(parts.end(), {describe_symbol(lo), describe_symbol(hi)});
+    else parts.push_back(describe_symbol(lo) + ".." + describe_symbol(hi));
+  }
+  std::string text = parts.front();
+  for (std::size_t i = 1; i < parts.size(); ++i) text += (i + 1 == parts.size() ? " or " : ", ") + parts[i];
+  return text;
+}
+
+std::string Diagnosis::message() const {
+  std::string text = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+  if (accepted)
+    return text + (found == kEndOfInput ? "accepted at end of text" : "accepted, before " + describe_symbol(found));
+  return text + "found " + describe_symbol(found) + ", expected " + describe_symbols(expected);
+}
+
+bool DiagnosisRun::step(int symbol, Diagnosis& ended) {
+  const std::size_t c = table_->classes().of(symbol);
+  std::size_t row = row_;
+  const std::optional<Step> chain = last_step(*table_, row, c);
+  if (!chain) throw MalformedGrammar(static_cast<int>(row), table_->classes().first_symbol(c), kNoProgress);
+  const Step last = *chain;
+  if (last.target == kRejectState) {
+    ended = at_offset(false, symbol);
+    ended.expected = expected_at(*table_, row_);
+    return false;
+  }
+  if (last.target == kAcceptState) {
+    ended = at_offset(true, symbol);
+    if (last.consumes() && symbol != kEndOfInput) {
+      // It ends just past its symbol, and what follows is not read yet.
+      advance(ended, symbol);
+      pending_ = ended;
+    }
+    return false;
+  }
+  if (!in_table(*table_, last.target)) throw IndexOutOfBounds();
+  row_ = static_cast<std::size_t>(last.target);
+  return true;
+}
+
+void DiagnosisRun::advance(Diagnosis& at, int byte) {
+  ++at.offset;
+  if (byte == '\n') {
+    ++at.line;
+    at.column = 1;
+  } else {
+    ++at.column;
+  }
+}
+
+Diagnosis DiagnosisRun::at_offset(bool accepted, int found) const {
+  Diagnosis d = here_;
+  d.accepted = accepted;
+  d.found = found;
+  return d;
+}
+
+std::optional<Diagnosis> DiagnosisRun::feed(std::string_view piece) {
+  if (!running_) throw RunEnded("feed");
+  running_ = false;  // until the piece is through: an error ends the run
+  if (pending_) {
+    if (piece.empty()) {
+      running_ = true;
+      return std::nullopt;
+    }
+    pending_->found = static_cast<unsigned char>(piece.front());
+    return pending_;
+  }
+  const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
+  const auto* const end = at + piece.size();
+  Diagnosis ended;
+  for (; at != end; ++at) {
+    if (!step(*at, ended)) {
+      if (!pending_) return ended;
+      if (at + 1 == end) break;  // the symbol after it comes with the next piece
+      pending_->found = at[1];
+      return pending_;
+    }
+    advance(here_, *at);
+  }
+  running_ = true;
+  return std::nullopt;
+}
+
+Diagnosis DiagnosisRun::finish() {
+  if (!running_) throw RunEnded("finish");
+  running_ = false;
+  if (pending_) {
+    pending_->found = kEndOfInput;
+    return *pending_;
+  }
+  Diagnosis ended;
+  // At the end of the text a consuming step reads kEndOfInput again (a table made
+  // by hand may hold one): the offset stays at the end.
+  for (std::size_t links = 0;; ++links) {
+    if (!step(kEndOfInput, ended)) return ended;
+    if (links > table_->rows()) throw MalformedGrammar(static_cast<int>(row_), kEndOfInput, kNoProgress);
+  }
+}
+
+Diagnosis diagnose(const CompactTable& table, std::string_view text) {
+  DiagnosisRun run(table);
+  if (std::optional<Diagnosis> ended = run.feed(text)) return *std::move(ended);
+  return run.finish();
+}
+
+}  // namespace tabparse

@@ -1,0 +1,118 @@
+#pragma once
+// Where a run stopped and why: a second run over a parser's table that calls no
+// handler, so that the parser's own runs pay nothing for it.
+//
+//   if (!parser(text)) std::cerr << diagnose(parser, text).message() << '\n';
+//   // line 1, column 9: found 'x', expected '0'..'9' or ';'
+//
+// The table is deterministic and handlers cannot steer a run, so the second run
+// takes exactly the steps the first one took. Where it is rejected, the symbols
+// that were expected are those whose steps, from the row the run stood in when it
+// first read that position, lead on: through the non-consuming steps that the
+// symbol takes there (a handler's, or several fused) to a step that consumes it,
+// or to success. They are what a run would have made of each symbol in place of
+// the one it found, no more and no fewer.
+//
+// A text that arrives in pieces is diagnosed by a DiagnosisRun fed the same pieces
+// (beside the parser's run, or afterwards from a copy), which keeps only its row,
+// its offset and its line and column. It costs a table run without calls per
+// byte, so feed it only where a diagnosis may be wanted.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/compact.h"
+#include "engine/resumable.h"
+
+namespace tabparse {
+
+struct Diagnosis {
+  bool accepted = false;
+  // Rejected: the position of the symbol at which the run was rejected. Accepted:
+  // the bytes the run consumed.
+  std::size_t offset = 0;
+  int found = kEndOfInput;  // the symbol at offset: a byte, or kEndOfInput
+  // Ascending, disjoint ranges of symbols that would have let the run go on
+  // (kEndOfInput, 256, always a range of its own); empty for an accepted run.
+  std::vector<std::pair<int, int>> expected;
+  std::size_t line = 1;    // of offset, 1-based; lines end at LF
+  std::size_t column = 1;  // of offset, 1-based, in bytes since the line's start
+
+  // "line 1, column 9: found 'x', expected '0'..'9' or ';'", or for an accepted
+  // run "line 1, column 4: accepted, before 'g'" (or "at end of text").
+  std::string message() const;
+  friend bool operator==(const Diagnosis&, const Diagnosis&) = default;
+};
+
+// The symbols that let a run go on from `row` (see above), as ascending ranges.
+// Raises IndexOutOfBounds for a row outside the table.
+std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::size_t row);
+
+// "'0'..'9', ';' or end of text": ranges as a message writes them.
+std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges);
+
+// A diagnosing run over a text in pieces. It refers to the table, which must
+// outlive it. Where a parser's run raises IndexOutOfBounds, so does this one; on a
+// table whose steps could go round a cycle without consuming (which make_parser
+// refuses) it raises MalformedGrammar rather than run for ever.
+class DiagnosisRun {
+ public:
+  explicit DiagnosisRun(const CompactTable& table) noexcept : table_(&table) {}
+
+  // Runs over `piece`, which follows every piece fed before. Empty while the run
+  // goes on; the diagnosis, once the run has ended inside this piece. A run that
+  // accepts by consuming a piece's last byte reports it at the next non-empty
+  // piece (or at finish), once it has seen the symbol that follows. Raises
+  // RunEnded once the run has ended.
+  std::optional<Diagnosis> feed(std::string_view piece);
+  // Ends the text: the diagnosis at its end. Raises RunEnded once the run has ended.
+  Diagnosis finish();
+
+ private:
+  // The steps that `symbol` takes from the current row: true when the run goes on
+  // past it (row_ then reads the next symbol), false when it has ended (the
+  // diagnosis is in `ended`).
+  bool step(int symbol, Diagnosis& ended);
+  Diagnosis at_offset(bool accepted, int found) const;
+  static void advance(Diagnosis& at, int byte);
+
+  const CompactTable* table_;
+  std::size_t row_ = kStartState;  // the row that reads the next symbol
+  Diagnosis here_;                 // the next symbol's offset, line and column
+  // A run accepted by a step that consumed a piece's last byte, waiting for the
+  // symbol that follows it.
+  std::optional<Diagnosis> pending_;
+  bool running_ = true;
+};
+
+// The diagnosis of a whole text.
+Diagnosis diagnose(const CompactTable& table, std::string_view text);
+
+// The same for anything that keeps a compact table (a Parser, a bound generated
+// parser).
+template <class P>
+  requires requires(const P& p) { p.compact_table(); }
+Diagnosis diagnose(const P& parser, std::string_view text) {
+  return diagnose(parser.compact_table(), text);
+}
+
+// A parser's run over a whole text, through its own fast loop, with the bytes it
+// consumed: what a run in pieces reports, for a text that is all there.
+template <class P>
+  requires requires(const P& p) { p.start(); }
+Ended<typename P::Result> parse(const P& parser, std::string_view text) {
+  auto run = parser.start();
+  if (auto ended = run.feed(text)) return std::move(*ended);
+  if constexpr (std::is_void_v<typename P::Result>) {
+    run.finish();
+    return Ended<void>{text.size()};
+  } else {
+    return Ended<typename P::Result>{run.finish(), text.size()};
+  }
+}
+
+}  // namespace tabparse

@@ -1,0 +1,201 @@
+// Diagnoses: the messages an author reads, and a diagnosis held to the parser's
+// own runs: it accepts where the run accepts, stops where it stops, and expects
+// exactly the symbols that, put in place of the one found, let a run go on. The
+// same over every split of a text, and parse's count against the model's run.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/combinators.h"
+#include "engine/parser.h"
+#include "engine/diagnose.h"
+#include "engine/error.h"
+#include "engine/runner.h"
+#include "tests/engine/run_cases.h"
+#include "tests/engine/splits.h"
+#include "tests/support/reference.h"
+
+namespace tabparse {
+namespace {
+
+using testing::CallLog;
+using testing::GrammarCase;
+
+bool accept() { return true; }
+bool reject() { return false; }
+
+const Automaton& digits_then_semicolon() {
+  static const Automaton g = seq(many1(range('0', '9')), chr(';'));
+  return g;
+}
+
+struct MessageCase {
+  const char* name;
+  Automaton grammar;
+  std::string text;
+  std::string message;
+};
+
+TEST(Diagnose, Messages) {
+  const Handler f([] {}, "f");
+  const Automaton word_lines = seq(many(seq(many1(range('a', 'z')), chr('\n'))), chr('.'));
+  const std::vector<MessageCase> cases = {
+      {"a wrong byte after a repetition", digits_then_semicolon(), "12345678x",
+       "line 1, column 9: found 'x', expected '0'..'9' or ';'"},
+      {"the end of the text", digits_then_semicolon(), "", "line 1, column 1: found end of text, expected '0'..'9'"},
+      {"lines count at LF", word_lines, "ab\ncd\n1", "line 3, column 1: found '1', expected '.' or 'a'..'z'"},
+      // A line cut short ends the repetition, which gives nothing back: '.' may follow.
+      {"a column counts bytes", word_lines, "ab\ncd7", "line 2, column 3: found '7', expected '\\n', '.' or 'a'..'z'"},
+      {"NUL", chr('a'), std::string(1, '\0'), "line 1, column 1: found NUL, expected 'a'"},
+      {"other bytes in hexadecimal", chr('\xe9'), "\x01", "line 1, column 1: found 0x01, expected 0xE9"},
+      {"several alternatives", alt({chr('a'), chr('c'), chr('e')}), "x", "line 1, column 1: found 'x', expected 'a', 'c' or 'e'"},
+      // At 'c' the run first calls f (a's failure) and then fails in b's row: from
+      // the row it stood in, both 'a' and 'b' would have gone on.
+      {"through a handler's step", seq(optional_else(chr('a'), f), chr('b')), "c",
+       "line 1, column 1: found 'c', expected 'a' or 'b'"},
+      {"nothing can follow", seq(chr('a'), range('b', 'a')), "ab", "line 1, column 2: found 'b', expected nothing"},
+      {"anything can", seq(chr('a'), range(0, 255)), "a", "line 1, column 2: found end of text, expected any byte"},
+      {"accepted before the end", chr('a'), "ab", "line 1, column 2: accepted, before 'b'"},
+      {"accepted at the end", many(chr('a')), "aa", "line 1, column 3: accepted at end of text"},
+  };
+  for (const MessageCase& c : cases) {
+    const auto parser = make_parser(accept, reject, c.grammar);
+    const Diagnosis d = parser.diagnose(c.text);
+    EXPECT_EQ(d.message(), c.message) << c.name;
+    EXPECT_EQ(d.accepted, parser(c.text)) << c.name;
+  }
+}
+
+TEST(Diagnose, Fields) {
+  const auto parser = make_parser(accept, reject, digits_then_semicolon());
+  Diagnosis want;
+  want.accepted = false;
+  want.offset = 3;
+  want.found = 'x';
+  want.expected = {{'0', '9'}, {';', ';'}};
+  want.line = 1;
+  want.column = 4;
+  EXPECT_EQ(diagnose(parser, "123x;"), want);
+  want.offset = 0;
+  want.found = kEndOfInput;
+  want.expected = {{'0', '9'}};
+  want.column = 1;
+  EXPECT_EQ(diagnose(parser, ""), want);
+}
+
+// For every text over each grammar's alphabet: the diagnosis accepts as the run
+// does, stops where it stops, and expects a symbol exactly when a text with that
+// symbol in place of the one found goes on.
+TEST(Diagnose, AgreesWithTheRuns) {
+  for (const GrammarCase& g : testing::grammar_cases()) {
+    const CallLog calls;
+    const Automaton grammar = g.build(calls);
+    const auto parser = make_parser(accept, reject, grammar);
+    std::string symbols(g.alphabet);
+    symbols += "\x7f";  // a byte no grammar here reads
+    auto run = [&](const std::string& text) {
+      calls.log().clear();
+      return parser.parse(text);
+    };
+    // Whether a run goes on past `position`: it consumes the symbol there, or
+    // accepts at it.
+    auto goes_on_at = [&](const std::string& text, std::size_t position) {
+      const Ended<bool> ended = run(text);
+      return ended.result || ended.consumed > position;
+    };
+    for (const std::string& text : testing::texts_over(g.alphabet, 3)) {
+      const Ended<bool> ended = run(text);
+      calls.log().clear();
+      const Diagnosis d = diagnose(parser, text);
+      ASSERT_TRUE(calls.log().empty()) << g.name << ": a diagnosis called a handler";
+      ASSERT_EQ(d.accepted, ended.result) << g.name << " on " << text;
+      ASSERT_EQ(d.offset, ended.consumed) << g.name << " on " << text;
+      if (d.accepted) continue;
+      ASSERT_EQ(d.found, symbol_at(text, d.offset)) << g.name;
+      auto expects = [&](int symbol) {
+        for (const auto& [lo, hi] : d.expected)
+          if (lo <= symbol && symbol <= hi) return true;
+        return false;
+      };
+      const std::string before = text.substr(0, d.offset);
+      EXPECT_EQ(expects(kEndOfInput), goes_on_at(before, d.offset)) << g.name << " on " << text;
+      for (char c : symbols)
+        EXPECT_EQ(expects(static_cast<unsigned char>(c)), goes_on_at(before + c, d.offset))
+            << g.name << " on " << text << " with " << c;
+    }
+  }
+}
+
+// Every split of a text gives the diagnosis of the whole, the accepting step that
+// consumes a piece's last byte included (it is reported with the next piece).
+TEST(DiagnosisRun, EverySplitDiagnosesAsTheWhole) {
+  const std::vector<Automaton> grammars = {digits_then_semicolon(), seq(chr('a'), chr('\n')),
+                                           many(seq(chr('a'), chr('b')))};
+  for (const Automaton& grammar : grammars) {
+    const auto parser = make_parser(accept, reject, grammar);
+    for (const std::string& text : testing::texts_over("1;a\nbx", 4)) {
+      const Diagnosis whole = diagnose(parser, text);
+      for (const testing::Pieces& pieces : testing::splits_of(text)) {
+        DiagnosisRun run(parser.compact_table());
+        std::optional<Diagnosis> got;
+        for (std::string_view piece : pieces)
+          if ((got = run.feed(piece))) break;
+        if (!got) got = run.finish();
+        ASSERT_EQ(*got, whole) << text;
+        EXPECT_THROW((void)run.feed("a"), RunEnded);
+        EXPECT_THROW((void)run.finish(), RunEnded);
+      }
+    }
+  }
+}
+
+// parse's result and count are the model's run's, for grammars that stop early.
+TEST(Parse, ConsumedIsWhereTheReferenceStops) {
+  for (const GrammarCase& g : testing::grammar_cases()) {
+    const CallLog calls;
+    const Automaton grammar = g.build(calls);
+    const auto parser = make_parser(accept, reject, grammar);
+    for (const std::string& text : testing::texts_over(g.alphabet, 3)) {
+      calls.log().clear();
+      const testing::ReferenceResult ref = testing::reference_run(grammar, text);
+      calls.log().clear();
+      const Ended<bool> ended = parse(parser, text);
+      EXPECT_EQ(ended.result, ref.outcome == testing::Outcome::Accept) << g.name << " on " << text;
+      EXPECT_EQ(ended.consumed, ref.position) << g.name << " on " << text;
+    }
+  }
+  int calls = 0;
+  const auto counting = make_parser([&calls] { ++calls; }, [] {}, chr('a'));
+  EXPECT_EQ(parse(counting, "ab").consumed, 1U);
+  EXPECT_EQ(calls, 1);
+}
+
+// Tables made by hand: a step that consumes into the failure exit, a target that
+// is no row, a cycle that consumes nothing.
+TEST(Diagnose, HandMadeTables) {
+  using testing::consume;
+  using testing::stay;
+  TransitionTable t = testing::blank_table(4, {});
+  testing::set_row(t, 0, stay(2), {{'a', consume(3)}, {'b', consume(2)}, {'c', consume(9)}, {'d', stay(3)}});
+  testing::set_row(t, 3, stay(3), {{'a', consume(1)}});
+  const auto parser = Parser(accept, reject, t);
+
+  const Diagnosis consumed_into_failure = diagnose(parser, "b");
+  EXPECT_FALSE(consumed_into_failure.accepted);
+  EXPECT_EQ(consumed_into_failure.offset, 0U);
+  EXPECT_EQ(consumed_into_failure.found, 'b');
+  // 'b' consumes into the failure exit, 'c' leads out of the table, 'd' round a cycle.
+  EXPECT_EQ(consumed_into_failure.message(), "line 1, column 1: found 'b', expected 'a'");
+  EXPECT_THROW((void)diagnose(parser, "c"), IndexOutOfBounds);
+  EXPECT_THROW((void)parser("c"), IndexOutOfBounds);
+  EXPECT_THROW((void)diagnose(parser, "d"), MalformedGrammar);
+  EXPECT_EQ(diagnose(parser, "aa").message(), "line 1, column 3: accepted at end of text");
+}
+
+}  // namespace
+}  // namespace tabparse
