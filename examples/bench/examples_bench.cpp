@@ -1,0 +1,287 @@
+// Each example's parser over a typical input, four ways:
+//   BM_<format>_engine     the Parser built at run time (make_parser with kDirect),
+//                          run once per unit by examples::UnitRuns, as the program runs it
+//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, as the program
+//                          with --pieces 65536 feeds what it reads
+//   BM_<format>_generated  the same grammar generated as C++ at build time, bound to it
+//   BM_<format>_hand       a loop written by hand for the same job (hand_parse), making
+//                          the same calls on the same Reader
+// Before anything is timed, the four are run once and must agree on everything the
+// Reader adds up and on the bytes read; a disagreement turns the format's benchmarks
+// into errors. examples/README.md says how to turn the medians into ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "engine/generated.h"
+#include "engine/parser.h"
+#include "examples/common/units.h"
+#include "examples/csv/csv.h"
+#include "examples/http/http.h"
+#include "examples/records/records.h"
+#include "generated/cell_parser.h"
+#include "generated/line_parser.h"
+#include "generated/record_parser.h"
+
+namespace {
+
+constexpr std::size_t kTextSize = 1 << 20;
+
+// Numbers of a fixed sequence, so that every run reads the same text.
+struct Sequence {
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  unsigned next(unsigned bound) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<unsigned>((state >> 33) % bound);
+  }
+};
+
+std::string records_text() {
+  Sequence numbers;
+  std::string text;
+  for (unsigned id = 0; text.size() < kTextSize; ++id) {
+    text += "id=" + std::to_string(id) + ";temp=" + (numbers.next(2) != 0 ? "-" : "") +
+            std::to_string(numbers.next(100)) + "." + std::to_string(numbers.next(100)) + ";name=pump_" +
+            std::to_string(numbers.next(1000)) + ";\n";
+  }
+  return text;
+}
+
+std::string csv_text() {
+  Sequence numbers;
+  std::string text;
+  while (text.size() < kTextSize) {
+    text += std::to_string(numbers.next(100000)) + "," + (numbers.next(2) != 0 ? "-" : "") +
+            std::to_string(numbers.next(1000)) + "." + std::to_string(numbers.next(100)) + ",\"unit " +
+            std::to_string(numbers.next(50)) + (numbers.next(4) == 0 ? ", \"\"spare\"\"\"" : "\"") + "," +
+            std::to_string(numbers.next(10)) + "\r\n";
+  }
+  return text;
+}
+
+const std::string& http_text() {
+  static const std::string text =
+      "POST /api/v2/orders?customer=4711&expand=items HTTP/1.1\r\n"
+      "Host: shop.example.com\r\n"
+      "User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:120.0) Gecko/20100101 Firefox/120.0\r\n"
+      "Accept: application/json, text/plain;q=0.9, */*;q=0.8\r\n"
+      "Accept-Language: en-GB,en;q=0.7\r\n"
+      "Accept-Encoding: gzip, deflate, br\r\n"
+      "Content-Type: application/json\r\n"
+      "Content-Length: 48\r\n"
+      "Origin: https://shop.example.com\r\n"
+      "Connection: keep-alive\r\n"
+      "Referer: https://shop.example.com/basket\r\n"
+      "Cookie: session=0f3c9a7e51b24d8e; theme=dark\r\n"
+      "Cache-Control: no-cache\r\n"
+      "\r\n"
+      "{\"items\":[{\"sku\":\"A-100\",\"quantity\":2}]}";
+  return text;
+}
+
+// What a run adds up to: equal for every way of reading the same text.
+struct Summary {
+  bool ok = false;
+  std::size_t consumed = 0;
+  std::size_t units = 0;
+  double number_sum = 0.0;
+  std::size_t text_bytes = 0;
+  friend bool operator==(const Summary&, const Summary&) = default;
+};
+
+bool accept() { return true; }
+bool reject() { return false; }
+
+// A format's Reader, its Parser and the generated parser bound to it, made once.
+template <class Reader, class Code, class Grammar, class Direct>
+struct Forms {
+  Forms(Grammar grammar, Direct direct)
+      : parser(tabparse::make_parser(accept, reject, grammar(reader), direct)),
+        generated(tabparse::bind_generated<Code>(parser)) {}
+  Reader reader;
+  decltype(tabparse::make_parser(accept, reject, std::declval<Grammar>()(std::declval<Reader&>()),
+                                 std::declval<Direct>())) parser;
+  decltype(tabparse::bind_generated<Code>(parser)) generated;
+};
+
+template <class P, class Reader, class Sum>
+Summary by_units(const P& parser, Reader& reader, const std::string& text, Sum sum, std::function<bool()> done = {}) {
+  reader = Reader();
+  examples::UnitRuns units(parser, std::move(done));
+  const bool ok = !units.whole(text);
+  Summary summary = sum(reader);
+  summary.ok = ok;
+  summary.consumed = units.offset();
+  return summary;
+}
+
+template <class P, class Reader, class Sum>
+Summary by_pieces(const P& parser, Reader& reader, const std::string& text, Sum sum, std::function<bool()> done = {}) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  reader = Reader();
+  examples::UnitRuns units(parser, std::move(done));
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < text.size() && !units.done(); at += kPiece)
+    ok = !units.feed(std::string_view(text).substr(at, kPiece));
+  ok = ok && !units.finish();
+  Summary summary = sum(reader);
+  summary.ok = ok;
+  summary.consumed = units.offset();
+  return summary;
+}
+
+template <class Reader, class HandParse, class Sum>
+Summary by_hand(Reader& reader, const std::string& text, HandParse hand_parse, Sum sum) {
+  reader = Reader();
+  const auto result = hand_parse(text, reader);
+  Summary summary = sum(reader);
+  summary.ok = result.ok;
+  summary.consumed = result.consumed;
+  return summary;
+}
+
+auto& records_forms() {
+  static Forms<records::Reader, records::RecordParser, decltype(&records::record_grammar),
+               std::remove_const_t<decltype(records::kDirect)>>
+      forms(&records::record_grammar, records::kDirect);
+  return forms;
+}
+auto& csv_forms() {
+  static Forms<csv::Reader, csv::CellParser, decltype(&csv::cell_grammar), std::remove_const_t<decltype(csv::kDirect)>>
+      forms(&csv::cell_grammar, csv::kDirect);
+  return forms;
+}
+auto& http_forms() {
+  static Forms<http::Reader, http::LineParser, decltype(&http::line_grammar),
+               std::remove_const_t<decltype(http::kDirect)>>
+      forms(&http::line_grammar, http::kDirect);
+  return forms;
+}
+
+Summary records_sum(const records::Reader& r) {
+  return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
+}
+Summary csv_sum(const csv::Reader& r) {
+  return {.units = r.cells() * 1000000 + r.rows(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
+}
+Summary http_sum(const http::Reader& r) {
+  std::size_t bytes = r.method().size() + r.target().size() + r.version().size();
+  for (const auto& [name, value] : r.headers()) bytes += name.size() + value.size();
+  return {.units = r.headers().size(), .text_bytes = bytes};
+}
+
+enum class Way { Engine, Pieces, Generated, Hand };
+
+Summary records_run(Way way, const std::string& text) {
+  auto& f = records_forms();
+  switch (way) {
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, records_sum);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, records_sum);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, records_sum);
+    case Way::Hand:
+      return by_hand(f.reader, text, records::hand_parse, records_sum);
+  }
+  return {};
+}
+Summary csv_run(Way way, const std::string& text) {
+  auto& f = csv_forms();
+  switch (way) {
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, csv_sum);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, csv_sum);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, csv_sum);
+    case Way::Hand:
+      return by_hand(f.reader, text, csv::hand_parse, csv_sum);
+  }
+  return {};
+}
+Summary http_run(Way way, const std::string& text) {
+  auto& f = http_forms();
+  auto done = [&f] { return f.reader.stopped(); };
+  switch (way) {
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, http_sum, done);
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, http_sum, done);
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, http_sum, done);
+    case Way::Hand:
+      return by_hand(f.reader, text, http::hand_parse, http_sum);
+  }
+  return {};
+}
+
+// The text of a format, once the three ways agree on it; null when they do not.
+const std::string* checked(Summary (*run)(Way, const std::string&), const std::string& text) {
+  const Summary hand = run(Way::Hand, text);
+  const bool agree =
+      hand.ok && run(Way::Engine, text) == hand && run(Way::Pieces, text) == hand && run(Way::Generated, text) == hand;
+  return agree ? &text : nullptr;
+}
+
+template <Summary (*kRun)(Way, const std::string&)>
+void measure(benchmark::State& state, Way way, const std::string* text) {
+  if (text == nullptr) {
+    state.SkipWithError(
+        "the engine (whole or in pieces), the generated parser and the hand loop disagree on this input");
+    return;
+  }
+  for (auto _ : state) {
+    Summary summary = kRun(way, *text);
+    benchmark::DoNotOptimize(summary);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text->size()));
+}
+
+const std::string* records_input() {
+  static const std::string text = records_text();
+  static const std::string* input = checked(records_run, text);
+  return input;
+}
+const std::string* csv_input() {
+  static const std::string text = csv_text();
+  static const std::string* input = checked(csv_run, text);
+  return input;
+}
+const std::string* http_input() {
+  static const std::string* input = checked(http_run, http_text());
+  return input;
+}
+
+void BM_records_engine(benchmark::State& s) { measure<records_run>(s, Way::Engine, records_input()); }
+void BM_records_pieces(benchmark::State& s) { measure<records_run>(s, Way::Pieces, records_input()); }
+void BM_records_generated(benchmark::State& s) { measure<records_run>(s, Way::Generated, records_input()); }
+void BM_records_hand(benchmark::State& s) { measure<records_run>(s, Way::Hand, records_input()); }
+void BM_csv_engine(benchmark::State& s) { measure<csv_run>(s, Way::Engine, csv_input()); }
+void BM_csv_pieces(benchmark::State& s) { measure<csv_run>(s, Way::Pieces, csv_input()); }
+void BM_csv_generated(benchmark::State& s) { measure<csv_run>(s, Way::Generated, csv_input()); }
+void BM_csv_hand(benchmark::State& s) { measure<csv_run>(s, Way::Hand, csv_input()); }
+void BM_http_engine(benchmark::State& s) { measure<http_run>(s, Way::Engine, http_input()); }
+void BM_http_pieces(benchmark::State& s) { measure<http_run>(s, Way::Pieces, http_input()); }
+void BM_http_generated(benchmark::State& s) { measure<http_run>(s, Way::Generated, http_input()); }
+void BM_http_hand(benchmark::State& s) { measure<http_run>(s, Way::Hand, http_input()); }
+
+BENCHMARK(BM_records_engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_generated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_hand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_csv_engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_csv_pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_csv_generated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_csv_hand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_http_engine);
+BENCHMARK(BM_http_pieces);
+BENCHMARK(BM_http_generated);
+BENCHMARK(BM_http_hand);
+
+}  // namespace

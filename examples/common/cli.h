@@ -1,0 +1,114 @@
+#pragma once
+// What the example programs share: their options, reading a file or standard
+// input whole or in pieces, and the loop that runs a parser over it, unit by unit,
+// writing what the handlers produced and the first error.
+//
+//   PROGRAM [--generated] [--pieces N] [FILE]
+//
+// Exit status: 0 when the text was read, 1 when it was rejected (the message says
+// where and why), 2 for a usage error, input that cannot be read or output that
+// cannot be written.
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "examples/common/units.h"
+
+namespace examples {
+
+inline constexpr int kRejected = 1;
+inline constexpr int kFailed = 2;
+
+struct Options {
+  bool generated = false;  // the parser generated at build time, not the one built at run time
+  std::size_t piece = 0;   // read and parse in pieces of this many bytes; 0: the whole text at once
+  std::string path;        // empty: standard input
+};
+
+// What a program says in --help and in usage errors.
+struct Usage {
+  const char* program;  // its name
+  const char* reads;    // what it reads, a short phrase
+  const char* writes;   // what it prints, a short phrase
+};
+
+// The options in argv; for --help prints the usage and exits with 0, for a usage
+// error prints it to standard error and exits with kFailed.
+Options parse_options(int argc, char** argv, const Usage& usage);
+
+// A file, or standard input, read whole or piece by piece. Raises InputError with
+// the system's reason when it cannot be opened or read.
+class Input {
+ public:
+  explicit Input(const std::string& path);
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Up to `size` bytes into `buffer`; 0 at the end of the input.
+  std::size_t read(char* buffer, std::size_t size);
+  std::string read_all();
+  const std::string& name() const { return name_; }
+
+ private:
+  std::FILE* file_;
+  std::string name_;
+};
+
+// Input that cannot be opened or read, or output that cannot be written.
+struct InputError {
+  std::string message;
+};
+
+// The system's reason for the last failed call.
+std::string why_not();
+
+// Runs `parser` over the input named by `options`, whole or in pieces, writing to
+// standard output what the handlers wrote to `out` (after each piece, so that a
+// long input streams). `done` is UnitRuns's. `at_end` is told the bytes the units
+// took, once the text was read. Returns the exit status.
+template <class P>
+int run_units(const P& parser, const Options& options, const Usage& usage, std::string& out,
+              std::function<bool()> done = {}, std::function<void(std::size_t)> at_end = {}) {
+  auto flush = [&out] {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+  };
+  auto rejected = [&](const std::string& name, const std::string& why) {
+    flush();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s: %s\n", usage.program, name.c_str(), why.c_str());
+    return kRejected;
+  };
+  try {
+    Input input(options.path);
+    UnitRuns units(parser, std::move(done));
+    if (options.piece == 0) {
+      if (auto error = units.whole(input.read_all())) return rejected(input.name(), *error);
+    } else {
+      std::string buffer(options.piece, '\0');
+      while (!units.done()) {
+        const std::size_t n = input.read(buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (auto error = units.feed(std::string_view(buffer.data(), n))) return rejected(input.name(), *error);
+        flush();
+      }
+      if (auto error = units.finish()) return rejected(input.name(), *error);
+    }
+    flush();
+    if (at_end) at_end(units.offset());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw InputError{"cannot write the output: " + why_not()};
+    return 0;
+  } catch (const InputError& error) {
+    flush();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", usage.program, error.message.c_str());
+    return kFailed;
+  }
+}
+
+}  // namespace examples

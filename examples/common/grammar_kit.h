@@ -1,0 +1,62 @@
+#pragma once
+// Small pieces that the examples' grammars share: a handler that calls a member
+// function of the object that keeps a run's state, and a set of bytes as one
+// choice of ranges.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/automaton.h"
+#include "engine/callback.h"
+#include "engine/combinators.h"
+
+namespace examples {
+
+// A handler that calls kMethod on the object that keeps a run's state. Each
+// method gives a type of its own, so that a parser can be told to call it
+// directly (CallDirectly<Method<&Reader::digit>, ...>) and the compiler inlines it.
+template <auto kMethod>
+struct Method;
+
+template <class Object, void (Object::*kMethod)(int)>
+struct Method<kMethod> {
+  Object* object;
+  void operator()(int code) const { (object->*kMethod)(code); }
+};
+
+template <class Object, void (Object::*kMethod)()>
+struct Method<kMethod> {
+  Object* object;
+  void operator()() const { (object->*kMethod)(); }
+};
+
+// The byte class `contains` (a predicate over 0..255) as one choice of its runs of
+// bytes, each calling `handler` with the byte it consumes. Every alternative is one
+// byte long, so the choice fails only without consuming.
+template <class Contains>
+tabparse::Automaton byte_class(Contains contains, const tabparse::CharHandler& handler) {
+  std::vector<tabparse::Automaton> runs;
+  for (int lo = 0; lo < 256;) {
+    if (!contains(lo)) {
+      ++lo;
+      continue;
+    }
+    int hi = lo;
+    while (hi + 1 < 256 && contains(hi + 1)) ++hi;
+    runs.push_back(handler ? tabparse::range_with(lo, hi, handler) : tabparse::range(lo, hi));
+    lo = hi + 1;
+  }
+  return tabparse::alt(runs);
+}
+
+// The bytes of `word` in order, none calling a handler.
+inline tabparse::Automaton literal(std::string_view word) {
+  std::vector<tabparse::Automaton> letters;
+  for (char c : word) letters.push_back(tabparse::chr(c));
+  return tabparse::seq(letters);
+}
+
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace examples

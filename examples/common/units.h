@@ -1,0 +1,135 @@
+#pragma once
+// Runs a grammar of one unit (a record, a cell, a line) over a text, one run per
+// unit, whole or in pieces, and says where and why a unit failed.
+//
+// Why a unit and not the whole text: a repetition ends when its body fails, and
+// nothing is given back, so `many(record)` cannot tell a record cut short at the
+// end of the text (or before whatever follows the repetition) from the end after
+// a whole record: it accepts both. A grammar of one unit rejects a cut unit where
+// it is cut, and the loop over units is the program's, here.
+//
+//   UnitRuns units(parser);
+//   if (auto error = units.whole(text)) report(*error);  // "line 3, column 9: found ..."
+//
+//   UnitRuns units(parser);                         // or in pieces, as they arrive
+//   while (read(piece)) if (auto error = units.feed(piece)) return report(*error);
+//   if (auto error = units.finish()) report(*error);
+//
+// A run in pieces keeps only the bytes of the unit it is in, for the message should
+// that unit fail; its memory does not grow with the text.
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/diagnose.h"
+
+namespace examples {
+
+// A place in a text: its byte offset, and its line and column (1-based, in bytes).
+struct Place {
+  std::size_t offset = 0;
+  std::size_t line = 1;
+  std::size_t column = 1;
+
+  // The place just past `bytes`, which begin here.
+  void advance(std::string_view bytes) {
+    offset += bytes.size();
+    const std::size_t last_line_end = bytes.rfind('\n');
+    line += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    column = last_line_end == std::string_view::npos ? column + bytes.size() : bytes.size() - last_line_end;
+  }
+};
+
+// A diagnosis of a run over a text that began at `start`, placed in the whole text.
+inline tabparse::Diagnosis placed(tabparse::Diagnosis diagnosis, const Place& start) {
+  diagnosis.offset += start.offset;
+  if (diagnosis.line == 1) diagnosis.column += start.column - 1;
+  diagnosis.line += start.line - 1;
+  return diagnosis;
+}
+
+// Runs of `parser` (a Parser or a bound generated parser whose result says whether
+// the unit was accepted), one per unit. `done`, asked after each unit, says that no
+// unit follows: the rest of the text belongs to someone else (a request's body after
+// its head). A text given a `done` must reach it; one without may end after any unit.
+template <class P>
+class UnitRuns {
+ public:
+  explicit UnitRuns(const P& parser, std::function<bool()> done = {})
+      : parser_(&parser), done_(std::move(done)), run_(parser.start()) {}
+
+  // Runs over the whole text. The error's message, if a unit failed. Lines and
+  // columns are counted only for a message: a run per unit costs nothing more.
+  std::optional<std::string> whole(std::string_view text) {
+    std::optional<tabparse::Diagnosis> failed;
+    while (!done() && offset_ < text.size()) {
+      const std::string_view rest = text.substr(offset_);
+      const auto ended = parser_->parse(rest);
+      if (!ended.result || ended.consumed == 0) {
+        failed = parser_->diagnose(rest);
+        break;
+      }
+      offset_ += ended.consumed;
+    }
+    if (!failed && !done() && done_) failed = parser_->diagnose(text.substr(offset_));
+    if (!failed) return std::nullopt;
+    place_.advance(text.substr(0, offset_));
+    return error(*failed);
+  }
+
+  // Runs over the next piece of the text. Once done(), the rest of a piece is left
+  // alone: offset() says where it begins. The place of each unit is counted as it
+  // ends, since the pieces before are gone when a later unit fails.
+  std::optional<std::string> feed(std::string_view piece) {
+    while (!done() && !piece.empty()) {
+      const auto ended = run_.feed(piece);
+      if (!ended) {
+        pending_.append(piece);
+        return std::nullopt;
+      }
+      const std::size_t used = ended->consumed - pending_.size();
+      if (!ended->result || ended->consumed == 0) return error(parser_->diagnose(pending_.append(piece)));
+      place_.advance(pending_);
+      place_.advance(piece.substr(0, used));
+      offset_ = place_.offset;
+      piece.remove_prefix(used);
+      pending_.clear();
+      run_ = parser_->start();
+    }
+    return std::nullopt;
+  }
+
+  // Ends the text: a unit it cuts short fails here, as does a text given a `done`
+  // that it never reached.
+  std::optional<std::string> finish() {
+    if (done() || (pending_.empty() && !done_)) return std::nullopt;
+    if (run_.finish() && !pending_.empty()) {
+      place_.advance(pending_);
+      offset_ = place_.offset;
+      pending_.clear();
+      if (done() || !done_) return std::nullopt;
+    }
+    return error(parser_->diagnose(pending_));
+  }
+
+  bool done() const { return done_ && done_(); }
+  // The bytes before the next unit: after done(), where the rest of the text begins.
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::string error(const tabparse::Diagnosis& diagnosis) const { return placed(diagnosis, place_).message(); }
+
+  const P* parser_;
+  std::function<bool()> done_;
+  decltype(std::declval<const P&>().start()) run_;
+  std::size_t offset_ = 0;
+  Place place_;          // of the next unit, kept up to date only in pieces
+  std::string pending_;  // the bytes fed of the unit that the run is in
+};
+
+}  // namespace examples

@@ -1,0 +1,80 @@
+#pragma once
+// key=value records: `id=42;temp=-3.5;name=abc;`, each record ending with ';',
+// records separated by nothing or by blanks and line ends.
+//
+//   record = key '=' (text | number) ';' blank*
+//   key    = letter (letter | digit | '_')*          letter: a..z, A..Z, '_'
+//   text   = letter (letter | digit | '_' | '.' | '+' | '-')*
+//   number = ('-' | '+')? digit+ ('.' digit+)?
+//
+// The grammar is one record; the program runs it once per record (examples/common/
+// units.h), so a record cut short, at the end of the text too, is an error.
+//
+// Nothing is given back, so the grammar is written for that:
+// - the choice of a value tries text first: a text can stop only at a byte that no
+//   number starts with (a text takes digits and signs), so a failed text never
+//   hands a number's first byte to the number;
+// - a number's fraction is not an optional part followed by ';' (an `optional`
+//   accepts once its body fails, so `3.;` would be read as 3): the ';' comes
+//   first, and the '.' alternative carries its own ';'.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/automaton.h"
+#include "engine/callback.h"
+#include "examples/common/grammar_kit.h"
+
+namespace records {
+
+// The state of a run: the record being read, and what the records read so far
+// add up to. Handlers call its methods; it never sees the text itself.
+class Reader {
+ public:
+  // With `out`, each record is written there as a line: `key = 42` or `key = "text"`.
+  explicit Reader(std::string* out = nullptr) : out_(out) {}
+
+  void key_start(int c);
+  void key_char(int c) { key_.push_back(static_cast<char>(c)); }
+  void value_char(int c) { value_.push_back(static_cast<char>(c)); }
+  void end_text(int);
+  void end_number(int);
+
+  std::size_t records() const { return records_; }
+  double number_sum() const { return number_sum_; }
+  std::size_t text_bytes() const { return text_bytes_; }
+
+ private:
+  void write(std::string_view shown);
+
+  std::string* out_;
+  std::string key_;
+  std::string value_;
+  std::size_t records_ = 0;
+  double number_sum_ = 0.0;
+  std::size_t text_bytes_ = 0;
+};
+
+template <auto kMethod>
+using Call = examples::Method<kMethod>;
+
+// Parsers built from record_grammar call every handler directly.
+inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>, Call<&Reader::key_start>,
+                                        Call<&Reader::end_number>, Call<&Reader::end_text>>
+    kDirect{};
+
+// One record, its handlers calling `reader`.
+tabparse::Automaton record_grammar(Reader& reader);
+
+// The same job as a run of record_grammar per record, by hand: the same calls on
+// `reader`. The bytes consumed by the records read whole, and whether the text
+// held nothing else.
+struct HandResult {
+  bool ok;
+  std::size_t consumed;
+};
+HandResult hand_parse(std::string_view text, Reader& reader);
+
+}  // namespace records

@@ -1,0 +1,74 @@
+// The CSV example: what it reads, where it stops and why, the same whole and in
+// pieces, at run time and generated.
+
+#include "examples/csv/csv.h"
+
+#include <gtest/gtest.h>
+
+#include "generated/cell_parser.h"
+#include "tests/examples/forms.h"
+
+namespace {
+
+using examples_test::Expected;
+
+auto& forms() {
+  static examples_test::Forms<csv::Reader, csv::CellParser, std::remove_const_t<decltype(csv::kDirect)>> forms(
+      &csv::cell_grammar, csv::kDirect);
+  return forms;
+}
+
+struct Case {
+  const char* text;
+  Expected expected;
+};
+
+TEST(Csv, ReadsNumbersAndQuotedTexts) {
+  const Case cases[] = {
+      {"", {"", {}, 0}},
+      {"1,2.5,-3\n", {"1,2.5,-3\n", {}, 9}},
+      {"+4.,0.125\r\n7\n", {"4,0.125\n7\n", {}, 13}},
+      {"\"a, b\",\"say \"\"hi\"\"\"\n", {"\"a, b\",\"say \"\"hi\"\"\"\n", {}, 20}},
+      {"\"\",\"two\nlines\"\r\n", {"\"\",\"two\nlines\"\n", {}, 16}},
+      {"\"\"\"\"\n", {"\"\"\"\"\n", {}, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    examples_test::expect_everywhere(forms(), c.text, c.expected);
+  }
+}
+
+// A cell that is empty, cut short or followed by anything but a terminator is an
+// error where it stands; the rows before it are read.
+TEST(Csv, RejectsWhereTheCellGoesWrong) {
+  const Case cases[] = {
+      {"1,,2\n", {"", "line 1, column 3: found ',', expected '\"', '+', '-' or '0'..'9'", 2}},
+      {"1,2,\n", {"", "line 1, column 5: found '\\n', expected '\"', '+', '-' or '0'..'9'", 4}},
+      {"1,-\n", {"", "line 1, column 4: found '\\n', expected '0'..'9'", 2}},
+      {"\"a\"5,\n", {"", "line 1, column 4: found '5', expected '\\n', '\\r', '\"' or ','", 0}},
+      {"1\n2", {"1\n", "line 2, column 2: found end of text, expected '\\n', '\\r', ',', '.' or '0'..'9'", 2}},
+      {"1\n\"abc\n", {"1\n", "line 3, column 1: found end of text, expected any byte", 2}},
+      {"1\r2\n", {"", "line 1, column 3: found '2', expected '\\n'", 0}},
+      {"1 ,2\n", {"", "line 1, column 2: found ' ', expected '\\n', '\\r', ',', '.' or '0'..'9'", 0}},
+      {".5\n", {"", "line 1, column 1: found '.', expected '\"', '+', '-' or '0'..'9'", 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    examples_test::expect_everywhere(forms(), c.text, c.expected);
+  }
+}
+
+TEST(Csv, HandLoopAgreesWithTheParser) {
+  for (const char* text : {"1,\"a\"\"b\",-2.5\r\n3\n", "1,\"x\n", "1,2\n3,,4\n", "\"a\" \n"}) {
+    SCOPED_TRACE(text);
+    std::string out;
+    csv::Reader reader(&out);
+    const csv::HandResult hand = csv::hand_parse(text, reader);
+    const auto outcome = forms().whole(text);
+    EXPECT_EQ(out, outcome.out);
+    EXPECT_EQ(hand.ok, !outcome.error);
+    EXPECT_EQ(hand.consumed, outcome.end);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The HTTP head example: what it reads, where it stops and why, the same whole and
+// in pieces, at run time and generated.
+
+#include "examples/http/http.h"
+
+#include <gtest/gtest.h>
+
+#include "generated/line_parser.h"
+#include "tests/examples/forms.h"
+
+namespace {
+
+using examples_test::Expected;
+
+auto& forms() {
+  static examples_test::Forms<http::Reader, http::LineParser, std::remove_const_t<decltype(http::kDirect)>> forms(
+      &http::line_grammar, http::kDirect, [](const http::Reader& r) { return r.stopped(); },
+      [](const http::Reader& r) { return r.error(); });
+  return forms;
+}
+
+struct Case {
+  const char* text;
+  Expected expected;
+};
+
+constexpr const char* kRequestLine = "method GET\ntarget /a?b=c\nversion 1.1\n";
+
+TEST(HttpHead, ReadsTheHeadUpToTheEmptyLine) {
+  const std::string with_headers = std::string(kRequestLine) + "header Host: example.com\nheader X-Empty: \n";
+  const Case cases[] = {
+      {"GET /a?b=c HTTP/1.1\r\n\r\n", {kRequestLine, {}, 23}},
+      {"GET /a?b=c HTTP/1.1\r\nHost:  example.com \t\r\nX-Empty:\r\n\r\nbody", {with_headers.c_str(), {}, 55}},
+      {"GET /a?b=c HTTP/1.1\r\n\r\nGET / HTTP/1.1", {kRequestLine, {}, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    examples_test::expect_everywhere(forms(), c.text, c.expected);
+  }
+}
+
+// A malformed head is an error at the byte where it goes wrong, or at the line out
+// of order; the text must reach the empty line.
+TEST(HttpHead, RejectsAMalformedHead) {
+  const Case cases[] = {
+      {"GET / HTTP/1.1\r\nHost\r\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n",
+        "line 2, column 5: found '\\r', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        16}},
+      {"GET / HTTP/1.1\r\nHost: a\r\n",
+       {"method GET\ntarget /\nversion 1.1\nheader Host: a\n",
+        "line 3, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        25}},
+      {"GET / HTTP/1.1\r\n\rHost: a\r\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 2: found 'H', expected '\\n'", 16}},
+      {"GET / HTTP/1.1\nHost: a\r\n\r\n", {"", "line 1, column 15: found '\\n', expected '\\r'", 0}},
+      {"GET /  HTTP/1.1\r\n\r\n", {"", "line 1, column 7: found ' ', expected 'H'", 0}},
+      {"GET / HTTP/2\r\n\r\n", {"", "line 1, column 13: found '\\r', expected '.'", 0}},
+      {"GET / FTP/1.1\r\n\r\n", {"", "line 1, column 7: found 'F', expected 'H'", 0}},
+      {"Host: a\r\n\r\n", {"", "line 1, column 1: found a header, expected the request line", 9}},
+      {"\r\n", {"", "line 1, column 1: found an empty line, expected the request line", 2}},
+      {"GET / HTTP/1.1\r\nGET / HTTP/1.1\r\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n",
+        "line 2, column 1: found a second request line, expected a header or the empty line", 32}},
+      {"",
+       {"",
+        "line 1, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
+        "'^'..'z', '|' or '~'",
+        0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    examples_test::expect_everywhere(forms(), c.text, c.expected);
+  }
+}
+
+TEST(HttpHead, HandLoopAgreesWithTheParser) {
+  for (const char* text :
+       {"GET / HTTP/1.1\r\nA: b\r\n\r\nrest", "GET / HTTP/1.1\r\nA b\r\n\r\n", "X: y\r\n\r\n", "GET / HTTP/1.1\r\n"}) {
+    SCOPED_TRACE(text);
+    std::string out;
+    http::Reader reader(&out);
+    const http::HandResult hand = http::hand_parse(text, reader);
+    const auto outcome = forms().whole(text);
+    EXPECT_EQ(out, outcome.out);
+    EXPECT_EQ(hand.ok, !outcome.error);
+    if (hand.ok) {
+      EXPECT_EQ(hand.consumed, outcome.end);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The example programs end to end: their output, their messages on standard error
+// and their exit status, for good input, rejected input, input that cannot be read
+// and usage errors, with the parser built at run time and generated, whole and in
+// pieces.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+    return os << "{status " << o.status << ", out \"" << o.out << "\", err \"" << o.err << "\"}";
+  }
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `program` with `arguments` (shell words), `input` on its standard input.
+// Its standard output goes to `output`, or is read back when that is empty.
+Outcome run(const std::string& program, const std::string& arguments, const std::string& input = "",
+            const std::string& output = "") {
+  const fs::path dir = fs::temp_directory_path() / ("examples_programs_test_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "in", std::ios::binary) << input;
+  const std::string command = program + " " + arguments + " < " + (dir / "in").string() + " > " +
+                              (output.empty() ? (dir / "out").string() : output) + " 2> " + (dir / "err").string();
+  const int status = std::system(command.c_str());
+  Outcome outcome{read_file(dir / "out"), read_file(dir / "err"), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  fs::remove_all(dir);
+  return outcome;
+}
+
+const std::string kRecords = RECORDS_PATH;
+const std::string kCsv = CSV_PATH;
+const std::string kHttp = HTTP_HEAD_PATH;
+const std::string kSamples = SAMPLES_DIR;
+
+// Every form of the run gives the same outcome: run-time or generated, whole or in
+// pieces of one byte and of seven.
+void expect_in_every_form(const std::string& program, const std::string& arguments, const std::string& input,
+                          const Outcome& expected) {
+  for (const char* form : {"", "--generated", "--pieces 1", "--generated --pieces 7"}) {
+    EXPECT_EQ(run(program, std::string(form) + " " + arguments, input), expected) << program << " " << form;
+  }
+}
+
+TEST(ExamplePrograms, ReadTheirSamples) {
+  expect_in_every_form(kRecords, kSamples + "/records/sample.txt", "",
+                       {"id = 42\ntemp = -3.5\nname = \"abc\"\nid = 43\ntemp = 12.25\nname = \"pump_2\"\n"
+                        "id = 44\ntemp = 0.5\nname = \"valve-7\"\n",
+                        "", 0});
+  expect_in_every_form(kCsv, "-", read_file(kSamples + "/csv/sample.csv"),
+                       {"1,2.5,\"plain\"\n-3,4,\"with, comma\"\n5,6,\"with \"\"quotes\"\"\"\n", "", 0});
+  expect_in_every_form(kHttp, kSamples + "/http/sample.txt", "",
+                       {"method GET\ntarget /index.html?q=1\nversion 1.1\nheader Host: example.com\n"
+                        "header User-Agent: curl/8.0\nheader Accept: */*\nhead 86 bytes\n",
+                        "", 0});
+}
+
+// A rejected text: what came before it is printed, then one message, status 1.
+TEST(ExamplePrograms, SayWhereAndWhyATextIsRejected) {
+  expect_in_every_form(kRecords, "", "id=42;temp=3.;",
+                       {"id = 42\n", "records: standard input: line 1, column 14: found ';', expected '0'..'9'\n", 1});
+  expect_in_every_form(
+      kCsv, "", "1,2\n3,,4\n",
+      {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected '\"', '+', '-' or '0'..'9'\n", 1});
+  expect_in_every_form(
+      kHttp, "", "Host: a\r\n\r\n",
+      {"", "http_head: standard input: line 1, column 1: found a header, expected the request line\n", 1});
+}
+
+TEST(ExamplePrograms, SayWhyInputCannotBeRead) {
+  const std::string missing = (fs::temp_directory_path() / "no such dir" / "x").string();
+  EXPECT_EQ(run(kRecords, "'" + missing + "'"),
+            (Outcome{"", "records: cannot open " + missing + ": No such file or directory\n", 2}));
+  const std::string dir = fs::temp_directory_path().string();
+  EXPECT_EQ(run(kCsv, "--pieces 3 " + dir), (Outcome{"", "csv: cannot read " + dir + ": Is a directory\n", 2}));
+}
+
+TEST(ExamplePrograms, SayWhyOutputCannotBeWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(run(kRecords, "", "id=1;", "/dev/full"),
+            (Outcome{"", "records: cannot write the output: No space left on device\n", 2}));
+}
+
+TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
+  for (const std::string& program : {kRecords, kCsv, kHttp}) {
+    const Outcome help = run(program, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("[--generated] [--pieces N] [FILE]"), std::string::npos) << help;
+    for (const char* bad : {"--fast", "--pieces", "--pieces 0", "--pieces 12x", "a b"}) {
+      const Outcome refused = run(program, bad);
+      EXPECT_EQ(refused.status, 2) << program << " " << bad;
+      EXPECT_NE(refused.err.find("usage: "), std::string::npos) << refused;
+      EXPECT_EQ(refused.out, "");
+    }
+  }
+}
+
+}  // namespace
