@@ -21,8 +21,8 @@
 // stands in and returns that row at the piece's end; finish enters it at the row's
 // steps at the end of the text.
 //
-// Binding checks the Parser's table, step by step, against the fingerprint that the
-// code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
+// Binding checks the Parser's compact table, step by step, against the fingerprint
+// that the code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated
 // file never runs. The bound parser calls the very handlers of the Parser's table,
 // and holds them and copies of its continuations, so it may outlive the Parser.
@@ -80,15 +80,15 @@ class GeneratedParser {
   // Raises GeneratedCodeMismatch unless `parser` runs the table Code was made from.
   explicit GeneratedParser(const Parser<OnSuccess, OnFailure, Direct...>& parser)
       : on_success_(parser.success_continuation()), on_failure_(parser.failure_continuation()) {
-    const TransitionTable& table = parser.table();
+    const CompactTable& table = parser.compact_table();
     if (Code::kDirectTypes != sizeof...(Direct))
       throw GeneratedCodeMismatch(0, GeneratedCodeMismatch::kAnySymbol,
                                   "generated for " + std::to_string(Code::kDirectTypes) +
                                       " directly called types, the parser calls " +
                                       std::to_string(sizeof...(Direct)));
     callees_ = match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
-    owners_ = table.callees;
-    table_ = std::make_shared<const CompactTable>(parser.compact_table());
+    owners_ = table.callees();
+    table_ = std::make_shared<const CompactTable>(table);
   }
 
   Result operator()(std::string_view text) const {
