@@ -1,5 +1,6 @@
 #include "engine/emit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 #include "engine/emit_plan.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
+#include "engine/merge_columns.h"
 #include "engine/fusion.h"
 
 namespace tabparse {
@@ -28,36 +30,61 @@ bool is_identifier(std::string_view name) {
   return true;
 }
 
+// Keywords and alternative tokens of C++20: never a name.
+constexpr std::string_view kKeywords[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+    "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+    "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+    "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+
+// Names the header itself uses, in the struct and around it: a struct or a
+// namespace of one of these names would hide it or clash with it.
+constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes", "kCallees", "kSteps",
+                                       "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows"};
+
+// Why `name` cannot name the struct or a namespace, or empty when it can.
+std::string refusal(std::string_view name, bool global) {
+  if (!is_identifier(name)) return "is not a C++ identifier";
+  for (std::string_view keyword : kKeywords)
+    if (name == keyword) return "is a C++ keyword";
+  if (name.find("__") != std::string_view::npos || (name[0] == '_' && name.size() > 1 && name[1] >= 'A' && name[1] <= 'Z'))
+    return "is reserved to the implementation";
+  if (global && name[0] == '_') return "is reserved in the global namespace";
+  for (std::string_view taken : kTaken)
+    if (name == taken) return "is a name the generated header uses";
+  return "";
+}
+
 void check_names(const EmitOptions& options) {
-  if (!is_identifier(options.name))
-    throw InvalidArgument("the generated parser's name is not a C++ identifier: '" + options.name + "'");
+  if (const std::string why = refusal(options.name, options.name_space.empty()); !why.empty())
+    throw InvalidArgument("the generated parser's name '" + options.name + "' " + why);
   std::string_view rest = options.name_space;
   while (!rest.empty()) {
     const std::size_t colons = rest.find("::");
-    if (!is_identifier(rest.substr(0, colons)))
-      throw InvalidArgument("the generated parser's namespace is not made of C++ identifiers: '" +
-                            options.name_space + "'");
+    const std::string_view part = rest.substr(0, colons);
+    if (const std::string why = refusal(part, rest.size() == options.name_space.size()); !why.empty())
+      throw InvalidArgument("the generated parser's namespace '" + options.name_space + "' holds '" +
+                            std::string(part) + "', which " + why);
     rest = colons == std::string_view::npos ? std::string_view() : rest.substr(colons + 2);
     if (colons != std::string_view::npos && rest.empty())
-      throw InvalidArgument("the generated parser's namespace ends in '::': '" + options.name_space + "'");
+      throw InvalidArgument("the generated parser's namespace '" + options.name_space + "' ends in '::'");
   }
 }
 
-// A symbol as comments show it: printable characters quoted, others by code. No
-// backslash, which would join a `//` comment to the next line.
-std::string comment_symbol(int code) {
-  if (code == kEndOfInput) return "end";
-  if (code >= 32 && code <= 126 && code != '\\') return std::string("'") + static_cast<char>(code) + "'";
-  return std::to_string(code);
-}
-
-std::string comment_name(const std::string& name) {
+std::string comment_name(std::string_view name) {
   if (name.empty()) return "_";
   std::string out;
   for (char c : name) out += (c >= 32 && c <= 126 && c != '\\') ? c : '?';
   return out;
 }
 
+// A string literal of `text`, every byte kept: a NUL too, since the literal is
+// read with its length.
 std::string string_literal(std::string_view text) {
   static const char* const kDigits = "01234567";
   std::string out = "\"";
@@ -66,7 +93,7 @@ std::string string_literal(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (byte >= 32 && byte <= 126) {
+    } else if (byte >= 32 && byte <= 126 && c != '?') {
       out += c;
     } else {
       out += '\\';
@@ -76,17 +103,6 @@ std::string string_literal(std::string_view text) {
     }
   }
   return out + "\"";
-}
-
-std::string show_ranges(const std::vector<std::pair<int, int>>& ranges) {
-  std::string out;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i == 4) return out + " and " + std::to_string(ranges.size() - i) + " more";
-    if (i > 0) out += " ";
-    const auto [lo, hi] = ranges[i];
-    out += lo == hi ? comment_symbol(lo) : comment_symbol(lo) + ".." + comment_symbol(hi);
-  }
-  return out;
 }
 
 std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
@@ -105,10 +121,35 @@ std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
   return out;
 }
 
+// A row of more groups than this, besides its stay loop and its last, tests them
+// with a switch over the code's class, which the compilers turn into a jump table
+// or a tree of compares; fewer are range tests in the profile's order, which keep
+// a hot group's test first.
+constexpr std::size_t kMostTests = 5;
+
+// In a large plan, a row goes on to the tests of at most this many other rows
+// before one that tests every code of its own.
+constexpr std::size_t kBaseDepth = 4;
+
+// A step at the end of the text that calls nothing and ends the run: no code of
+// its own, the exit's label stands for it.
+bool plain_exit(const FusedStep& step) { return step.calls.empty() && !goes_on(step.then); }
+
+const char* exit_label(Then then) {
+  switch (then) {
+    case Then::Accept: return "accept";
+    case Then::Reject: return "reject";
+    default: return "out_of_bounds";
+  }
+}
+
 class Writer {
  public:
-  Writer(const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers)
-      : print_(print), numbers_(std::move(numbers)) {}
+  Writer(const Plan& plan, const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers, bool large)
+      : plan_(plan), print_(print), numbers_(std::move(numbers)), large_(large) {}
+
+  bool large() const { return large_; }
+  std::size_t class_of(int code) const { return plan_.classes.of_byte[static_cast<std::size_t>(code)]; }
 
   // The statements that make `calls` with the code `code` (an expression).
   std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
@@ -133,20 +174,35 @@ class Writer {
     return out.empty() ? "no call" : out;
   }
 
+  std::string text_label(std::size_t row) const { return (large_ ? "r" : "row_") + std::to_string(row); }
+  // The label just after the row reads its code.
+  std::string read_label(std::size_t row) const { return text_label(row) + (large_ ? "_s" : "_read"); }
+  std::string end_label(std::size_t row) const {
+    if (!large_) return "end_" + std::to_string(row);
+    const FusedStep& step = plan_.end_rows.at(row);
+    return plain_exit(step) ? exit_label(step.then) : "e" + std::to_string(row);
+  }
+
   // Where a step goes once its calls are made, with text ahead or at the end.
   std::string go(const FusedStep& step, bool at_end) {
     switch (step.then) {
       case Then::Consume:
       case Then::Stay:
-        return jump((at_end ? "end_" : "row_") + std::to_string(step.next));
+        return jump(at_end ? end_label(step.next) : text_label(step.next));
       case Then::Accept:
-        return consumed(step, at_end) + jump("accept");
       case Then::Reject:
-        return consumed(step, at_end) + jump("reject");
       case Then::OutOfBounds:
-        return consumed(step, at_end) + jump("out_of_bounds");
+        return consumed(step, at_end) + jump(exit_label(step.then));
     }
     return "";
+  }
+
+  // What a row does when the text ends before it reads: in a small plan, jump to
+  // its own code at the end; in a large one, return the row, whose steps at the
+  // end are another function's (note [large plans]).
+  std::string text_ends(std::size_t row) {
+    if (!large_) return go(FusedStep{{}, Then::Stay, row, false}, true);
+    return "return {tabparse::Then::Consume, " + std::to_string(row) + ", p};";
   }
 
   std::string where(const FusedStep& step) const {
@@ -160,36 +216,37 @@ class Writer {
     return "";
   }
 
-  // A case of a row switch that enters the code at `label`.
-  std::string enter(std::size_t row, const std::string& label) {
-    return "        case " + std::to_string(row) + ": " + jump(label) + "\n";
+  std::string jump(const std::string& label) {
+    ++used_[label];
+    return "goto " + label + ";";
   }
-
-  std::string enter_first() { return jump("row_0"); }
-
-  bool referenced(const std::string& label) const { return used_.contains(label); }
+  bool referenced(const std::string& label) const {
+    const auto it = used_.find(label);
+    return it != used_.end() && it->second > 0;
+  }
   void read_code() { reads_code_ = true; }
   bool reads_code() const { return reads_code_; }
+  void switch_classes() { switches_ = true; }
+  bool switches() const { return switches_; }
 
  private:
   // A run fed in pieces reports where it stopped: past the exit's symbol when the
   // step that reached the exit consumed it. A whole run never reads p again there.
   static std::string consumed(const FusedStep& step, bool at_end) { return step.consumes && !at_end ? "++p; " : ""; }
 
-  std::string jump(const std::string& label) {
-    used_.insert(label);
-    return "goto " + label + ";";
-  }
-
+  const Plan& plan_;
   const TablePrint& print_;
   std::map<const CalleeBase*, std::size_t> numbers_;
-  std::set<std::string> used_;
+  bool large_;
+  std::map<std::string, int> used_;
   bool reads_code_ = false;
+  bool switches_ = false;
 };
 
 struct Block {
   std::string label;
   std::string code;
+  std::string read_label;  // written in the code; dropped when nothing jumps to it
 };
 
 // How likely the test of the group at `at` in the row's order is to hold, as
@@ -213,30 +270,107 @@ std::string hint(const RowPlan& plan, std::size_t at) {
   return taken * 2 > reach ? " [[likely]]" : "";
 }
 
+// The statements of a group that is not a stay loop: its calls, its advance and
+// its jump.
+std::string group_body(const Group& g, const std::string& indent, Writer& w) {
+  std::string body = w.calls(g.step.calls, "s", indent);
+  if (g.step.then == Then::Consume) body += indent + "++p;\n";
+  return body + indent + w.go(g.step, false) + "\n";
+}
+
+// The same on one line, for the many small cases of a large plan.
+std::string short_body(const Group& g, Writer& w) {
+  std::string body = w.calls(g.step.calls, "s", "");
+  for (char& c : body)
+    if (c == '\n') c = ' ';
+  if (g.step.then == Then::Consume) body += "++p; ";
+  return body + w.go(g.step, false);
+}
+
+// A test and its group's statements: one line in a large plan.
+std::string tested(const std::string& head, const Group& g, const std::string& comment, const std::string& indent,
+                   Writer& w) {
+  if (w.large()) return indent + head + " { " + short_body(g, w) + " }\n";
+  return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
+}
+
+// A row of a large plan written as its base and the classes where they differ
+// (engine/similar_rows.h): those tested here, every other code goes on to the
+// base's tests with the code already read.
+Block based_row(std::size_t row, const RowPlan& plan, std::string code, Writer& w) {
+  const std::string in = "    ";
+  struct Part {
+    const Group* group;
+    std::vector<std::size_t> classes;
+    std::vector<std::pair<int, int>> ranges;
+  };
+  std::vector<Part> parts;
+  for (int g : plan.order) {
+    const Group& group = plan.groups[static_cast<std::size_t>(g)];
+    Part part{&group, {}, {}};
+    for (std::size_t c : group.classes)
+      if (plan.differs[c]) part.classes.push_back(c);
+    if (part.classes.empty()) continue;
+    for (int code_of = 0; code_of < 256; ++code_of) {
+      const std::size_t c = w.class_of(code_of);
+      if (std::find(part.classes.begin(), part.classes.end(), c) == part.classes.end()) continue;
+      if (!part.ranges.empty() && part.ranges.back().second == code_of - 1)
+        part.ranges.back().second = code_of;
+      else
+        part.ranges.emplace_back(code_of, code_of);
+    }
+    parts.push_back(std::move(part));
+  }
+  if (parts.size() > kMostTests + 1) {
+    w.switch_classes();
+    code += in + "switch (kClassOf[s]) {\n";
+    for (const Part& part : parts) {
+      std::string labels;
+      for (std::size_t c : part.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+      code += tested(labels, *part.group, "", in + "  ", w);
+    }
+    code += in + "  default: " + w.jump(w.read_label(plan.base)) + "\n" + in + "}\n";
+  } else {
+    for (const Part& part : parts)
+      code += tested("if (" + test_of(part.ranges) + ")", *part.group, "", in, w);
+    code += in + w.jump(w.read_label(plan.base)) + "\n";
+  }
+  return Block{w.text_label(row), code, w.read_label(row)};
+}
+
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const std::string in = "    ";
-  std::string code = in + "// state " + std::to_string(row) + "\n";
-  code += in + "if (p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+  std::string code = w.large() ? "" : in + "// state " + std::to_string(row) + "\n";
+  code += in + "if (p == end) " + w.text_ends(row) + "\n";
   // A row whose one group calls nothing needs no code.
   const bool skips = plan.stay >= 0 && plan.groups[static_cast<std::size_t>(plan.stay)].codes == 256 &&
                      plan.groups[static_cast<std::size_t>(plan.stay)].step.calls.empty();
+  const std::string read = w.read_label(row);
   if (!skips && (plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
-    code += in + "s = *p;\n";
+    code += in + "s = *p;\n  " + read + ":\n";
     w.read_code();
   }
-  const std::string loop_end = "if (++p == end) " + w.go(FusedStep{{}, Then::Stay, row}, true);
-  const std::string retest = "row_" + std::to_string(row) + "_read";
-  for (std::size_t i = 0; i < plan.order.size(); ++i) {
-    const int group = plan.order[i];
+  if (plan.base != kNoBase) return based_row(row, plan, std::move(code), w);
+  const std::string loop_end = "if (++p == end) " + w.text_ends(row);
+  // Many groups: the stay loop first, then one switch for the others.
+  std::vector<int> order = plan.order;
+  const std::size_t others = order.size() - (plan.stay >= 0 ? 1 : 0);
+  const bool switches = others > kMostTests + 1;
+  if (switches && plan.stay >= 0) {
+    order.erase(std::find(order.begin(), order.end(), plan.stay));
+    order.insert(order.begin(), plan.stay);
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const int group = order[i];
     const Group& g = plan.groups[static_cast<std::size_t>(group)];
-    const bool last = i + 1 == plan.order.size();
-    const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges);
+    const bool last = i + 1 == order.size();
+    const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges, 4);
     if (group == plan.stay) {
       // The stay loop: first, it falls through to the other tests when it ends;
       // later, it goes back to the tests before it.
-      const std::string comment = "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+      const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
       if (g.codes == 256 && g.step.calls.empty()) {
-        code += in + "p = end;" + comment + "\n" + in + w.go(FusedStep{{}, Then::Stay, row}, true) + "\n";
+        code += in + "p = end;" + comment + "\n" + in + w.text_ends(row) + "\n";
       } else if (g.codes == 256) {
         code += in + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", in + "  ");
         code += in + "  " + loop_end + "\n" + in + "  s = *p;\n" + in + "}\n";
@@ -246,27 +380,41 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
         code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
         code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
         code += inner + "} while (" + test + ");\n";
-        if (i > 0) {
-          code += inner + "goto " + retest + ";\n";
-          const std::string read = in + "s = *p;\n";
-          code.insert(code.find(read) + read.size(), "  " + retest + ":\n");
-        }
+        if (i > 0) code += inner + w.jump(read) + "\n";
         if (!last) code += in + "}\n";
       }
       continue;
     }
-    const std::string comment = "// " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
-    std::string body = w.calls(g.step.calls, "s", last ? in : in + "  ");
-    if (g.step.then == Then::Consume) body += (last ? in : in + "  ") + "++p;\n";
-    body += (last ? in : in + "  ") + w.go(g.step, false) + "\n";
+    if (switches) {
+      // The rest of the row, one case per group; the last is the default.
+      w.switch_classes();
+      code += in + "switch (kClassOf[s]) {\n";
+      for (std::size_t j = i; j < order.size(); ++j) {
+        const Group& x = plan.groups[static_cast<std::size_t>(order[j])];
+        std::string labels;
+        if (j + 1 == order.size()) {
+          labels = "default:";
+        } else {
+          for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+        }
+        const std::string comment =
+            w.large() ? "" : "  // " + show_ranges(x.ranges, 4) + ": " + w.names(x.step.calls) + ", " + w.where(x.step);
+        code += tested(labels, x, comment, in + "  ", w);
+      }
+      code += in + "}\n";
+      break;
+    }
+    const std::string comment =
+        w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
     if (last)
-      code += in + comment + "\n" + body;
+      code += (comment.empty() ? "" : in + comment.substr(2) + "\n") + group_body(g, in, w);
     else
-      code += in + "if (" + test_of(g.ranges) + ")" + hint(plan, i) + " {  " + comment + "\n" + body + in + "}\n";
+      code += tested("if (" + test_of(g.ranges) + ")" + hint(plan, i), g, comment, in, w);
   }
-  return Block{"row_" + std::to_string(row), code};
+  return Block{w.text_label(row), code, read};
 }
 
+// In a small plan, each row's code at the end of the text.
 Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   const std::string in = "    ";
   // A piece's end leads here from the row's text: a run in pieces stops there.
@@ -276,7 +424,29 @@ Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
           w.where(step) + "\n";
   code += w.calls(step.calls, "256u", in);
   code += in + w.go(step, true) + "\n";
-  return Block{"end_" + std::to_string(row), code};
+  return Block{w.end_label(row), code, ""};
+}
+
+// In a large plan, the rows at the end of the text whose step calls a handler or
+// goes on; the others are the exit they reach.
+Block large_end_row(std::size_t row, const FusedStep& step, Writer& w) {
+  const std::string in = "    ";
+  return Block{w.end_label(row), w.calls(step.calls, "256u", in) + in + w.go(step, true) + "\n", ""};
+}
+
+// `cases` as one switch: rows that enter at the same label share a case.
+std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases) {
+  std::string out = "      switch (row) {\n";
+  for (const auto& [label, rows] : cases) {
+    out += "        ";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (i > 0 && i % 8 == 0) out += "\n        ";
+      out += "case " + std::to_string(rows[i]) + ": ";
+    }
+    out += "goto " + label + ";\n";
+  }
+  // A row a run never stands in between pieces: only a cursor that no run made.
+  return out + "        default: throw tabparse::IndexOutOfBounds();\n      }\n";
 }
 
 void open_namespace(std::string& out, const std::string& name_space) {
@@ -287,27 +457,62 @@ void close_namespace(std::string& out, const std::string& name_space) {
   if (!name_space.empty()) out += "}  // namespace " + name_space + "\n";
 }
 
+// The print's text as lines of a string literal.
+std::string steps_literal(const std::string& steps) {
+  constexpr std::size_t kLine = 100;
+  std::string out;
+  for (std::size_t at = 0; at < steps.size(); at += kLine) out += "      \"" + steps.substr(at, kLine) + "\"\n";
+  return out.empty() ? "      \"\"\n" : out;
+}
+
 }  // namespace
 
 std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
                         const EmitOptions& options) {
+  return emit_parser(compact(table), direct, options);
+}
+
+std::string print_plan(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
+  const CompactTable table = merge_columns(given);
+  const TablePrint print = fingerprint(table, direct);
+  std::map<const CalleeBase*, std::size_t> numbers;
+  for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
+  if (table.rows() == 0) return "no rows\n";
+  Plan plan = plan_table(table, options.profile);
+  const bool large = plan.text_rows.size() > options.flatten_rows;
+  if (large) find_bases(plan, kBaseDepth);
+  std::string out = large ? "large plan (no flatten), " : "small plan (flatten), ";
+  for (std::size_t i = 0; i < print.callee_prints.size(); ++i)
+    out += (i == 0 ? "callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
+           (print.callee_prints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_prints[i].place) + ")");
+  return out + "\n" + emit_plan::print(plan, numbers);
+}
+
+std::string emit_parser(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
   check_names(options);
+  // Equal columns merged, as construction leaves them: the same steps give the same bytes.
+  const CompactTable table = merge_columns(given);
   const TablePrint print = fingerprint(table, direct);
   std::map<const CalleeBase*, std::size_t> numbers;
   for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
 
-  const Plan plan = table.rows.empty() ? Plan{} : plan_table(table, options.profile);
+  Plan plan = table.rows() == 0 ? Plan{} : plan_table(table, options.profile);
+  const bool large = plan.text_rows.size() > options.flatten_rows;
+  if (large) find_bases(plan, kBaseDepth);
 
-  Writer w(print, numbers);
+  Writer w(plan, print, numbers, large);
+  Writer at_end(plan, print, numbers, large);  // a large plan's steps at the end: a function of their own
   std::vector<Block> blocks;
-  if (!table.rows.empty()) {
-    for (std::size_t row : row_order(plan)) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
-    for (const auto& [row, step] : plan.end_rows) blocks.push_back(end_row(row, step, w));
-  }
-
+  std::vector<Block> end_blocks;
+  for (std::size_t row : plan.row_order) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
+  for (const auto& [row, step] : plan.end_rows)
+    if (!large)
+      blocks.push_back(end_row(row, step, w));
+    else if (!plain_exit(step))
+      end_blocks.push_back(large_end_row(row, step, at_end));
   std::string out;
-  out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows.size()) +
-         " rows; do not edit.\n";
+  out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows()) + " rows and " +
+         std::to_string(table.width()) + " classes; do not edit.\n";
   out += "// Rows that a run reaches: " + std::to_string(plan.text_rows.size()) + " with text ahead, " +
          std::to_string(plan.end_rows.size()) + " at the end of the text; each is a label below.\n";
   if (options.restrict_text)
@@ -326,18 +531,21 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
          "> kCallees{{\n";
   for (std::size_t i = 0; i < print.callee_prints.size(); ++i) {
     const CalleePrint& callee = print.callee_prints[i];
-    out += "      {" + string_literal(callee.name) + ", " +
-           (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
+    out += "      {std::string_view(" + string_literal(callee.name) + ", " + std::to_string(callee.name.size()) +
+           "), " + (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
            "},  // c[" + std::to_string(i) + "]\n";
   }
   out += "  }};\n";
-  out += "  static constexpr std::array<tabparse::StepRun, " + std::to_string(print.steps.size()) + "> kSteps{{\n";
-  static const char* const kMoves[] = {"Consume", "Stay", "ConsumeCall", "StayCall"};
-  for (const StepRun& run : print.steps)
-    out += "      {" + std::to_string(run.row) + ", " + std::to_string(run.lo) + ", " + std::to_string(run.hi) +
-           ", tabparse::Move::" + kMoves[static_cast<std::size_t>(run.move)] + ", " + std::to_string(run.target) +
-           ", " + std::to_string(run.callee) + "},\n";
-  out += "  }};\n\n";
+  out += "  // The classes and each row's steps (note [print text] in engine/fingerprint.h).\n";
+  out += "  static constexpr std::string_view kSteps =\n" + steps_literal(print.steps) + "      \"\";\n";
+  if (w.switches()) {
+    out += "  // The class of each code, for the rows that switch over it.\n";
+    out += "  static constexpr unsigned char kClassOf[256] = {";
+    for (std::size_t code = 0; code < 256; ++code)
+      out += (code % 32 == 0 ? "\n      " : " ") + std::to_string(plan.classes.of_byte[code]) + ",";
+    out += "\n  };\n";
+  }
+  out += "\n";
   out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
   out += "  // of the Direct types are called inline.\n";
   out += "  template <class... Direct, class OnSuccess, class OnFailure>\n";
@@ -361,51 +569,96 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
   out += "    return run_bytes<tabparse::generated::Mode::Finish, Direct...>(c, row, nullptr, nullptr);\n  }\n\n";
   // The compilers honour a pointer's promise not to alias as a parameter's; as a
   // local variable's they may ignore it.
-  // A direct type's call is inlined only as far as the compiler's budget for one
-  // function goes: in a run of many rows g++ spent it early and called a handler
-  // at a hot row out of line, where it loads and stores its accumulators in
-  // memory, each call waiting for the last one's store. flatten inlines every
-  // call that can be; calls through pointers (thunks, continuations) stay calls.
+  // note [inlining budget] in emit.h
   out += "  // The one loop of every run: a whole text from row 0 to its exit (Whole), a piece\n";
   out += "  // from `row` to the piece's end or an exit (Feed), or from `row` at the end of the\n";
-  out += "  // text to the exit (Finish). Every direct call is inlined (flatten).\n";
+  out += std::string("  // text to the exit (Finish).") +
+         (large ? "\n" : " Every direct call is inlined (flatten).\n");
+  const std::string parameters =
+      std::string("      [[maybe_unused]] const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
+      "p, [[maybe_unused]] const unsigned char* const end) {\n";
   out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
-  out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
-  out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n";
-  out += std::string("      [[maybe_unused]] const unsigned char* ") + (options.restrict_text ? "__restrict " : "") +
-         "p, [[maybe_unused]] const unsigned char* const end) {\n";
-  if (table.rows.empty()) {
+  if (large) {
+    // note [large plans]
+    out += "  static tabparse::generated::Reached<kMode> run_bytes(const tabparse::CalleeBase* const* c, std::size_t row,\n";
+    out += "                                                     const unsigned char* p, const unsigned char* const end) {\n";
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Finish) {\n";
+    out += "      return end_rows<Direct...>(c, row);\n";
+    out += "    } else {\n";
+    out += "      const tabparse::Fed<std::size_t> stop = text_rows<Direct...>(c, row, p, end);\n";
+    out += "      if constexpr (kMode == tabparse::generated::Mode::Feed) return stop;\n";
+    out += "      else return stop.then == tabparse::Then::Consume ? end_rows<Direct...>(c, stop.cursor) : stop.then;\n";
+    out += "    }\n  }\n\n";
+    out += "  // From `row` over the text to an exit or the text's end, where it returns the row.\n";
+    out += "  template <class... Direct>\n";
+    out += "#if defined(__GNUC__) && !defined(__clang__)\n  [[gnu::optimize(\"no-thread-jumps\")]]\n#endif\n";
+    out += "  static tabparse::Fed<std::size_t> text_rows(\n";
+    out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row,\n" + parameters;
+  } else {
+    out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
+    out += "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n" + parameters;
+  }
+  if (table.rows() == 0) {
     out += "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n};\n\n";
     close_namespace(out, options.name_space);
     return out;
   }
-  std::string feed_entries;
-  std::string finish_entries;
+  std::map<std::string, std::vector<std::size_t>> feed_entries;
+  std::map<std::string, std::vector<std::size_t>> finish_entries;
   for (const auto& [row, row_plan] : plan.text_rows) {
-    feed_entries += w.enter(row, "row_" + std::to_string(row));
-    finish_entries += w.enter(row, "end_" + std::to_string(row));
+    const std::string text = w.text_label(row);
+    const std::string end_label = w.end_label(row);
+    w.jump(text);
+    (large ? at_end : w).jump(end_label);
+    feed_entries[text].push_back(row);
+    finish_entries[end_label].push_back(row);
   }
-  // A row a run never stands in between pieces: only a cursor that no run made.
-  const std::string other = "        default: throw tabparse::IndexOutOfBounds();\n";
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
-  out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n      switch (row) {\n" + feed_entries + other +
-         "      }\n";
-  out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n      switch (row) {\n" +
-         finish_entries + other + "      }\n    }\n";
-  // A whole run starts at row 0; the jump also keeps the label in use in every form.
-  out += "    " + w.enter_first() + "\n";
-  for (const Block& block : blocks) {
+  if (large) {
+    out += row_switch(feed_entries).substr(2);
+  } else {
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
+    out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" +
+           row_switch(finish_entries) + "    }\n";
+    // A whole run starts at row 0; the jump also keeps the label in use in every form.
+    out += "    " + w.jump(w.text_label(0)) + "\n";
+  }
+  for (Block& block : blocks) {
     if (w.referenced(block.label)) out += "  " + block.label + ":\n";
+    const std::string read = "  " + block.read_label + ":\n";
+    if (!block.read_label.empty() && !w.referenced(block.read_label) && block.code.find(read) != std::string::npos)
+      block.code.erase(block.code.find(read), read.size());
     out += block.code;
   }
-  for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
-                                    {"out_of_bounds", "OutOfBounds"}}) {
-    if (!w.referenced(label)) continue;
-    out += std::string("  ") + label + ":\n";
-    out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +
-           ", row, p};\n";
-    out += std::string("    else return tabparse::Then::") + then + ";\n";
+  auto exits = [&](const Writer& writer, const char* ending) {
+    for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
+                                      {"out_of_bounds", "OutOfBounds"}}) {
+      if (!writer.referenced(label)) continue;
+      out += std::string("  ") + label + ":\n";
+      if (large) {
+        out += std::string("    return ") + (ending[0] != '\0' ? "{" : "") + "tabparse::Then::" + then + ending + ";\n";
+        continue;
+      }
+      out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") +
+             then + ", row, p};\n";
+      out += std::string("    else return tabparse::Then::") + then + ";\n";
+    }
+  };
+  exits(w, large ? ", row, p}" : "");
+  if (large) {
+    // The steps at the end of the text, apart from the rows: neither ever jumps
+    // into the other, and each compiles as a function of its own size.
+    out += "  }\n\n";
+    out += "  // From `row` at the end of the text to the exit.\n";
+    out += "  template <class... Direct>\n";
+    out += "  static tabparse::Then end_rows([[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row) {\n";
+    out += row_switch(finish_entries).substr(2);
+    for (const Block& block : end_blocks) {
+      if (at_end.referenced(block.label)) out += "  " + block.label + ":\n";
+      out += block.code;
+    }
+    exits(at_end, "");
   }
   out += "  }\n};\n\n";
   close_namespace(out, options.name_space);

@@ -41,27 +41,39 @@ struct EmitOptions {
   // makes it a precondition of every run that no handler writes the text's bytes
   // during the run (note [restrict text]).
   bool restrict_text = true;
+  // A plan of at most this many rows that a run reaches is written to run as fast
+  // as it can: one flattened function, a label of its own per row at the end of
+  // the text, comments that say what each test does. Past it, the code is written
+  // to stay proportional to the table (note [large plans]).
+  std::size_t flatten_rows = 256;
 };
 
 // The header for `table`, whose parser calls the types of `direct`
-// (CallDirectly::types) directly. Raises InvalidArgument for a name that is not
+// (CallDirectly::types) directly. The plan works from the compact table
+// (engine/emit_plan.h); a full-width table is compacted first. Raises InvalidArgument for a name that is not
 // an identifier, MalformedGrammar for a step that calls an empty handler, and
 // MalformedGrammar for a reachable cycle of steps that call no handler and never
 // reach the end of the text (note [endless runs]).
+std::string emit_parser(const CompactTable& table, std::span<const void* const> direct, const EmitOptions& options);
 std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
                         const EmitOptions& options);
+
+// The emitter's plan of `table` as text (emit_plan::print): rows in the order
+// written, each row's groups in the order tested with their calls by number, the
+// stay loops, the bases of a large plan, and the steps at the end of the text.
+// Raises what emit_parser raises.
+std::string print_plan(const CompactTable& table, std::span<const void* const> direct, const EmitOptions& options);
 
 // The header for `parser`'s table and direct types.
 template <class OnSuccess, class OnFailure, class... Direct>
 std::string emit_parser(const Parser<OnSuccess, OnFailure, Direct...>& parser, const EmitOptions& options) {
-  const TransitionTable& table = parser.table();
-  return emit_parser(table, CallDirectly<Direct...>::types, options);
+  return emit_parser(parser.compact_table(), CallDirectly<Direct...>::types, options);
 }
 
 // The header for the parser that make_parser builds from `grammar` with `direct`.
 template <class... Direct>
 std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*direct*/, const EmitOptions& options) {
-  return emit_parser(expand(compile(grammar)), CallDirectly<Direct...>::types, options);
+  return emit_parser(compile(grammar), CallDirectly<Direct...>::types, options);
 }
 
 // note [generated rows]
@@ -74,7 +86,25 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // profile, a test that most of the steps reaching it pass is [[likely]] and one
 // of a group never taken [[unlikely]]: the compilers' own guesses took a hot
 // row's usual group for a cold path and left its calls out of line. The run is
-// flatten, so that every call a compiler can inline is, however many rows.
+// flatten (within EmitOptions::flatten_rows), so that every call a compiler can
+// inline is.
+
+// note [large plans]
+// Past EmitOptions::flatten_rows, one flattened function inlining every direct
+// call at every row made a keyword set of a thousand words take g++ more than ten
+// minutes. A large plan is written for the compiler instead:
+//   - rows much like an earlier row test only where they differ and go on to that
+//     row's tests (engine/similar_rows.h), at most kBaseDepth rows deep;
+//   - the rows over the text are one function, the steps at the end of the text
+//     another: a row whose text ends returns itself, and the whole run goes on
+//     from there, so no label is shared by every row (g++ threaded each row's
+//     jump through such a label, copying the rows);
+//   - each function is compiled once, not once per Mode; nothing is flattened
+//     (direct calls are always_inline); rows are written without comments;
+//   - g++ is told not to thread jumps in the rows: it spent half its time there,
+//     copying the paths from one row into its base's tests.
+// In either form rows are placed so that a row's usual successor follows it, and
+// a row with many groups switches over the class of the code (kClassOf).
 
 // note [restrict text]
 // A handler's accumulators are ordinary memory. Without the promise, a byte read

@@ -1,18 +1,18 @@
 #include "engine/emit_plan.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 #include "engine/error.h"
+#include "engine/layout.h"
 
 namespace tabparse::emit_plan {
 
 namespace {
 
 // A fused step with `next` cleared where it means nothing, so equal steps compare equal.
-FusedStep fused(const TransitionTable& table, std::size_t row, int symbol, FusedStep& scratch) {
-  fuse_step(table, row, symbol, scratch);
+FusedStep fused(const CompactTable& table, std::size_t row, std::size_t c, FusedStep& scratch) {
+  fuse_step(table, row, c, scratch);
   FusedStep step = scratch;
   if (!goes_on(step.then)) step.next = 0;
   return step;
@@ -24,10 +24,26 @@ bool same(const FusedStep& a, const FusedStep& b) {
   return a.then == b.then && a.next == b.next && a.calls == b.calls && a.consumes == b.consumes;
 }
 
-RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scratch) {
-  RowPlan plan;
+// The codes of each class but the end's, as ascending ranges.
+std::vector<std::vector<std::pair<int, int>>> class_ranges(const SymbolClasses& classes) {
+  std::vector<std::vector<std::pair<int, int>>> ranges(classes.end_class());
   for (int code = 0; code < 256; ++code) {
-    FusedStep step = fused(table, row, code, scratch);
+    auto& r = ranges[classes.of_byte[static_cast<std::size_t>(code)]];
+    if (!r.empty() && r.back().second == code - 1)
+      r.back().second = code;
+    else
+      r.emplace_back(code, code);
+  }
+  return ranges;
+}
+
+RowPlan plan_row(const CompactTable& table, std::size_t row,
+                 const std::vector<std::vector<std::pair<int, int>>>& class_ranges, FusedStep& scratch) {
+  RowPlan plan;
+  const std::size_t classes = table.classes().end_class();
+  plan.group_of.assign(classes, -1);
+  for (std::size_t c = 0; c < classes; ++c) {
+    FusedStep step = fused(table, row, c, scratch);
     int group = -1;
     for (std::size_t g = 0; g < plan.groups.size(); ++g)
       if (same(plan.groups[g].step, step)) {
@@ -36,15 +52,24 @@ RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scrat
       }
     if (group < 0) {
       group = static_cast<int>(plan.groups.size());
-      plan.groups.push_back(Group{std::move(step), {}, 0, 0});
+      plan.groups.push_back(Group{std::move(step), {}, {}, 0, 0});
     }
     Group& g = plan.groups[static_cast<std::size_t>(group)];
-    if (!g.ranges.empty() && g.ranges.back().second == code - 1)
-      g.ranges.back().second = code;
-    else
-      g.ranges.emplace_back(code, code);
-    ++g.codes;
-    plan.group_of[static_cast<std::size_t>(code)] = group;
+    g.classes.push_back(c);
+    plan.group_of[c] = group;
+  }
+  for (Group& g : plan.groups) {
+    for (std::size_t c : g.classes) g.ranges.insert(g.ranges.end(), class_ranges[c].begin(), class_ranges[c].end());
+    std::sort(g.ranges.begin(), g.ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : g.ranges) {
+      g.codes += static_cast<std::size_t>(r.second - r.first + 1);
+      if (!merged.empty() && merged.back().second + 1 == r.first)
+        merged.back().second = r.second;
+      else
+        merged.push_back(r);
+    }
+    g.ranges = std::move(merged);
   }
   return plan;
 }
@@ -60,8 +85,10 @@ RowPlan plan_row(const TransitionTable& table, std::size_t row, FusedStep& scrat
 }
 
 // Every row that a run can enter, with text ahead or at the end of the text.
-Plan plan_rows(const TransitionTable& table) {
+Plan plan_rows(const CompactTable& table) {
   Plan plan;
+  plan.classes = table.classes();
+  const auto ranges = class_ranges(plan.classes);
   FusedStep scratch;
   std::vector<std::size_t> text_queue{0};
   std::vector<std::size_t> end_queue;
@@ -73,7 +100,7 @@ Plan plan_rows(const TransitionTable& table) {
   };
   auto enter_end = [&](std::size_t row) {
     if (!plan.end_rows.contains(row)) {
-      plan.end_rows.emplace(row, fused(table, row, kEndOfInput, scratch));
+      plan.end_rows.emplace(row, fused(table, row, plan.classes.end_class(), scratch));
       end_queue.push_back(row);
     }
   };
@@ -81,7 +108,7 @@ Plan plan_rows(const TransitionTable& table) {
   while (!text_queue.empty()) {
     const std::size_t row = text_queue.back();
     text_queue.pop_back();
-    RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, scratch);
+    RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, ranges, scratch);
     for (const Group& g : row_plan.groups) {
       if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.ranges.front().first);
       if (goes_on(g.step.then)) enter_text(g.step.next);
@@ -130,8 +157,8 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
   bool consumed_since_start = false;
   for (std::size_t at = 0; at < profile.size();) {
     RowPlan& row_plan = plan.text_rows.at(row);
-    Group& g = row_plan.groups[static_cast<std::size_t>(
-        row_plan.group_of[static_cast<unsigned char>(profile[at])])];
+    const std::size_t c = plan.classes.of_byte[static_cast<unsigned char>(profile[at])];
+    Group& g = row_plan.groups[static_cast<std::size_t>(row_plan.group_of[c])];
     ++g.taken;
     if (g.step.then == Then::Consume) {
       ++at;
@@ -149,10 +176,14 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
   }
 }
 
+// The weight of a group for the layout decisions: the profile's count first, its
+// codes among equals and where there is no profile.
+std::uint64_t weight(const Group& g) { return g.taken * 512 + g.codes; }
+
 // The order of a row's tests (note [generated rows]): the groups most often taken
-// first, those of fewer ranges first among equals and among the rarely taken; the last group is tested by no
-// test. Of the groups that consume and stay in the row, the one most often taken
-// becomes the row's stay loop.
+// first, those of fewer ranges first among equals and among the rarely taken; the
+// last group is tested by no test. Of the groups that consume and stay in the
+// row, layout::stay_choice picks the row's stay loop.
 void order_tests(std::size_t row, RowPlan& plan) {
   // Groups taken less than once in a thousand entries count as never taken, so
   // that the last, untested group is a wide one such as a failure's.
@@ -165,51 +196,136 @@ void order_tests(std::size_t row, RowPlan& plan) {
     return std::make_tuple(taken(x), x.ranges.size(), x.ranges.front().first) <
            std::make_tuple(taken(y), y.ranges.size(), y.ranges.front().first);
   };
+  std::vector<layout::StayWay> ways;
+  std::vector<int> way_group;
   for (std::size_t g = 0; g < plan.groups.size(); ++g) {
-    const FusedStep& step = plan.groups[g].step;
-    if (step.then != Then::Consume || step.next != row) continue;
-    const auto group = static_cast<int>(g);
     const Group& x = plan.groups[g];
-    if (plan.stay < 0) {
-      plan.stay = group;
-    } else {
-      const Group& y = plan.groups[static_cast<std::size_t>(plan.stay)];
-      if (std::make_tuple(x.taken, x.codes) > std::make_tuple(y.taken, y.codes)) plan.stay = group;
-    }
+    if (x.step.then != Then::Consume || x.step.next != row) continue;
+    ways.push_back(layout::StayWay{x.taken, x.codes});
+    way_group.push_back(static_cast<int>(g));
   }
+  const std::size_t stay = layout::stay_choice(ways);
+  if (stay < ways.size()) plan.stay = way_group[stay];
   for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.order.push_back(static_cast<int>(g));
   std::sort(plan.order.begin(), plan.order.end(), before);
 }
 
-}  // namespace
-
-Plan plan_table(const TransitionTable& table, std::string_view profile) {
-  Plan plan = plan_rows(table);
-  count_profile(plan, profile, table.rows.size());
-  for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
-  return plan;
+// The rows in the order written: runs of usual successors (layout::placement),
+// weighted by the profile's counts.
+std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
+  std::vector<std::size_t> usual(rows, rows);
+  std::vector<bool> unreached(rows, true);
+  std::vector<std::uint64_t> votes(rows, 0);
+  std::vector<layout::Lead> leads;
+  for (const auto& [row, p] : plan.text_rows) {
+    unreached[row] = false;
+    leads.clear();
+    for (const Group& g : p.groups)
+      if (g.step.then == Then::Consume) leads.push_back(layout::Lead{g.step.next, weight(g)});
+    usual[row] = layout::usual_successor(row, leads, votes, rows);
+  }
+  const std::vector<std::size_t> place = layout::placement(usual, unreached);
+  std::vector<std::size_t> order(plan.text_rows.size());
+  for (const auto& [row, p] : plan.text_rows) order[place[row]] = row;
+  return order;
 }
 
-std::vector<std::size_t> row_order(const Plan& plan) {
-  std::vector<std::size_t> order;
-  std::set<std::size_t> written;
-  for (const auto& [first, unused] : plan.text_rows) {
-    for (std::size_t row = first; !written.contains(row);) {
-      written.insert(row);
-      order.push_back(row);
-      const RowPlan& p = plan.text_rows.at(row);
-      std::size_t next = row;
-      for (int g : p.order) {
-        const FusedStep& step = p.groups[static_cast<std::size_t>(g)].step;
-        if (goes_on(step.then) && step.next != row) {
-          next = step.next;
-          break;
-        }
-      }
-      if (next == row) break;
+std::string where(const FusedStep& step) {
+  switch (step.then) {
+    case Then::Consume: return "state " + std::to_string(step.next);
+    case Then::Stay: return "state " + std::to_string(step.next) + ", at the same symbol";
+    case Then::Accept: return std::string("success") + (step.consumes ? ", consumed" : "");
+    case Then::Reject: return std::string("failure") + (step.consumes ? ", consumed" : "");
+    case Then::OutOfBounds: return std::string("a state that is not a row") + (step.consumes ? ", consumed" : "");
+  }
+  return "";
+}
+
+std::string calls(const FusedStep& step, const std::map<const CalleeBase*, std::size_t>& number) {
+  std::string out;
+  for (const CalleeBase* callee : step.calls) out += " c" + std::to_string(number.at(callee));
+  return out.empty() ? "" : " calls" + out + ",";
+}
+
+}  // namespace
+
+std::string show_symbol(int code) {
+  if (code == kEndOfInput) return "end";
+  if (code >= 32 && code <= 126 && code != '\\') return std::string("'") + static_cast<char>(code) + "'";
+  return std::to_string(code);
+}
+
+std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most) {
+  std::string out;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i == most) return out + " and " + std::to_string(ranges.size() - i) + " more";
+    if (i > 0) out += " ";
+    const auto [lo, hi] = ranges[i];
+    out += lo == hi ? show_symbol(lo) : show_symbol(lo) + ".." + show_symbol(hi);
+  }
+  return out;
+}
+
+std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number) {
+  std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
+  for (std::size_t row : plan.row_order) {
+    const RowPlan& p = plan.text_rows.at(row);
+    out += "state " + std::to_string(row);
+    if (p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
+    out += ":\n";
+    for (std::size_t i = 0; i < p.order.size(); ++i) {
+      const auto g = static_cast<std::size_t>(p.order[i]);
+      const Group& group = p.groups[g];
+      if (p.base != kNoBase &&
+          std::none_of(group.classes.begin(), group.classes.end(), [&](std::size_t c) { return p.differs[c]; }))
+        continue;
+      const char* how = p.order[i] == p.stay ? "stay" : i + 1 == p.order.size() ? "else" : "test";
+      out += std::string("  ") + how + " " + show_ranges(group.ranges, group.ranges.size()) + ":" +
+             calls(group.step, number) + " then " + where(group.step);
+      if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
+      out += "\n";
     }
   }
-  return order;
+  out += "at the end of the text:\n";
+  for (const auto& [row, step] : plan.end_rows)
+    out += "state " + std::to_string(row) + ":" + calls(step, number) + " then " + where(step) + "\n";
+  return out;
+}
+
+void find_bases(Plan& plan, std::size_t depth) {
+  const std::size_t width = plan.classes.end_class();
+  std::vector<std::size_t> rows;
+  std::vector<std::uint32_t> ids;
+  std::vector<bool> eligible;
+  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
+  for (const auto& [row, p] : plan.text_rows) {
+    rows.push_back(row);
+    // A row of one group reads no code: there is nothing to go on to.
+    eligible.push_back(p.groups.size() > 1);
+    std::vector<std::uint32_t> group_ids;
+    for (const Group& g : p.groups) {
+      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
+      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
+    }
+    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
+  }
+  const std::vector<std::size_t> base = similar_rows(ids, width, depth, eligible);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (base[i] == kNoBase) continue;
+    RowPlan& p = plan.text_rows.at(rows[i]);
+    p.base = rows[base[i]];
+    p.differs.assign(width, false);
+    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base[i] * width + c];
+  }
+}
+
+Plan plan_table(const CompactTable& table, std::string_view profile) {
+  Plan plan = plan_rows(table);
+  plan.profiled = !profile.empty();
+  count_profile(plan, profile, table.rows());
+  for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
+  plan.row_order = order_rows(plan, table.rows());
+  return plan;
 }
 
 }  // namespace tabparse::emit_plan

@@ -1,52 +1,81 @@
 #pragma once
 // The emitter's plan of a table (engine/emit.h): which rows a run can reach, with
-// text ahead or at the end of the text; each reachable row's groups of codes whose
-// fused steps are equal (engine/fusion.h), how often a run over a profile text
-// takes each, and the order in which the row tests them. The writer in emit.cpp
-// turns the plan into code.
+// text ahead or at the end of the text; each reachable row's groups of classes
+// whose fused steps are equal (engine/fusion.h), tested as the ranges of codes
+// that fall in them; how often a run over a profile text takes each; the order in
+// which the row tests them, its stay loop, and the order of the rows (the layout
+// decisions of engine/layout.h, shared with the Program). The writer in emit.cpp
+// turns the plan into code; print() shows it.
+//
+// The plan works from the compact table: it never builds a row of 257 steps, so
+// it takes time and memory in proportion to the rows times the classes.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/compact.h"
 #include "engine/fusion.h"
 #include "engine/outcome.h"
+#include "engine/similar_rows.h"
 #include "engine/tables.h"
 
 namespace tabparse::emit_plan {
 
-// Codes of one row whose fused steps are equal.
+// Classes of one row whose fused steps are equal.
 struct Group {
   FusedStep step;
-  std::vector<std::pair<int, int>> ranges;  // ascending
+  std::vector<std::size_t> classes;         // ascending
+  std::vector<std::pair<int, int>> ranges;  // their codes, ascending
   std::size_t codes = 0;
   std::uint64_t taken = 0;  // by the profile's run
 };
 
 struct RowPlan {
   std::vector<Group> groups;
-  std::array<int, 256> group_of{};
-  int stay = -1;            // the group written as the row's stay loop; -1: none
-  std::vector<int> order;  // every group, in the order they are tested
+  std::vector<int> group_of;  // of each class but the end's
+  int stay = -1;              // the group written as the row's stay loop; -1: none
+  std::vector<int> order;     // every group, in the order they are tested
+  // In a large plan, an earlier row whose tests this row's code goes on to for the
+  // classes where their steps are equal (engine/similar_rows.h), or kNoBase; and
+  // whether each class is one where they differ.
+  std::size_t base = kNoBase;
+  std::vector<bool> differs;
 };
 
 struct Plan {
+  SymbolClasses classes;
   std::map<std::size_t, RowPlan> text_rows;   // rows entered with text ahead
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
+  std::vector<std::size_t> row_order;         // the text rows in the order they are written
+  bool profiled = false;
 };
 
 // The plan of a table with rows: every row a run reaches, its groups counted on
-// `profile` and ordered for testing. Raises MalformedGrammar for a reachable cycle
-// of steps that call no handler (note [endless runs] in emit.h) and for a step
-// that calls an empty handler.
-Plan plan_table(const TransitionTable& table, std::string_view profile);
+// `profile` and ordered for testing, and the order of the rows. Raises
+// MalformedGrammar for a reachable cycle of steps that call no handler (note
+// [endless runs] in emit.h) and for a step that calls an empty handler.
+Plan plan_table(const CompactTable& table, std::string_view profile);
 
-// The order in which rows are written: each row followed by the row its most
-// taken group leads to, while that one is not written yet; row 0 first.
-std::vector<std::size_t> row_order(const Plan& plan);
+// A symbol as the plan's text and comments show it: printable characters quoted,
+// others by code. No backslash, which would join a `//` comment to the next line.
+std::string show_symbol(int code);
+// `ranges` as text, the first `most` of them and a count of the rest.
+std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most);
+
+// Gives the rows of a large plan their bases (RowPlan::base), each reached through
+// at most `depth` others.
+void find_bases(Plan& plan, std::size_t depth);
+
+// The plan as text, one line per row and per group, for reading and for tests
+// that catch a lost decision: rows in the order written, each with its groups in
+// the order tested (ranges, calls by callee number, where it leads, the profile's
+// count), the stay loop marked, and the rows at the end of the text.
+// `number` gives each callee's number in the generated code.
+std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number);
 
 }  // namespace tabparse::emit_plan

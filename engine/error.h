@@ -49,33 +49,53 @@ class RunEnded : public InvalidArgument {
 };
 
 // A grammar that cannot be compiled into a parser that always ends: a cycle of
-// moves that consume nothing, or forwarding states that break the reserved layout.
-// It names the state at fault and, where one symbol is at fault, that symbol.
+// moves that consume nothing, a step that calls an empty handler, or forwarding
+// states that break the reserved layout. It names the state at fault (in the
+// grammar's own numbering) and, where one symbol is at fault, that symbol; and,
+// where construction can tell, the place in the author's terms: the combinators
+// that hold the state (`path`, "many > optional") and the shortest text that
+// leads a run there (`where`, "reading NUL at the start"):
+//   malformed grammar: in many > optional, reading NUL at the start (state 6): why
 class MalformedGrammar : public InvalidArgument {
  public:
   static constexpr int kAnySymbol = -1;
 
-  MalformedGrammar(int state, int symbol, std::string why)
-      : InvalidArgument(format(state, symbol, why)), state_(state), symbol_(symbol), why_(std::move(why)) {}
+  MalformedGrammar(int state, int symbol, std::string why, std::string path = {}, std::string where = {})
+      : InvalidArgument(format(state, symbol, why, path, where)),
+        state_(state),
+        symbol_(symbol),
+        why_(std::move(why)),
+        path_(std::move(path)),
+        where_(std::move(where)) {}
 
   int state() const noexcept { return state_; }
   int symbol() const noexcept { return symbol_; }
   const std::string& why() const noexcept { return why_; }
+  const std::string& path() const noexcept { return path_; }    // empty when not known
+  const std::string& where() const noexcept { return where_; }  // empty when no run gets there
 
   // The same fault, with the state given in another numbering (a pass may renumber
   // states; the message should name the state as the grammar's author built it).
-  MalformedGrammar renumbered(int state) const { return MalformedGrammar(state, symbol_, why_); }
+  MalformedGrammar renumbered(int state) const { return MalformedGrammar(state, symbol_, why_, path_, where_); }
 
  private:
-  static std::string format(int state, int symbol, const std::string& why) {
-    std::string at = "state " + std::to_string(state);
-    if (symbol != kAnySymbol) at += " at " + show_symbol(symbol);
+  static std::string format(int state, int symbol, const std::string& why, const std::string& path,
+                            const std::string& where) {
+    std::string at = path.empty() ? std::string() : "in " + path + ", ";
+    if (!where.empty()) {
+      at += where + " (state " + std::to_string(state) + ")";
+    } else {
+      at += "state " + std::to_string(state);
+      if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
+    }
     return "malformed grammar: " + at + ": " + why;
   }
 
   int state_;
   int symbol_;
   std::string why_;
+  std::string path_;
+  std::string where_;
 };
 
 // Generated code bound to a Parser whose table is not the one it was generated
@@ -96,7 +116,7 @@ class GeneratedCodeMismatch : public InvalidArgument {
  private:
   static std::string format(int state, int symbol, const std::string& why) {
     std::string at = "state " + std::to_string(state);
-    if (symbol != kAnySymbol) at += " at " + show_symbol(symbol);
+    if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
     return "generated code does not match the parser: " + at + ": " + why;
   }
 

@@ -3,61 +3,67 @@
 // process that built it, so that code generated from one table can tell, in
 // another process, whether a Parser's table is that table.
 //
-// A step is its move, its target and its callee. Callees are told apart by
-// position, not address: the i-th callee is the i-th distinct one met reading the
-// table row by row, symbol by symbol; each is recorded with its name and its place
-// among the types that the parser calls directly (direct_place), which decides
-// how generated code calls it.
+// A print holds the table's classes of symbols and each row's steps class by
+// class, so it grows with the rows times the classes, not times 257. A step is
+// its move, its target and its callee. Callees are told apart by position, not
+// address: the i-th callee is the i-th distinct one met reading the table row by
+// row, symbol by symbol; each is recorded with its name and its place among the
+// types that the parser calls directly (direct_place), which decides how
+// generated code calls it. Two tables whose classes differ but whose steps agree
+// at every symbol print differently and still match (note [print text]).
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/callback.h"
-#include "engine/tables.h"
+#include "engine/compact.h"
 
 namespace tabparse {
 
-// Symbols lo..hi of one row whose steps are equal.
-struct StepRun {
-  static constexpr int kNoCallee = -1;
-
-  std::size_t row;
-  int lo;
-  int hi;
-  Move move;
-  int target;
-  int callee;  // index among the print's callees, or kNoCallee
-  friend bool operator==(const StepRun&, const StepRun&) = default;
-};
-
-// A callee as a print records it.
+// A callee as a print records it. The name is held whole, NUL and every byte.
 struct CalleePrint {
   std::string_view name;
   std::size_t place;  // direct_place among the parser's direct types, or kNotDirect
   friend bool operator==(const CalleePrint&, const CalleePrint&) = default;
 };
 
-// The print of a whole table: its rows' steps as runs, row by row, and its callees
-// in the order the runs number them. Names point into the table's callees.
+// The print of a whole table: its classes and steps as text (note [print text]),
+// and its callees in the order the steps number them. Names point into the
+// table's callees.
 struct TablePrint {
   std::size_t rows = 0;
-  std::vector<StepRun> steps;
+  std::string steps;
   std::vector<const CalleeBase*> callees;
   std::vector<CalleePrint> callee_prints;
 };
 
 // The print of `table` for a parser that calls the types of `direct`
 // (CallDirectly::types) directly.
-TablePrint fingerprint(const TransitionTable& table, std::span<const void* const> direct);
+TablePrint fingerprint(const CompactTable& table, std::span<const void* const> direct);
 
 // Checks that `table`, called with `direct`, prints as `rows`, `steps` and
 // `callees` (what generated code was made from) and returns the table's callees
-// in the print's order. Raises GeneratedCodeMismatch naming the first step that
-// differs, or the first row that one side lacks.
-std::vector<const CalleeBase*> match_fingerprint(const TransitionTable& table, std::span<const void* const> direct,
-                                                 std::size_t rows, std::span<const StepRun> steps,
+// in the print's order. Raises GeneratedCodeMismatch naming the first state and
+// symbol whose step differs, or the first row that one side lacks.
+std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std::span<const void* const> direct,
+                                                 std::size_t rows, std::string_view steps,
                                                  std::span<const CalleePrint> callees);
+
+// note [print text]
+// The steps are numbers written five bits to a character of the base-64 alphabet,
+// the sixth bit saying that more follow, so the text is a plain string literal
+// that a compiler reads as fast as it reads anything. First the classes: runs of
+// codes of one class, as (class, length) pairs up to 256 codes. Then each row,
+// either whole (0, then runs of neighbouring classes with equal steps, as
+// (length, move, target, callee)) or as an earlier row much like it
+// (engine/similar_rows.h: how many rows back, the count of runs where they
+// differ, and each as (classes skipped, length, move, target, callee)).
+// Binding decodes row by row: it compares class by class when both sides
+// have the same classes (the emitter merges equal columns, as construction does)
+// and symbol by symbol otherwise, so either way it names the first symbol that
+// differs.
 
 }  // namespace tabparse

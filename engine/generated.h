@@ -21,8 +21,8 @@
 // stands in and returns that row at the piece's end; finish enters it at the row's
 // steps at the end of the text.
 //
-// Binding checks the Parser's table, step by step, against the fingerprint that the
-// code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
+// Binding checks the Parser's compact table, step by step, against the fingerprint
+// that the code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated
 // file never runs. The bound parser calls the very handlers of the Parser's table,
 // and shares them and the continuations with the Parser, so it may outlive it.
@@ -82,7 +82,7 @@ class GeneratedParser {
   // Raises GeneratedCodeMismatch unless `parser` runs the table Code was made from.
   // A parser moved from gives a bound parser moved from, as below.
   explicit GeneratedParser(const Parser<OnSuccess, OnFailure, Direct...>& parser) {
-    const TransitionTable& table = parser.table();
+    const CompactTable& table = parser.compact_table();
     if (Code::kDirectTypes != sizeof...(Direct))
       throw GeneratedCodeMismatch(0, GeneratedCodeMismatch::kAnySymbol,
                                   "generated for " + std::to_string(Code::kDirectTypes) +

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layout.h"
+
 namespace tabparse {
 
 // The built program. Steps point into `entries` and into `calls`: both are filled
@@ -26,38 +28,22 @@ struct Program::Code {
   std::size_t row_of(const Entry* first) const { return static_cast<std::size_t>(first - entries.data()) / width; }
 };
 
-// Where each row goes among the rows (note [successor follows]). A row's usual
-// successor is the other row that most of its codes lead to by a consuming step,
-// the lower one on a tie. From the start row on, each row is followed by its usual
-// successor until that one is placed already; the lowest row not yet placed then
-// starts the next run.
+// Where each row goes among the rows (note [successor follows]): runs of usual
+// successors (engine/layout.h), each class weighing as many codes as it holds.
 std::vector<std::size_t> Program::placement(const Code& code) {
   const std::size_t count = code.rows();
   std::vector<std::size_t> usual(count, count);  // count: none
-  std::vector<std::size_t> votes(count, 0);      // back to zero after each row
+  std::vector<std::uint64_t> votes(count, 0);
+  std::vector<layout::Lead> leads;
   for (std::size_t row = 0; row < count; ++row) {
     const Entry* const steps = code.row(row);
-    auto counts = [&](std::size_t c) {
-      return steps[c].next != nullptr && steps[c].next != steps && then_of(steps[c].then) == Then::Consume;
-    };
-    std::size_t most = 0;
-    for (std::size_t c = 0; c < code.width; ++c) {
-      if (!counts(c)) continue;
-      const std::size_t next = code.row_of(steps[c].next);
-      const std::size_t votes_for_next = votes[next] += code.class_sizes[c];
-      if (votes_for_next > most || (votes_for_next == most && next < usual[row])) {
-        most = votes_for_next;
-        usual[row] = next;
-      }
-    }
+    leads.clear();
     for (std::size_t c = 0; c < code.width; ++c)
-      if (counts(c)) votes[code.row_of(steps[c].next)] = 0;
+      if (steps[c].next != nullptr && then_of(steps[c].then) == Then::Consume)
+        leads.push_back(layout::Lead{code.row_of(steps[c].next), code.class_sizes[c]});
+    usual[row] = layout::usual_successor(row, leads, votes, count);
   }
-  std::vector<std::size_t> place(count, count);  // count: not placed yet
-  std::size_t placed = 0;
-  for (std::size_t first = 0; first < count; ++first)
-    for (std::size_t row = first; row < count && place[row] == count; row = usual[row]) place[row] = placed++;
-  return place;
+  return layout::placement(usual);
 }
 
 // Moves each row to place[row], in place, and points every step at its target's
@@ -75,20 +61,40 @@ void Program::place_rows(Code& code, const std::vector<std::size_t>& place) {
     }
 }
 
-// Finds the longest range of codes whose steps make the same calls, consume and
-// stay in `row` (note [staying in a row]), at most 255 codes so that its span fits
-// a byte, and flags the steps of its classes with it.
+// Flags the row's stay range (note [staying in a row]): of the ways that consume
+// and stay in `row`, one per list of calls, layout::stay_choice picks one by the
+// codes it holds; its longest range of codes, at most 255 so that its span fits a
+// byte, is the range. The emitter tests every range of the way it picks; the
+// Program's step has room for one, which it tests with one compare.
 void Program::flag_stay_range(Code& code, std::size_t row) {
   Entry* const steps = code.row(row);
   const auto& of = code.classes.of_byte;
   auto stays = [&](std::size_t c) {
     return steps[c].next == steps && steps[c].then == static_cast<std::uint8_t>(Then::Consume);
   };
+  std::vector<const Call*> way_calls;
+  std::vector<layout::StayWay> ways;
+  for (std::size_t symbol = 0; symbol < 256; ++symbol) {
+    if (!stays(of[symbol])) continue;
+    const Call* calls = steps[of[symbol]].calls;
+    const auto way = std::find(way_calls.begin(), way_calls.end(), calls);
+    if (way == way_calls.end()) {
+      way_calls.push_back(calls);
+      ways.push_back(layout::StayWay{1, 1});
+    } else {
+      const auto i = static_cast<std::size_t>(way - way_calls.begin());
+      ++ways[i].weight;
+      ++ways[i].codes;
+    }
+  }
+  const std::size_t chosen = layout::stay_choice(ways);
+  if (chosen == ways.size()) return;
+  auto in_way = [&](std::size_t symbol) { return stays(of[symbol]) && steps[of[symbol]].calls == way_calls[chosen]; };
   std::size_t best_lo = 0;
   std::size_t best_span = 0;
   for (std::size_t lo = 0; lo < 256;) {
     std::size_t hi = lo;
-    while (hi < 256 && hi - lo < 255 && stays(of[hi]) && steps[of[hi]].calls == steps[of[lo]].calls) ++hi;
+    while (hi < 256 && hi - lo < 255 && in_way(hi)) ++hi;
     if (hi - lo > best_span) {
       best_lo = lo;
       best_span = hi - lo;

@@ -31,7 +31,7 @@ ctest --preset asan -j "$jobs"
 # Fuzzing: libFuzzer with the same sanitizers; new inputs go to a scratch corpus so
 # that the repository's seeds stay as they are. A crash leaves its input in
 # build-fuzz/artifacts/<fuzzer>/ and fails the script.
-fuzzers=(grammar_fuzzer numbers_fuzzer line_reader_fuzzer pieces_fuzzer generated_numbers_fuzzer)
+fuzzers=(grammar_fuzzer numbers_fuzzer line_reader_fuzzer pieces_fuzzer generated_numbers_fuzzer generated_pieces_fuzzer)
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs" --target "${fuzzers[@]}"
 for fuzzer in "${fuzzers[@]}"; do

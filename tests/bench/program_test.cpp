@@ -141,14 +141,18 @@ TEST_F(LongLines, HugeFileWithoutLineEndFailsInBoundedMemory) {
   fs::resize_file(input(), std::uintmax_t{64} << 20);  // sparse: 64 MB of NUL, made at once
   const ChildOutcome o = run_bench();
   expect_fatal(o, kTooLong);
-  EXPECT_LT(o.peak_kib, kBoundKib);
+  if (!kUnderAddressSanitizer) {  // its allocator holds memory of its own
+    EXPECT_LT(o.peak_kib, kBoundKib);
+  }
 }
 
 TEST_F(LongLines, EndlessDeviceFailsInBoundedMemory) {
   fs::create_symlink("/dev/zero", input());
   const ChildOutcome o = run_bench();
   expect_fatal(o, kTooLong);
-  EXPECT_LT(o.peak_kib, kBoundKib);
+  if (!kUnderAddressSanitizer) {  // its allocator holds memory of its own
+    EXPECT_LT(o.peak_kib, kBoundKib);
+  }
 }
 
 }  // namespace

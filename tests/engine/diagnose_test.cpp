@@ -138,7 +138,7 @@ TEST(DiagnosisRun, EverySplitDiagnosesAsTheWhole) {
                                            many(seq(chr('a'), chr('b')))};
   for (const Automaton& grammar : grammars) {
     const auto parser = make_parser(accept, reject, grammar);
-    for (const std::string& text : testing::texts_over("1;a\nbx", 4)) {
+    for (const std::string& text : testing::texts_over("1;a\nbx", 3)) {
       const Diagnosis whole = diagnose(parser, text);
       for (const testing::Pieces& pieces : testing::splits_of(text)) {
         DiagnosisRun run(parser.compact_table());

@@ -43,7 +43,10 @@ TEST(Errors, PrintedForms) {
   EXPECT_EQ(IndexOutOfBounds().message(), "index out of bounds");
   EXPECT_STREQ(InvalidArgument("String.create").what(), "Invalid_argument(\"String.create\")");
   EXPECT_STREQ(Error("Not_found", "").what(), "Not_found");
-  EXPECT_STREQ(MalformedGrammar(7, kEndOfInput, "why").what(), "Invalid_argument(\"malformed grammar: state 7 at end: why\")");
+  EXPECT_STREQ(MalformedGrammar(7, kEndOfInput, "why").what(),
+               "Invalid_argument(\"malformed grammar: state 7 at end of text: why\")");
+  EXPECT_STREQ(MalformedGrammar(7, 0, "why", "many > optional", "reading NUL at the start").what(),
+               "Invalid_argument(\"malformed grammar: in many > optional, reading NUL at the start (state 7): why\")");
   EXPECT_STREQ(MalformedGrammar(3, MalformedGrammar::kAnySymbol, "why").what(),
                "Invalid_argument(\"malformed grammar: state 3: why\")");
 }

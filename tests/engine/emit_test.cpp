@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <initializer_list>
 #include <tuple>
 
 #include "engine/compile.h"
@@ -89,18 +90,34 @@ TEST(Emit, RestrictIsAnOption) {
   EXPECT_EQ(emit(t, options).find("__restrict"), std::string::npos);
 }
 
-TEST(Emit, NamesMustBeIdentifiers) {
+// Names the header cannot hold: not identifiers, keywords, reserved ones, and the
+// names the header itself declares or uses. Each is refused naming the name.
+TEST(Emit, RefusesNamesTheHeaderCannotHold) {
   const TransitionTable t = blank_table(3, {});
-  for (const auto& [name, name_space] : {std::pair<const char*, const char*>{"", ""}, {"2x", ""}, {"a-b", ""},
-                                         {"P", "a::"}, {"P", "::a"}, {"P", "a:b"}, {"P", "a::2"}}) {
+  for (const auto& [name, name_space, named] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+           {"", "", "''"}, {"2x", "", "2x"}, {"a-b", "", "a-b"}, {"P", "a::", "a::"}, {"P", "::a", "::a"},
+           {"P", "a:b", "a:b"}, {"P", "a::2", "a::2"}, {"int", "", "int"}, {"class", "", "class"},
+           {"P", "int::x", "int"}, {"P", "a::namespace", "namespace"}, {"_Upper", "ns", "_Upper"},
+           {"a__b", "", "a__b"}, {"_global", "", "_global"}, {"P", "_global", "_global"}, {"tabparse", "", "tabparse"},
+           {"P", "tabparse", "tabparse"}, {"P", "a::std", "std"}, {"kSteps", "", "kSteps"}, {"run", "n", "run"},
+           {"text_rows", "", "text_rows"}}) {
     EmitOptions options;
     options.name = name;
     options.name_space = name_space;
-    EXPECT_THROW(emit(t, options), InvalidArgument) << "'" << name << "' in '" << name_space << "'";
+    try {
+      emit(t, options);
+      ADD_FAILURE() << "emitted '" << name << "' in '" << name_space << "'";
+    } catch (const InvalidArgument& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + (named[0] == '\'' ? "" : named)), std::string::npos)
+          << e.what();
+    }
   }
   EmitOptions nested;
-  nested.name_space = "a::b_2";
-  EXPECT_NE(emit(t, nested).find("namespace a::b_2 {"), std::string::npos);
+  nested.name_space = "a::b_2::_inner";  // a leading underscore is reserved only in the global namespace
+  nested.name = "_Parser2";
+  EXPECT_THROW(emit(t, nested), InvalidArgument);  // but not before an upper-case letter
+  nested.name = "_parser2";
+  EXPECT_NE(emit(t, nested).find("namespace a::b_2::_inner {"), std::string::npos);
 }
 
 // A run that goes round steps that call nothing, without ever reaching the end of
@@ -230,6 +247,74 @@ TEST(Bind, OutlivesTheParser) {
   parser.reset();
   EXPECT_EQ(record(c, [&] { return generated("-1,0 1,"); }), expected);
 }
+
+// A handler's name is held whole in the fingerprint, NUL and every other byte: the
+// code binds to its own table, and a parser whose handler differs only after the
+// NUL is refused, naming the step.
+TEST(Bind, HoldsHandlerNamesWhole) {
+  with_case("handler names with every byte", [](auto emitted) {
+    using Code = typename decltype(emitted)::code;
+    const CallLog c;
+    const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
+    EXPECT_NO_THROW(bind_generated<Code>(LoggedParser(&success, &failure, table)));
+    const CharHandler other = c.char_handler(std::string("a\0c\xff\"\\?", 8));
+    TransitionTable changed = table;
+    changed.callees.push_back(other.handle());
+    for (Row& row : changed.rows)
+      for (Step& step : row)
+        if (step.callee != nullptr && step.callee->name.size() == 8) step.callee = other.callee();
+    try {
+      bind_generated<Code>(LoggedParser(&success, &failure, changed));
+      ADD_FAILURE() << "bound to a handler whose name differs after a NUL";
+    } catch (const GeneratedCodeMismatch& e) {
+      EXPECT_EQ(e.symbol(), 'a') << e.what();
+    }
+  });
+}
+
+// The printed plan, whole: a changed decision (placement, a stay loop, a group's
+// order or calls, a base) shows as a changed text.
+TEST(EmitPlan, PrintsTheSmallPlan) {
+  const CallLog c;
+  EmitOptions options;
+  options.profile = "aab aab b";
+  const CompactTable table = compile(seq(many(then_do(chr_with('a', c.direct_char_handler("a")), c.handler("h"))),
+                                         alt(chr('b'), chr_with('c', c.char_handler("c")))));
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "small plan (flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "5 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'b': then success, consumed (taken 3)\n"
+            "  test 'a': calls c0, then state 4 (taken 2)\n"
+            "  test 0..'`' 'd'..255: then failure (taken 2)\n"
+            "  else 'c': calls c1, then success, consumed (taken 0)\n"
+            "state 4:\n"
+            "  stay 'a': calls c2 c0, then state 4 (taken 2)\n"
+            "  test 'b': calls c2, then success, consumed (taken 2)\n"
+            "  test 'c': calls c2 c1, then success, consumed (taken 0)\n"
+            "  else 0..'`' 'd'..255: calls c2, then failure (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then failure\n"
+            "state 4: calls c2, then failure\n");
+  options.flatten_rows = 0;
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "large plan (no flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "5 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'b': then success, consumed (taken 3)\n"
+            "  test 'a': calls c0, then state 4 (taken 2)\n"
+            "  test 0..'`' 'd'..255: then failure (taken 2)\n"
+            "  else 'c': calls c1, then success, consumed (taken 0)\n"
+            "state 4:\n"
+            "  stay 'a': calls c2 c0, then state 4 (taken 2)\n"
+            "  test 'b': calls c2, then success, consumed (taken 2)\n"
+            "  test 'c': calls c2 c1, then success, consumed (taken 0)\n"
+            "  else 0..'`' 'd'..255: calls c2, then failure (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then failure\n"
+            "state 4: calls c2, then failure\n");
+}
+
 
 }  // namespace
 }  // namespace tabparse

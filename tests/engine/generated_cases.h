@@ -17,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct GeneratedCase {
   std::string alphabet;
   std::string profile;  // the emitter's option
   bool restrict_text = true;
+  std::size_t flatten_rows = 256;  // the emitter's option: fewer takes the large form
 };
 
 // A table of random steps: up to six rows, each with a default step and steps of
@@ -148,6 +150,44 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        return t;
                      },
                      "ab", "", true});
+    // Rows of many groups, tested by a switch over classes, in both forms; the
+    // large form's rows go on to their bases' tests, and its profile never takes
+    // most of them.
+    for (const std::size_t flatten_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({flatten_rows < 256 ? "many groups in a row, written large" : "many groups in a row",
+                       [](const CallLog& c) {
+                         std::vector<Automaton> items;
+                         for (std::string_view word : {"ab", "ac", "ba", "cab", "cb", "d", "e", "f", "g", "hh"}) {
+                           std::vector<Automaton> chars;
+                           for (char ch : word) chars.push_back(chr(static_cast<unsigned char>(ch)));
+                           items.push_back(seq(chars));
+                         }
+                         items.push_back(many1(range_with('0', '9', c.direct_char_handler("digit"))));
+                         items.push_back(chr_with('x', c.char_handler("x")));
+                         return compiled(many_after(c.handler("start"),
+                                                    then_do(seq(alt(items), optional(chr(' '))), c.direct_handler("item"))));
+                       },
+                       "abcdhx9 ", flatten_rows < 256 ? "ab ab 9 ab" : "", true, flatten_rows});
+    // A keyword set joined by alt, written large: rows that differ from others in a
+    // letter or two, calls at the end of the text, handlers through thunks.
+    cases.push_back({"keywords written large",
+                     [](const CallLog& c) {
+                       std::vector<Automaton> items;
+                       for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"}) {
+                         std::vector<Automaton> chars;
+                         for (char ch : word) chars.push_back(chr(static_cast<unsigned char>(ch)));
+                         items.push_back(seq(chars));
+                       }
+                       const Automaton word = then_do(alt(items), c.handler("word"));
+                       return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
+                     },
+                     "abcd ,", "abc cab abc ", false, 4});
+    cases.push_back({"handler names with every byte",
+                     [](const CallLog& c) {
+                       return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),
+                                                chr_with('b', c.direct_char_handler(std::string("\0", 1))))));
+                     },
+                     "abc", "", true});
     cases.push_back({"empty table", [](const CallLog&) { return TransitionTable{}; }, "a", "", true});
 
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
@@ -163,6 +203,20 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(random.grammar(4));
                        },
                        std::string("abcd\0\xff", 6), seed % 4 == 0 ? "abcabcaadb" : "", seed % 2 == 0});
+    // Random grammars in the large form: every row goes on to a base where one is near.
+    for (std::uint32_t seed = 1; seed <= 8; ++seed)
+      cases.push_back({"random grammar " + std::to_string(seed) + ", written large",
+                       [seed](const CallLog& c) {
+                         auto handler = [&c, seed](const std::string& n) {
+                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
+                         };
+                         auto char_handler = [&c, seed](const std::string& n) {
+                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
+                         };
+                         RandomAutomata random(seed, handler, char_handler);
+                         return compiled(random.grammar(4));
+                       },
+                       std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0});
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
       cases.push_back({"random table " + std::to_string(seed),
                        [seed](const CallLog& c) { return random_table(seed, c); }, std::string("ab\0\xff", 4),

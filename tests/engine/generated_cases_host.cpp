@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
       options.name_space = "generated_cases";
       options.profile = cases[i].profile;
       options.restrict_text = cases[i].restrict_text;
+      options.flatten_rows = cases[i].flatten_rows;
       std::string header;
       try {
         header = emit_parser(table, GeneratedDirect::types, options);

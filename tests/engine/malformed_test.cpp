@@ -100,8 +100,11 @@ TEST(Malformed, RepetitionOfSomethingThatCanBeEmpty) {
     ASSERT_LT(static_cast<std::size_t>(e->state()), c.grammar.size());
     EXPECT_FALSE(is_forwarding(c.grammar, e->state())) << e->what();
     EXPECT_NE(e->symbol(), MalformedGrammar::kAnySymbol) << e->what();
-    const std::string at = "malformed grammar: state " + std::to_string(e->state()) + " at " + show_symbol(e->symbol());
-    EXPECT_EQ(std::string(e->what()).rfind("Invalid_argument(\"" + at + ": ", 0), 0u) << e->what();
+    // In the author's terms: the combinators, the text that leads there, the symbol.
+    const std::string what = e->what();
+    EXPECT_EQ(what.rfind("Invalid_argument(\"malformed grammar: in ", 0), 0u) << what;
+    EXPECT_NE(what.find("reading " + describe_symbol(e->symbol())), std::string::npos) << what;
+    EXPECT_NE(what.find("(state " + std::to_string(e->state()) + ")"), std::string::npos) << what;
   }
 }
 
@@ -121,6 +124,28 @@ TEST(Malformed, NamesTheStateAsBuilt) {
 }
 
 // Forwarding faults, named in the automaton's own numbering.
+// The whole message, as the author reads it.
+TEST(Malformed, MessagesInTheAuthorsTerms) {
+  const std::vector<std::pair<Automaton, std::string>> cases = {
+      {many(optional(chr('a'))),
+       "malformed grammar: in many > optional, reading NUL at the start (state 6): a chain of moves that read no "
+       "input comes back to this state (a repetition whose body can succeed without consuming input?)"},
+      {seq(chr('x'), many(then_do(optional(chr('a')), f))),
+       "malformed grammar: in seq[2] > many > then_do > optional, reading NUL after \"x\" (state 15): handlers are called round "
+       "a cycle of steps that consume nothing (a repetition whose body can succeed without consuming input?); each "
+       "time round it calls f"},
+      {seq(chr('x'), many_after(Handler{}, chr('b'))),
+       "malformed grammar: in seq[2] > many_after, after \"x\" (state 6): a step calls an empty handler"},
+      {seq(chr('x'), chr_with('\n', CharHandler{})),
+       "malformed grammar: in seq[2], reading '\\n' after \"x\" (state 6): a step calls an empty handler"},
+  };
+  for (const auto& [grammar, message] : cases) {
+    const std::optional<MalformedGrammar> e = error_of<MalformedGrammar>(grammar);
+    ASSERT_TRUE(e) << message;
+    EXPECT_EQ(e->message(), message);
+  }
+}
+
 TEST(Malformed, ForwardingFaults) {
   const State reads_a{{CharRange{'a', 'a'}, 1}, {Otherwise{}, 2}};
   struct Case {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/check_choices.h"
 #include "engine/dump.h"
 #include "engine/parser.h"
 #include "numbers/number_grammar.h"
@@ -195,6 +196,12 @@ TEST(ReferenceSum, AgreesWithTheGrammarOnEveryCase) {
     SCOPED_TRACE("line '" + c.line + "'");
     EXPECT_TRUE(same_bits(reference_sum(c.line), c.total));
   }
+}
+
+// No choice in the benchmark's grammar takes from what follows it.
+TEST(NumberGrammar, HasNoChoiceThatGivesNothingBack) {
+  for (const tabparse::ChoiceReport& report : tabparse::check_choices(numbers_bench::numbers()))
+    ADD_FAILURE() << report.message;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The places of a grammar where ordered choice, which never gives back what it has
+// read, cannot give what its author most likely meant: the check to run while
+// writing a grammar (make_parser does not run it).
+//
+//   for (const ChoiceReport& r : check_choices(grammar)) std::cerr << r.message << '\n';
+//   // alt at seq[1]: on "foo", the first alternative reads "fo" and fails at 'o';
+//   // the second, which accepts "foo", then starts at 'o'
+//
+// It finds the combinators in the grammar's states (their layout says which
+// combinator built them) and checks
+//   - each alt(a, b): a text that b accepts whole but the alt does not, because a
+//     read part of it before it failed, or accepted only its beginning, or never
+//     fails, so that b is never tried;
+//   - each seq(a, b): a text made of one that a accepts and one that b accepts,
+//     which the seq does not accept whole, because a (a repetition or an option,
+//     typically) read on into what b needed.
+// Each report's example is a short text for the combinator at that place, found
+// from the operands' own tables and confirmed by running the operands and the
+// combinator over it. A grammar without such a place gives no report.
+
+#include <string>
+#include <vector>
+
+#include "engine/automaton.h"
+
+namespace tabparse {
+
+struct ChoiceReport {
+  std::string path;     // the combinator, from the grammar's root: "many > seq[2] > alt"
+  std::string example;  // a text that shows the problem, for the combinator at `path`
+  std::string message;  // what happens on it, in the author's terms, path included
+};
+
+// Raises nothing for grammars that make_parser refuses: parts it cannot compile
+// are skipped.
+std::vector<ChoiceReport> check_choices(const Automaton& grammar);
+
+}  // namespace tabparse
