@@ -11,7 +11,7 @@
 // does (engine/resumable.h): the same ResumableRun, with the same calls, exits,
 // bytes consumed and errors over any split of the text.
 //
-//   auto run = fast.start();  // refers to `fast`, which must outlive it
+//   auto run = fast.start();  // shares what `fast` holds: it may outlive `fast`
 //   for (std::string_view piece : pieces)
 //     if (auto ended = run.feed(piece)) return ended->result;  // an exit inside a piece
 //   return run.finish();  // the end of the text
@@ -25,7 +25,7 @@
 // that the code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated
 // file never runs. The bound parser calls the very handlers of the Parser's table,
-// and holds them and copies of its continuations, so it may outlive the Parser.
+// and shares them and the continuations with the Parser, so it may outlive it.
 //
 // Unless the code was generated with EmitOptions::restrict_text off, no handler
 // may write the bytes of the text during a run (note [restrict text] in
@@ -74,74 +74,105 @@ class GeneratedPieces;
 // Generated code `Code` bound to the handlers and continuations of a Parser.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedParser {
+  using Built = typename Parser<OnSuccess, OnFailure, Direct...>::Built;
+
  public:
   using Result = std::invoke_result_t<const OnSuccess&>;
 
   // Raises GeneratedCodeMismatch unless `parser` runs the table Code was made from.
-  explicit GeneratedParser(const Parser<OnSuccess, OnFailure, Direct...>& parser)
-      : on_success_(parser.success_continuation()), on_failure_(parser.failure_continuation()) {
+  // A parser moved from gives a bound parser moved from, as below.
+  explicit GeneratedParser(const Parser<OnSuccess, OnFailure, Direct...>& parser) {
     const CompactTable& table = parser.compact_table();
     if (Code::kDirectTypes != sizeof...(Direct))
       throw GeneratedCodeMismatch(0, GeneratedCodeMismatch::kAnySymbol,
                                   "generated for " + std::to_string(Code::kDirectTypes) +
                                       " directly called types, the parser calls " +
                                       std::to_string(sizeof...(Direct)));
-    callees_ = match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
-    owners_ = table.callees();
-    table_ = std::make_shared<const CompactTable>(table);
+    std::vector<const CalleeBase*> callees =
+        match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
+    if (parser.built_) bound_ = std::make_shared<const Bound>(Bound{parser.built_, std::move(callees)});
   }
 
+  // Copies share the binding; the source of a move is left with none, and running
+  // it raises IndexOutOfBounds, as running a Parser moved from does.
+  GeneratedParser(const GeneratedParser&) = default;
+  GeneratedParser& operator=(const GeneratedParser&) = default;
+  GeneratedParser(GeneratedParser&&) noexcept = default;
+  GeneratedParser& operator=(GeneratedParser&&) noexcept = default;
+  ~GeneratedParser() = default;
+
   Result operator()(std::string_view text) const {
-    return Code::template run<Direct...>(callees_.data(), on_success_, on_failure_, text);
+    if (!bound_) throw IndexOutOfBounds();
+    const Built& built = *bound_->parser;
+    return Code::template run<Direct...>(bound_->callees.data(), built.on_success, built.on_failure, text);
   }
 
   // A run that takes its text in pieces (engine/resumable.h), exactly as the
   // Parser's start() does: the same calls, exits, counts and errors over any split.
-  // It refers to this parser, which must outlive it.
+  // The run shares the binding, so moving, assigning or destroying this parser (or
+  // the Parser) leaves it as it was.
   ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
-    return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(*this));
+    return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(bound_));
   }
 
   // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
   // it consumed, and a diagnosis from the Parser's table, which no handler sees.
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
-  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(*table_, text); }
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(compact_table(), text); }
 
   // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
-  const CompactTable& compact_table() const noexcept { return *table_; }
+  const CompactTable& compact_table() const noexcept {
+    static const CompactTable no_rows;
+    return bound_ ? bound_->parser->table : no_rows;
+  }
 
  private:
   template <class>
   friend class GeneratedPieces;
 
-  OnSuccess on_success_;
-  OnFailure on_failure_;
-  std::vector<const CalleeBase*> callees_;                // in the order of Code::kCallees
-  std::vector<std::shared_ptr<const CalleeBase>> owners_;  // keeps them alive
-  std::shared_ptr<const CompactTable> table_;
+  // The Parser's built code, which holds its handlers and continuations, and its
+  // handlers in the order of Code::kCallees.
+  struct Bound {
+    std::shared_ptr<const Built> parser;
+    std::vector<const CalleeBase*> callees;
+  };
+
+  std::shared_ptr<const Bound> bound_;
 };
 
 // How a bound generated parser runs in pieces: through the generated loop, entered
-// at the row a run stands in. It refers to the parser, which must outlive every run.
+// at the row a run stands in. It shares the binding, so it needs the bound parser
+// no more: one reference count when the run starts, nothing per piece. A bound
+// parser moved from gives a run that stands in no row, so that its first feed or
+// finish raises IndexOutOfBounds.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   using G = GeneratedParser<Code, OnSuccess, OnFailure, Direct...>;
+  using Bound = typename G::Bound;
 
  public:
   using Result = typename G::Result;
   using Cursor = std::size_t;  // the row the run stands in
 
-  explicit GeneratedPieces(const G& parser) noexcept : parser_(&parser) {}
+  explicit GeneratedPieces(std::shared_ptr<const Bound> bound) noexcept
+      : bound_(std::move(bound)), callees_(bound_ ? bound_->callees.data() : nullptr) {}
 
-  static Cursor start() noexcept { return 0; }
+  Cursor start() const noexcept { return bound_ ? 0 : kNoRow; }
   Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
-    return Code::template feed<Direct...>(parser_->callees_.data(), cursor, piece);
+    return Code::template feed<Direct...>(callees_, cursor, piece);
   }
-  Then finish(Cursor cursor) const { return Code::template finish<Direct...>(parser_->callees_.data(), cursor); }
-  Result conclude(Then exit) const { return tabparse::conclude(exit, parser_->on_success_, parser_->on_failure_); }
+  Then finish(Cursor cursor) const { return Code::template finish<Direct...>(callees_, cursor); }
+  // Only a run that reached an exit concludes, and a run in no row reaches none.
+  Result conclude(Then exit) const {
+    return tabparse::conclude(exit, bound_->parser->on_success, bound_->parser->on_failure);
+  }
 
  private:
-  const G* parser_;
+  // No row of any table: the generated code raises IndexOutOfBounds for it.
+  static constexpr Cursor kNoRow = static_cast<Cursor>(-1);
+
+  std::shared_ptr<const Bound> bound_;
+  const CalleeBase* const* callees_;
 };
 
 template <class Code, class OnSuccess, class OnFailure, class... Direct>

@@ -10,6 +10,7 @@
 // consuming input).
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "engine/compact.h"
 #include "engine/compile.h"
 #include "engine/diagnose.h"
+#include "engine/error.h"
 #include "engine/program.h"
 #include "engine/resumable.h"
 #include "engine/tables.h"
@@ -75,69 +77,79 @@ class Parser {
   using Result = typename detail::ParseResult<OnSuccess, OnFailure>::type;
 
   Parser(OnSuccess on_success, OnFailure on_failure, CompactTable table)
-      : on_success_(std::move(on_success)),
-        on_failure_(std::move(on_failure)),
-        table_(std::move(table)),
-        program_(table_, CallDirectly<Direct...>::types) {}
+      : built_(std::make_shared<const Built>(std::move(on_success), std::move(on_failure), std::move(table))) {}
   // A table made by hand, at full width: kept compactly, with the same steps.
   Parser(OnSuccess on_success, OnFailure on_failure, const TransitionTable& table)
       : Parser(std::move(on_success), std::move(on_failure), compact(table)) {}
 
+  // Copies share what was built, the continuations included: it never changes.
+  // The source of a move is left with nothing, as if it had no rows.
   Parser(const Parser&) = default;
   Parser& operator=(const Parser&) = default;
-  // The source is left with no rows, its table and its Program alike.
-  Parser(Parser&& other) noexcept(std::is_nothrow_move_constructible_v<OnSuccess> &&
-                                  std::is_nothrow_move_constructible_v<OnFailure>)
-      : on_success_(std::move(other.on_success_)),
-        on_failure_(std::move(other.on_failure_)),
-        table_(std::exchange(other.table_, CompactTable{})),
-        program_(std::move(other.program_)) {}
-  Parser& operator=(Parser&& other) noexcept(std::is_nothrow_move_assignable_v<OnSuccess> &&
-                                             std::is_nothrow_move_assignable_v<OnFailure>) {
-    on_success_ = std::move(other.on_success_);
-    on_failure_ = std::move(other.on_failure_);
-    table_ = std::exchange(other.table_, CompactTable{});
-    program_ = std::move(other.program_);
-    return *this;
-  }
+  Parser(Parser&&) noexcept = default;
+  Parser& operator=(Parser&&) noexcept = default;
   ~Parser() = default;
 
   // Runs the Program built from the table: it behaves exactly as run(on_success,
   // on_failure, table(), text), only faster.
   Result operator()(std::string_view text) const {
-    return program_.run(on_success_, on_failure_, text, Directly{});
+    if (!built_) throw IndexOutOfBounds();  // moved from: no rows
+    return built_->program.run(built_->on_success, built_->on_failure, text, Directly{});
   }
 
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
-  // then finish it. It refers to this parser, which must outlive it.
+  // then finish it. The run shares what the parser built, so moving, assigning or
+  // destroying the parser leaves it as it was.
   ResumableRun<ProgramPieces<Parser>> start() const noexcept {
-    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(*this));
+    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(built_));
   }
 
   // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
   // Where a run over `text` stopped and why; calls no handler (engine/diagnose.h).
-  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(table_, text); }
+  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(compact_table(), text); }
 
   // The collapsed table at full width, for dumps and the reference run: computed
   // anew on each call, since a run needs only the compact one.
-  TransitionTable table() const { return expand(table_); }
-  const CompactTable& compact_table() const noexcept { return table_; }
-  const Program& program() const noexcept { return program_; }
-  const OnSuccess& success_continuation() const noexcept { return on_success_; }
-  const OnFailure& failure_continuation() const noexcept { return on_failure_; }
+  TransitionTable table() const { return expand(compact_table()); }
+  const CompactTable& compact_table() const noexcept {
+    static const CompactTable no_rows;
+    return built_ ? built_->table : no_rows;
+  }
+  const Program& program() const noexcept { return built_ ? built_->program : Program::no_rows(); }
+  // The continuations; a parser moved from has none, and raises IndexOutOfBounds.
+  const OnSuccess& success_continuation() const { return built().on_success; }
+  const OnFailure& failure_continuation() const { return built().on_failure; }
   // Bytes that the parser keeps for its table and Program (not its continuations).
-  std::size_t bytes() const noexcept { return table_.bytes() + program_.bytes(); }
+  std::size_t bytes() const noexcept { return built_ ? built_->table.bytes() + built_->program.bytes() : 0; }
 
  private:
   template <class>
   friend class ProgramPieces;
+  template <class, class, class, class...>
+  friend class GeneratedParser;
   using Directly = CallDirectly<Direct...>;
 
-  OnSuccess on_success_;
-  OnFailure on_failure_;
-  CompactTable table_;
-  Program program_;
+  // What make_parser built, with the continuations that end its runs: immutable,
+  // shared by copies of the parser and by every run in pieces made from them.
+  struct Built {
+    Built(OnSuccess s, OnFailure f, CompactTable t)
+        : on_success(std::move(s)),
+          on_failure(std::move(f)),
+          table(std::move(t)),
+          program(table, CallDirectly<Direct...>::types) {}
+    OnSuccess on_success;
+    OnFailure on_failure;
+    CompactTable table;
+    Program program;
+  };
+
+  const Built& built() const {
+    if (!built_) throw IndexOutOfBounds();
+    return *built_;
+  }
+
+  std::shared_ptr<const Built> built_;
 };
 
 // With CallDirectly<F...>, the parser calls the handlers that hold an F directly

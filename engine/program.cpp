@@ -244,6 +244,11 @@ Program& Program::operator=(Program&& other) noexcept {
   return *this;
 }
 
+const Program& Program::no_rows() noexcept {
+  static const Program none;
+  return none;
+}
+
 std::size_t Program::rows() const noexcept {
   if (!code_) return 0;
   return code_->byte_rows.empty() ? code_->rows() : code_->byte_rows.size();

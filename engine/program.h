@@ -111,6 +111,9 @@ class Program {
   // OutOfBounds.
   template <class... Direct>
   Then finish(Cursor cursor, CallDirectly<Direct...> = {}) const;
+  // A Program of no rows, as one moved from: a run over it raises IndexOutOfBounds.
+  static const Program& no_rows() noexcept;
+
   std::size_t rows() const noexcept;
   // Steps per row: one per class of symbols, or kRowWidth for a small table, whose
   // rows are indexed by the symbol itself (note [rows by class]).
@@ -122,6 +125,8 @@ class Program {
 
  private:
   struct Code;
+
+  Program() = default;  // no rows: what no_rows() gives
 
   // One call of a step: the callee, its thunk, and its number (note [call
   // numbers]). A list of them ends in one whose thunk is null.

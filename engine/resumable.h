@@ -27,11 +27,19 @@
 // the rest of that piece is the caller's. A run has ended once feed has reported
 // an exit, once finish has been called, or once anything it called raised an
 // error: feeding or finishing it again raises RunEnded.
+//
+// A step belongs to the call that reads its symbol. The steps at the last byte of
+// a piece (those that consume nothing there, and the one that consumes it) are
+// that piece's feed's: that feed makes their calls and raises what they raise, or
+// IndexOutOfBounds for a target that is not a row. The steps at the next byte are
+// the next feed's, and those at the end of the text finish's.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "engine/error.h"
 #include "engine/outcome.h"
@@ -51,23 +59,30 @@ class ResumableRun {
  public:
   using Result = typename Engine::Result;
 
-  explicit ResumableRun(Engine engine) noexcept : engine_(engine), cursor_(engine_.start()) {}
+  explicit ResumableRun(Engine engine) noexcept : engine_(std::move(engine)), cursor_(engine_.start()) {}
 
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the exit, once the run has reached one inside this piece.
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
     const Fed<typename Engine::Cursor> fed = engine_.feed(take("feed"), piece);
-    consumed_ += static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
+    const std::size_t consumed =
+        consumed_ + static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
     if (fed.then == Then::Consume) {
       cursor_ = fed.cursor;
+      consumed_ = consumed;
       running_ = true;
       return std::nullopt;
     }
+    // Counted once the exit is concluded: a feed that raises counts none of its
+    // piece, wherever the fault was.
     if constexpr (std::is_void_v<Result>) {
       engine_.conclude(fed.then);
-      return Ended<void>{consumed_};
+      consumed_ = consumed;
+      return Ended<void>{consumed};
     } else {
-      return Ended<Result>{engine_.conclude(fed.then), consumed_};
+      Ended<Result> ended{engine_.conclude(fed.then), consumed};
+      consumed_ = consumed;
+      return ended;
     }
   }
 
@@ -76,7 +91,10 @@ class ResumableRun {
   Result finish() { return engine_.conclude(engine_.finish(take("finish"))); }
 
   bool ended() const noexcept { return !running_; }
-  // Bytes consumed so far: every byte fed while the run goes on.
+  // Bytes consumed so far: every byte fed while the run goes on. After a feed that
+  // raised (a handler's error, or IndexOutOfBounds), the bytes of the pieces before
+  // that one: none of the piece at fault counts, wherever in it the fault was.
+  // After a finish that raised, every byte fed.
   std::size_t consumed() const noexcept { return consumed_; }
 
  private:
@@ -95,26 +113,31 @@ class ResumableRun {
 };
 
 // How a Parser (engine/parser.h) runs in pieces: through its Program's own loop.
-// It refers to the parser, which must outlive every run made with it.
+// It shares what the parser built (P::Built: the Program and the continuations),
+// so it reaches neither through the parser nor depends on the parser living: one
+// reference count when the run starts, nothing per piece. A parser with nothing
+// built (moved from) gives a run over no rows, whose first feed or finish raises
+// IndexOutOfBounds.
 template <class P>
 class ProgramPieces {
  public:
   using Result = typename P::Result;
   using Cursor = Program::Cursor;
 
-  explicit ProgramPieces(const P& parser) noexcept : parser_(&parser) {}
+  explicit ProgramPieces(std::shared_ptr<const typename P::Built> built) noexcept
+      : built_(std::move(built)), program_(built_ ? &built_->program : &Program::no_rows()) {}
 
-  Cursor start() const noexcept { return parser_->program().start(); }
+  Cursor start() const noexcept { return program_->start(); }
   Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
-    return parser_->program().feed(cursor, piece, typename P::Directly{});
+    return program_->feed(cursor, piece, typename P::Directly{});
   }
-  Then finish(Cursor cursor) const { return parser_->program().finish(cursor, typename P::Directly{}); }
-  Result conclude(Then exit) const {
-    return tabparse::conclude(exit, parser_->success_continuation(), parser_->failure_continuation());
-  }
+  Then finish(Cursor cursor) const { return program_->finish(cursor, typename P::Directly{}); }
+  // Only a run that reached an exit concludes, and a run over no rows reaches none.
+  Result conclude(Then exit) const { return tabparse::conclude(exit, built_->on_success, built_->on_failure); }
 
  private:
-  const P* parser_;
+  std::shared_ptr<const typename P::Built> built_;
+  const Program* program_;
 };
 
 }  // namespace tabparse

@@ -3,7 +3,10 @@
 // between a way's count and `none`'s, divided by the line's length, is that way's
 // cost per byte.
 //
-//   count_driver <none|engine|generated|hand> <mixed|digits|short> [bytes]
+//   count_driver <none|engine|generated|hand|engine-pieces|generated-pieces> <mixed|digits|short> [bytes]
+//
+// The -pieces ways feed the line to a run in pieces of 64 KiB, as numbers_stream
+// reads it.
 //
 // Exits 1 when the sum is not the generator's total, bit for bit, 2 on a usage error.
 
@@ -27,7 +30,18 @@ namespace {
 double current_total() { return numbers_bench::total; }
 double no_total() { return -1.0; }
 
-constexpr const char* kUsage = "usage: count_driver <none|engine|generated|hand> <mixed|digits|short> [bytes]\n";
+constexpr const char* kUsage =
+    "usage: count_driver <none|engine|generated|hand|engine-pieces|generated-pieces> <mixed|digits|short> [bytes]\n";
+
+// The total of a run of `parser` fed `text` in pieces of 64 KiB.
+template <class P>
+double in_pieces(const P& parser, std::string_view text) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  auto run = parser.start();
+  for (std::size_t at = 0; at < text.size(); at += kPiece)
+    if (auto ended = run.feed(text.substr(at, kPiece))) return ended->result;
+  return run.finish();
+}
 
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "count_driver: %s\n%s", why.c_str(), kUsage);
@@ -45,7 +59,8 @@ int main(int argc, char** argv) {
     if (numbers_cli::is_option(argv[i])) return usage_error("unknown option " + std::string(argv[i]));
   if (argc < 3 || argc > 4) return usage_error("a way, a shape and at most a size");
   const std::string_view way = argv[1];
-  if (way != "none" && way != "engine" && way != "generated" && way != "hand")
+  if (way != "none" && way != "engine" && way != "generated" && way != "hand" && way != "engine-pieces" &&
+      way != "generated-pieces")
     return usage_error("no way " + std::string(way));
   const auto shape = numbers_gen::parse_shape(argv[2]);
   if (!shape) return usage_error("no shape " + std::string(argv[2]));
@@ -68,5 +83,9 @@ int main(int argc, char** argv) {
     total = generated(line.text);
   else if (way == "hand")
     total = numbers_bench::hand_loop(line.text);
+  else if (way == "engine-pieces")
+    total = in_pieces(parser, line.text);
+  else if (way == "generated-pieces")
+    total = in_pieces(generated, line.text);
   return std::bit_cast<std::uint64_t>(total) == std::bit_cast<std::uint64_t>(line.total) ? 0 : 1;
 }

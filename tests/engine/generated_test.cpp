@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -139,6 +140,52 @@ TEST(Generated, ParsesAndDiagnosesAsTheParser) {
 
 TEST(Generated, RunsInPiecesAsInOne) {
   std::apply([](auto... cases) { (expect_same_runs_in_pieces<decltype(cases)>(), ...); }, generated_cases::All{});
+}
+
+// A run of a bound parser shares the binding: moving the bound parser away or
+// destroying it, and the Parser with it, while the run goes on changes nothing for
+// the run. A bound parser moved from raises IndexOutOfBounds, as a Parser moved
+// from does, and can be assigned to again.
+template <class Case>
+void expect_runs_to_outlive_their_parsers() {
+  const GeneratedCase& c = generated_cases()[Case::index];
+  if (c.name != "direct number") return;
+  const CallLog calls;
+  const TransitionTable table = c.build(calls);
+  const std::string text = "01,-1,10,";
+  const Log expected = record(calls, [&] { return run(&success, &failure, table, text); });
+  using Bound = decltype(bind_generated<typename Case::code>(std::declval<const LoggedParser&>()));
+  enum Change { kMoved, kDestroyed, kBothDestroyed };
+  for (const Change change : {kMoved, kDestroyed, kBothDestroyed}) {
+    SCOPED_TRACE(change);
+    std::optional<LoggedParser> parser(std::in_place, &success, &failure, table);
+    std::optional<Bound> bound = bind_generated<typename Case::code>(*parser);
+    std::optional<Bound> moved_to;
+    const Log actual = record(calls, [&] {
+      auto pieces = bound->start();
+      EXPECT_FALSE(pieces.feed(text.substr(0, 4)).has_value());
+      if (change == kMoved) moved_to.emplace(std::move(*bound));
+      if (change != kMoved) bound.reset();
+      if (change == kBothDestroyed) parser.reset();
+      EXPECT_FALSE(pieces.feed(text.substr(4)).has_value());
+      return pieces.finish();
+    });
+    EXPECT_EQ(actual, expected);
+    if (change != kMoved) continue;
+    Bound& moved_from = *bound;
+    EXPECT_THROW(moved_from(text), IndexOutOfBounds);  // NOLINT(bugprone-use-after-move): what this test is about
+    auto pieces = moved_from.start();
+    EXPECT_THROW((void)pieces.feed(text), IndexOutOfBounds);
+    EXPECT_THROW((void)pieces.feed(text), RunEnded);
+    EXPECT_THROW(moved_from.start().finish(), IndexOutOfBounds);
+    moved_from = std::move(*moved_to);
+    EXPECT_EQ(record(calls, [&] { return moved_from(text); }), expected);
+  }
+}
+
+TEST(Generated, RunsOutliveTheirParsers) {
+  std::apply([](auto... cases) { (expect_runs_to_outlive_their_parsers<decltype(cases)>(), ...); },
+             generated_cases::All{});
 }
 
 // Only random cases may be left out, and only because make_parser's passes refuse

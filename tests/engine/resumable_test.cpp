@@ -19,6 +19,7 @@
 #include "engine/error.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
+#include "engine/tables.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"
 #include "tests/support/texts.h"
@@ -50,6 +51,64 @@ TEST(ResumableRun, ConsumedIsWhereTheReferenceStops) {
       }
     }
   }
+}
+
+// A run shares what its parser built: moving the parser away, assigning another
+// over it or destroying it while the run goes on changes nothing for the run, over
+// rows indexed by byte (a small table) and by class (a large one) alike.
+TEST(ResumableRun, OutlivesItsParser) {
+  int digits = 0;
+  const CharHandler count([&digits](int) { ++digits; }, "count");
+  const Automaton number = seq(many1(range_with('0', '9', count)), chr(';'));
+  const Automaton word = seq(chr('x'), chr('y'));
+  std::vector<Automaton> words(60, word);
+  words.push_back(number);
+  const std::vector<Automaton> grammars = {many(alt(word, number)), many(alt(words))};
+  const std::string first = "12;xy3";
+  const std::string second = "4;xy56;";
+  using P = Parser<bool (*)(), bool (*)()>;
+  enum Change { kMoved, kAssigned, kDestroyed };
+  for (std::size_t g = 0; g < grammars.size(); ++g) {
+    const P whole = make_parser(accept, reject, grammars[g]);
+    EXPECT_EQ(whole.program().width() == kRowWidth, g == 0) << "grammar " << g << ": rows indexed by byte";
+    digits = 0;
+    const bool expected = whole(first + second);
+    const int expected_digits = digits;
+    for (const Change change : {kMoved, kAssigned, kDestroyed}) {
+      SCOPED_TRACE(::testing::Message() << "grammar " << g << ", change " << change);
+      std::optional<P> parser = make_parser(accept, reject, grammars[g]);
+      std::optional<P> moved_to;
+      digits = 0;
+      auto run = parser->start();
+      const auto ended = run.feed(first);
+      ASSERT_FALSE(ended.has_value());
+      if (change == kMoved) moved_to.emplace(std::move(*parser));
+      if (change == kAssigned) *parser = make_parser(accept, reject, chr('z'));
+      if (change == kDestroyed) parser.reset();
+      const auto rest = run.feed(second);
+      EXPECT_EQ(rest.has_value() ? rest->result : run.finish(), expected);
+      EXPECT_EQ(digits, expected_digits);
+      EXPECT_EQ(run.consumed(), rest.has_value() ? rest->consumed : first.size() + second.size());
+    }
+  }
+}
+
+// A fault belongs to the feed that reads its byte: a step at the last byte of a
+// piece raises in that piece's feed, and nothing of that piece counts as consumed.
+TEST(ResumableRun, AFaultAtThePiecesLastByteRaisesInItsFeed) {
+  TransitionTable table;
+  table.rows.resize(4);
+  for (Row& row : table.rows) row.fill(Step{Move::Stay, kRejectState, nullptr});
+  table.rows[0][static_cast<std::size_t>('a')] = Step{Move::Consume, 3, nullptr};
+  table.rows[3][static_cast<std::size_t>('b')] = Step{Move::Consume, 99, nullptr};  // not a row
+  const Parser<bool (*)(), bool (*)()> parser(accept, reject, table);
+  auto whole_piece = parser.start();
+  EXPECT_THROW((void)whole_piece.feed("ab"), IndexOutOfBounds);
+  EXPECT_EQ(whole_piece.consumed(), 0u);
+  auto split = parser.start();
+  EXPECT_FALSE(split.feed("a").has_value());
+  EXPECT_THROW((void)split.feed("b"), IndexOutOfBounds);
+  EXPECT_EQ(split.consumed(), 1u);
 }
 
 // The example of the README and engine/resumable.h, as written there.
