@@ -43,13 +43,7 @@ class Checker {
     const bool many1 = node.kind == "many1" || node.kind == "many1_after";
     for (std::size_t i = 0; i < node.operands.size() && !(many1 && i > 0); ++i) {
       std::string step = here;
-      // Appended piece by piece: g++ 12 at -O3 takes "[" + std::to_string(...) for
-      // an overlapping copy (-Wrestrict) and refuses to build.
-      if (node.operands.size() > 1) {
-        step += '[';
-        step += std::to_string(i + 1);
-        step += ']';
-      }
+      if (node.operands.size() > 1) step += operand_mark(i);
       visit(node.operands[i], step);
     }
   }

@@ -95,12 +95,21 @@ std::string combinator_path(const Node& root, int state) {
       const Node& operand = node->operands[i];
       if (state < operand.start || state >= operand.start + operand.length) continue;
       inner = &operand;
-      if (node->operands.size() > 1) path += "[" + std::to_string(i + 1) + "]";
+      if (node->operands.size() > 1) path += operand_mark(i);
     }
     if (inner == nullptr) break;  // the combinator's own head or exits
     node = inner;
   }
   return path;
+}
+
+// Appended piece by piece: g++ 12 at -O3 takes "[" + std::to_string(...) for an
+// overlapping copy (-Wrestrict) and refuses to build it.
+std::string operand_mark(std::size_t i) {
+  std::string mark = "[";
+  mark += std::to_string(i + 1);
+  mark += ']';
+  return mark;
 }
 
 }  // namespace tabparse

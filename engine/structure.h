@@ -4,6 +4,7 @@
 // it sends success and failure), so the layout says which combinator built which
 // states. What messages use to name a place as its author wrote it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,5 +33,7 @@ Automaton part(const Automaton& a, int start, int length);
 // "many > seq[2] > optional": each combinator with the operand taken, counted
 // from 1, where it has two. Empty for a grammar of no combinator.
 std::string combinator_path(const Node& root, int state);
+// How a path names the i-th operand (from 0) of a combinator with several: "[i+1]".
+std::string operand_mark(std::size_t i);
 
 }  // namespace tabparse
