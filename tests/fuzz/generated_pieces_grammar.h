@@ -40,7 +40,12 @@ inline tabparse::Automaton grammar() {
     items.push_back(chars.size() == 1 ? chars.front() : seq(chars));
   }
   items.push_back(many1(range_with('0', '9', Take{'d'})));
-  items.push_back(chr_with('-', CharHandler([](int code) { log() += "t" + std::to_string(code); }, "minus")));
+  items.push_back(chr_with('-', CharHandler(
+                                    [](int code) {
+                                      log() += 't';  // not "t" + ...: g++ 12 -O3 warns of an overlap there
+                                      log() += std::to_string(code);
+                                    },
+                                    "minus")));
   const Automaton item = then_do(alt(items), Mark{'w'});
   const Automaton gap = alt(many1(chr(' ')), then_do(chr(';'), Handler([] { log() += ';'; }, "semicolon")));
   return many_after(Mark{'s'}, seq(item, gap));
