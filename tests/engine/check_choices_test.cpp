@@ -13,15 +13,10 @@
 #include "engine/combinators.h"
 #include "engine/keywords.h"
 #include "engine/parser.h"
+#include "tests/support/word.h"
 
 namespace tabparse {
 namespace {
-
-Automaton word(std::string_view w) {
-  std::vector<Automaton> letters;
-  for (char c : w) letters.push_back(chr(c));
-  return seq(letters);
-}
 
 struct Case {
   const char* name;

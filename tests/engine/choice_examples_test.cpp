@@ -11,15 +11,10 @@
 #include "engine/combinators.h"
 #include "engine/keywords.h"
 #include "engine/parser.h"
+#include "tests/support/word.h"
 
 namespace tabparse {
 namespace {
-
-Automaton word(std::string_view w) {
-  std::vector<Automaton> letters;
-  for (char c : w) letters.push_back(chr(c));
-  return seq(letters);
-}
 
 // Whether `grammar` accepts `text` and how many of its bytes it reads.
 Ended<bool> on(const Automaton& grammar, std::string_view text) {
