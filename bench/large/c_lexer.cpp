@@ -129,8 +129,13 @@ Automaton c_lexer(Counts& counts) {
       seq(chr(':'), optional(chr(':'))),       one_of("()[]{};,~?"),
   });
   const Automaton blank = many1(one_of(" \t\r\n\v\f"));
-  return many(alt({name, then_do(number, token), then_do(point, token), then_do(string, token),
-                   then_do(character, token), slash, then_do(op, token), blank}));
+  // Up to the end of the text: anything else there is an error at its first byte.
+  // Characters and strings go last: they can fail part way (at the end of a line),
+  // and no alternative after them reads the byte where they failed, so their
+  // failure is the alt's, not a blank's to carry on from.
+  return seq(many(alt({name, then_do(number, token), then_do(point, token), slash, then_do(op, token), blank,
+                       then_do(character, token), then_do(string, token)})),
+             end_of_input());
 }
 
 std::string c_text(std::size_t bytes) {

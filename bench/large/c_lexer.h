@@ -11,12 +11,13 @@
 
 namespace large {
 
-// many(token or blank or comment) over C's tokens. A name calls Count, or Mark
-// with its place among the reserved words (from 1) when it is one, after Hash on
-// each of its letters; every other token calls Count; blanks and comments call
-// nothing. A number is read as C's preprocessor reads one (a digit or a point and
-// a digit, then digits, letters, points and signed exponents), so that 0x1fu and
-// 1.5e-3f are each one token.
+// Tokens, blanks and comments up to the end of the text; a token cut short by the
+// end of the text ends it, as a repetition's operand does (README, "Choice and
+// repetition give nothing back"). A name calls Count, or Mark with its place among
+// the reserved words (from 1) when it is one, after Hash on each of its letters;
+// every other token calls Count; blanks and comments call nothing. A number is read
+// as C's preprocessor reads one (a digit or a point and a digit, then digits,
+// letters, points and signed exponents), so that 0x1fu and 1.5e-3f are one token.
 tabparse::Automaton c_lexer(Counts& counts);
 
 // C's reserved words, the 2023 standard's.

@@ -32,7 +32,8 @@ namespace large {
 // What the handlers count, for checking that both forms made the same calls.
 struct Counts {
   std::uint64_t tokens = 0;
-  std::uint64_t hash = 0;  // of the names' letters and the reserved words found, in order
+  std::uint64_t marked = 0;  // tokens that told which they are
+  std::uint64_t hash = 0;    // of the names' letters and the marks, in order
 };
 
 struct Count {
@@ -49,6 +50,7 @@ struct Mark {
   std::uint64_t mark;
   void operator()() const {
     ++counts->tokens;
+    ++counts->marked;
     counts->hash = counts->hash * 31 + mark;
   }
 };

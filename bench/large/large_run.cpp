@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   // Every word of a word list's text is followed by a space.
   const auto words = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), ' '));
   if (!program_ok || !generated_ok || counts.tokens != by_program.tokens || counts.hash != by_program.hash ||
+      counts.marked != by_program.marked ||
       (shape != large::Shape::Lexer && counts.tokens != words) || counts.tokens == 0) {
     std::fprintf(stderr, "large_run: the forms differ or reject the text (%d %d, %llu %llu tokens)\n", program_ok,
                  generated_ok, static_cast<unsigned long long>(by_program.tokens),
