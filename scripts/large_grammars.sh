@@ -48,7 +48,10 @@ measure() {
     if grep -qiE 'memory|bad_alloc|cannot allocate' "$work/err.txt"; then
       printf '> %s GB' "$memory_gb"
     else
-      printf 'failed (%s)' "$(grep -m1 -iE 'error|killed' "$work/err.txt" | cut -c1-80)"
+      # The first error, or the signal that /usr/bin/time reports.
+      local why
+      why=$(cat "$work/err.txt" "$work/time.txt" 2>/dev/null | grep -m1 -iE 'error|killed|signal' | cut -c1-100)
+      printf 'failed (%s)' "${why:-exit status $status}"
     fi
     return 1
   fi
@@ -104,7 +107,11 @@ for spec in $shapes; do
     "$clangxx" "$run"
   [[ $shape != lexer ]] || continue
   bash bench/large/re2c_words.sh "$base.words" >"$base.re"
-  re2c_time=$(measure re2c -o "$base.re2c.cpp" "$base.re") || true
+  # re2c recurses over the alternatives: on the default stack it crashes past some
+  # tens of thousands of words, before it can say what it thinks of them.
+  rm -f "$base.re2c.cpp"
+  re2c_time=$(measure bash -c 'ulimit -s unlimited && exec re2c "$@"' re2c -o "$base.re2c.cpp" "$base.re") ||
+    { printf '| %s %s | re2c | %s | | | | |\n' "$shape" "$(commas "$count")" "$re2c_time"; continue; }
   re2c_bytes=$(commas "$(wc -c <"$base.re2c.cpp")")
   gxx='' clangxx='' run=''
   if [[ $only != emit ]]; then
