@@ -41,12 +41,6 @@ std::vector<std::string> words(std::size_t count, bool distinct) {
   return out;
 }
 
-Automaton text(std::string_view word) {
-  std::vector<Automaton> chars;
-  for (char c : word) chars.push_back(chr(static_cast<unsigned char>(c)));
-  return chars.size() == 1 ? chars.front() : seq(chars);
-}
-
 std::string words_text(const std::vector<std::string>& words, std::size_t bytes) {
   Draw draw(4242);
   std::string out;
@@ -69,7 +63,7 @@ Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
     case Shape::Keywords: {
       Grammar g{{}, words(count, false)};
       std::vector<Automaton> all;
-      for (const std::string& word : g.words) all.push_back(text(word));
+      for (const std::string& word : g.words) all.push_back(literal(word));
       g.automaton = many(then_do(seq(alt(all), chr(' ')), count_word));
       return g;
     }
