@@ -210,14 +210,17 @@ void order_tests(std::size_t row, RowPlan& plan) {
   std::sort(plan.order.begin(), plan.order.end(), before);
 }
 
-// The rows in the order written: runs of usual successors (layout::placement),
-// weighted by the profile's counts.
+// The rows written as code in the order written: runs of usual successors
+// (layout::placement), weighted by the profile's counts.
 std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
   std::vector<std::size_t> usual(rows, rows);
   std::vector<bool> unreached(rows, true);
   std::vector<std::uint64_t> votes(rows, 0);
   std::vector<layout::Lead> leads;
+  std::size_t written = 0;
   for (const auto& [row, p] : plan.text_rows) {
+    if (p.data) continue;
+    ++written;
     unreached[row] = false;
     leads.clear();
     for (const Group& g : p.groups)
@@ -225,9 +228,75 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
     usual[row] = layout::usual_successor(row, leads, votes, rows);
   }
   const std::vector<std::size_t> place = layout::placement(usual, unreached);
-  std::vector<std::size_t> order(plan.text_rows.size());
-  for (const auto& [row, p] : plan.text_rows) order[place[row]] = row;
+  std::vector<std::size_t> order(written);
+  for (const auto& [row, p] : plan.text_rows)
+    if (!p.data) order[place[row]] = row;
   return order;
+}
+
+// In a large plan, a row goes on to the tests of at most this many other rows
+// before one that tests every code of its own.
+constexpr std::size_t kBaseDepth = 4;
+
+// note [rows as data] in emit_plan.h: marks every text row past the `budget`
+// hottest as data. With a profile, the rows it never takes are data whatever the
+// budget; without one, rows are ranked by the fewest steps from row 0.
+void choose_data_rows(Plan& plan, std::size_t budget) {
+  std::map<std::size_t, std::size_t> distance{{0, 0}};
+  std::vector<std::size_t> queue{0};
+  for (std::size_t at = 0; at < queue.size(); ++at) {
+    for (const Group& g : plan.text_rows.at(queue[at]).groups)
+      if (goes_on(g.step.then) && distance.try_emplace(g.step.next, distance[queue[at]] + 1).second)
+        queue.push_back(g.step.next);
+  }
+  struct Rank {
+    std::uint64_t taken;
+    std::size_t distance;
+    std::size_t row;
+  };
+  std::vector<Rank> ranks;
+  for (auto& [row, p] : plan.text_rows) {
+    std::uint64_t taken = 0;
+    for (const Group& g : p.groups) taken += g.taken;
+    p.data = true;
+    if (!plan.profiled || taken > 0) ranks.push_back(Rank{taken, distance.at(row), row});
+  }
+  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+    return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
+  });
+  for (std::size_t i = 0; i < ranks.size() && i < budget; ++i) plan.text_rows.at(ranks[i].row).data = false;
+}
+
+// Gives the rows of data of a large plan their bases (RowPlan::base), whose
+// entries they go on to, each reached through at most kBaseDepth others. Rows of
+// code are written whole: a base's tests after a row's own made the hot paths
+// longer by a test and a jump per base.
+void find_bases(Plan& plan) {
+  const std::size_t width = plan.classes.end_class();
+  std::vector<std::size_t> rows;
+  std::vector<std::uint32_t> ids;
+  std::vector<bool> data;
+  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
+  for (const auto& [row, p] : plan.text_rows) {
+    rows.push_back(row);
+    // A row of one group reads no code: there is nothing to go on to.
+    data.push_back(p.groups.size() > 1 && p.data);
+    std::vector<std::uint32_t> group_ids;
+    for (const Group& g : p.groups) {
+      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
+      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
+    }
+    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
+  }
+  const std::vector<std::size_t> base = similar_rows(ids, width, kBaseDepth, data);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t base_i = base[i];
+    if (base_i == kNoBase) continue;
+    RowPlan& p = plan.text_rows.at(rows[i]);
+    p.base = rows[base_i];
+    p.differs.assign(width, false);
+    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base_i * width + c];
+  }
 }
 
 std::string where(const FusedStep& step) {
@@ -267,10 +336,9 @@ std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::siz
 }
 
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number) {
-  std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
-  for (std::size_t row : plan.row_order) {
+  auto row_text = [&](std::size_t row) {
     const RowPlan& p = plan.text_rows.at(row);
-    out += "state " + std::to_string(row);
+    std::string out = "state " + std::to_string(row);
     if (p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
@@ -285,45 +353,31 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
       if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
       out += "\n";
     }
-  }
+    return out;
+  };
+  std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
+  for (std::size_t row : plan.row_order) out += row_text(row);
+  std::string data;
+  for (const auto& [row, p] : plan.text_rows)
+    if (p.data) data += row_text(row);
+  if (!data.empty()) out += "rows written as data:\n" + data;
   out += "at the end of the text:\n";
   for (const auto& [row, step] : plan.end_rows)
     out += "state " + std::to_string(row) + ":" + calls(step, number) + " then " + where(step) + "\n";
   return out;
 }
 
-void find_bases(Plan& plan, std::size_t depth) {
-  const std::size_t width = plan.classes.end_class();
-  std::vector<std::size_t> rows;
-  std::vector<std::uint32_t> ids;
-  std::vector<bool> eligible;
-  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
-  for (const auto& [row, p] : plan.text_rows) {
-    rows.push_back(row);
-    // A row of one group reads no code: there is nothing to go on to.
-    eligible.push_back(p.groups.size() > 1);
-    std::vector<std::uint32_t> group_ids;
-    for (const Group& g : p.groups) {
-      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
-      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
-    }
-    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
-  }
-  const std::vector<std::size_t> base = similar_rows(ids, width, depth, eligible);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (base[i] == kNoBase) continue;
-    RowPlan& p = plan.text_rows.at(rows[i]);
-    p.base = rows[base[i]];
-    p.differs.assign(width, false);
-    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base[i] * width + c];
-  }
-}
-
-Plan plan_table(const CompactTable& table, std::string_view profile) {
+Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
+                std::size_t code_rows) {
   Plan plan = plan_rows(table);
   plan.profiled = !profile.empty();
   count_profile(plan, profile, table.rows());
   for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
+  plan.large = plan.text_rows.size() > flatten_rows;
+  if (plan.large) {
+    choose_data_rows(plan, code_rows);
+    find_bases(plan);
+  }
   plan.row_order = order_rows(plan, table.rows());
   return plan;
 }
