@@ -295,13 +295,17 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const bool skips = plan.stay >= 0 && plan.groups[static_cast<std::size_t>(plan.stay)].codes == 256 &&
                      plan.groups[static_cast<std::size_t>(plan.stay)].step.calls.empty();
   const std::string read = w.read_label(row);
-  if (!skips && (plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+  // In a large plan, the groups past `coded` are left to the row's data, which
+  // the loop over data reads with the code in hand (note [rows as data]).
+  const bool to_data = plan.coded < plan.order.size();
+  const std::string data_jump = "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "");
+  if (!skips && (to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
     code += in + "s = *p;\n  " + read + ":\n";
     w.read_code();
   }
   const std::string loop_end = "if (++p == end) " + w.text_ends(row);
   // Many groups: the stay loop first, then one switch for the others.
-  std::vector<int> order = plan.order;
+  std::vector<int> order(plan.order.begin(), plan.order.begin() + static_cast<std::ptrdiff_t>(plan.coded));
   const std::size_t others = order.size() - (plan.stay >= 0 ? 1 : 0);
   const bool switches = others > kMostTests + 1;
   bool hot_tested = false;
@@ -312,7 +316,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int group = order[i];
     const Group& g = plan.groups[static_cast<std::size_t>(group)];
-    const bool last = i + 1 == order.size();
+    const bool last = !to_data && i + 1 == order.size();
     const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges, 4);
     if (group == plan.stay) {
       // The stay loop: first, it falls through to the other tests when it ends;
@@ -355,7 +359,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       for (std::size_t j = i; j < order.size(); ++j) {
         const Group& x = plan.groups[static_cast<std::size_t>(order[j])];
         std::string labels;
-        if (j + 1 == order.size()) {
+        if (j + 1 == order.size() && !to_data) {
           labels = "default:";
         } else {
           for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
@@ -364,8 +368,9 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
             w.large() ? "" : "  // " + show_ranges(x.ranges, 4) + ": " + w.names(x.step.calls) + ", " + w.where(x.step);
         code += tested(labels, x, comment, in + "  ", w);
       }
+      if (to_data) code += in + "  default: " + data_jump + "\n";
       code += in + "}\n";
-      break;
+      return Block{w.text_label(row), code, read};
     }
     const std::string comment =
         w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
@@ -374,6 +379,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     else
       code += tested("if (" + test_of(g.ranges) + ")" + hint(plan, i), g, comment, in, w);
   }
+  if (to_data) code += in + data_jump + "\n";
   return Block{w.text_label(row), code, read};
 }
 
@@ -400,6 +406,7 @@ std::string data_loop(Writer& w) {
   std::string out = "  data:\n    for (;;) {\n";
   out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
   out += "      s = *p;\n";
+  out += "  data_s:\n";
   out += "      const std::uint32_t step = data_step(row, kClassOf[s]);\n";
   out += "      const std::uint32_t how = kDataHow[step];\n";
   out += "      data_calls<Direct...>(c, how >> 5, s);\n";
@@ -457,7 +464,10 @@ std::string data_functions(const emit_data::DataRows& data, const Writer& w) {
 }
 
 // `cases` as one switch: rows that enter at the same label share a case.
-std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases) {
+// `otherwise` is what a row of no case does: by default, a row a run never stands
+// in between pieces, only a cursor that no run made.
+std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases,
+                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();") {
   std::string out = "      switch (row) {\n";
   for (const auto& [label, rows] : cases) {
     out += "        ";
@@ -467,8 +477,7 @@ std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& ca
     }
     out += "goto " + label + ";\n";
   }
-  // A row a run never stands in between pieces: only a cursor that no run made.
-  return out + "        default: throw tabparse::IndexOutOfBounds();\n      }\n";
+  return out + "        default: " + otherwise + "\n      }\n";
 }
 
 void open_namespace(std::string& out, const std::string& name_space) {
@@ -558,7 +567,10 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   }
   out += "  }};\n";
   out += "  // The classes and each row's steps (note [print text] in engine/fingerprint.h).\n";
-  out += "  static constexpr std::string_view kSteps =\n" + steps_literal(print.steps) + "      \"\";\n";
+  // With its length given: g++ counts a literal's length in a constant
+  // expression one step at a time, and gives up past 262,144 steps.
+  out += "  static constexpr std::string_view kSteps{\n" + steps_literal(print.steps) + "      , " +
+         std::to_string(print.steps.size()) + "};\n";
   if (w.switches()) {
     out += "  // The class of each code, for the rows that switch over it.\n";
     out += "  static constexpr unsigned char kClassOf[256] = {";
@@ -643,11 +655,12 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
   if (large) {
-    if (data.has_rows) {
-      out += "  enter:\n";
-      out += "    if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) " + w.jump("data") + "\n";
-    }
-    out += row_switch(feed_entries).substr(2);
+    if (data.has_rows) out += "  enter:\n";
+    // Rows of code first; then a row with data, or a row no run stands in.
+    out += (data.has_rows ? row_switch(feed_entries, "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) " +
+                                                         w.jump("data") + "\n          throw tabparse::IndexOutOfBounds();")
+                          : row_switch(feed_entries))
+               .substr(2);
   } else {
     out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" +

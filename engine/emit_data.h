@@ -1,10 +1,12 @@
 #pragma once
 // Rows written as data (note [rows as data] in engine/emit_plan.h): the arrays
 // that the generated code of a large plan reads for the rows past its code
-// budget, and for every row's step at the end of the text.
+// budget and the groups that rows of code leave to data, and for every row's
+// step at the end of the text.
 //
 //   kDataFirst[row]  where the row's entries start; one more than the table's
-//                    rows, so that a row of code or one no run reaches has none
+//                    rows, so that a row whose code tests every group, or one no
+//                    run reaches, has none
 //   kDataKey[i]      the class of the entry, or kAnyClass for the row's last
 //   kDataTo[i]       the entry's step; for a last entry, either the step of every
 //                    class not listed or kBaseLink + the row (the base) whose
@@ -42,7 +44,7 @@ struct DataRows {
   std::vector<std::uint32_t> end_row;
   std::vector<std::uint32_t> end_to;
   std::vector<std::vector<const CalleeBase*>> chains;  // by number; chains[0] is empty
-  bool has_rows = false;                               // some text row is data
+  bool has_rows = false;                               // some text row has entries
 };
 
 // The arrays of a large plan of a table of `rows` rows.

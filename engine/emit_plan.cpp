@@ -208,6 +208,7 @@ void order_tests(std::size_t row, RowPlan& plan) {
   if (stay < ways.size()) plan.stay = way_group[stay];
   for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.order.push_back(static_cast<int>(g));
   std::sort(plan.order.begin(), plan.order.end(), before);
+  plan.coded = plan.order.size();
 }
 
 // The rows written as code in the order written: runs of usual successors
@@ -234,9 +235,13 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
   return order;
 }
 
-// In a large plan, a row goes on to the tests of at most this many other rows
-// before one that tests every code of its own.
+// In a large plan, a row's data goes on to that of at most this many other rows
+// before one that lists every class of its own.
 constexpr std::size_t kBaseDepth = 4;
+
+// Without a profile, a large plan's row of code tests this many of its groups and
+// leaves the others to its data.
+constexpr std::size_t kFewestTests = 4;
 
 // note [rows as data] in emit_plan.h: marks every text row past the `budget`
 // hottest as data. With a profile, the rows it never takes are data whatever the
@@ -265,12 +270,33 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
     return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
   });
   for (std::size_t i = 0; i < ranks.size() && i < budget; ++i) plan.text_rows.at(ranks[i].row).data = false;
+  // note [rows as data]: the groups a row of code tests.
+  for (auto& [row, p] : plan.text_rows) {
+    if (p.data) {
+      p.coded = 0;
+      p.stay = -1;
+      continue;
+    }
+    std::size_t coded = 0;
+    if (plan.profiled) {
+      while (coded < p.order.size() && p.groups[static_cast<std::size_t>(p.order[coded])].taken > 0) ++coded;
+    } else {
+      coded = std::min(p.order.size(), kFewestTests);
+    }
+    // A stay loop is code or nothing; a row that ends in the one group left over
+    // tests it as its else.
+    if (coded + 1 == p.order.size()) ++coded;
+    p.coded = coded;
+    if (p.stay >= 0 && std::find(p.order.begin(), p.order.begin() + static_cast<std::ptrdiff_t>(coded), p.stay) ==
+                           p.order.begin() + static_cast<std::ptrdiff_t>(coded))
+      p.stay = -1;
+  }
 }
 
-// Gives the rows of data of a large plan their bases (RowPlan::base), whose
-// entries they go on to, each reached through at most kBaseDepth others. Rows of
-// code are written whole: a base's tests after a row's own made the hot paths
-// longer by a test and a jump per base.
+// Gives the rows of a large plan their bases (RowPlan::base), whose data they go
+// on to, each reached through at most kBaseDepth others. Code never goes on to a
+// base: a base's tests after a row's own made the hot paths longer by a test and
+// a jump per base.
 void find_bases(Plan& plan) {
   const std::size_t width = plan.classes.end_class();
   std::vector<std::size_t> rows;
@@ -280,7 +306,7 @@ void find_bases(Plan& plan) {
   for (const auto& [row, p] : plan.text_rows) {
     rows.push_back(row);
     // A row of one group reads no code: there is nothing to go on to.
-    data.push_back(p.groups.size() > 1 && p.data);
+    data.push_back(p.groups.size() > 1);
     std::vector<std::uint32_t> group_ids;
     for (const Group& g : p.groups) {
       const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
@@ -339,15 +365,18 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
   auto row_text = [&](std::size_t row) {
     const RowPlan& p = plan.text_rows.at(row);
     std::string out = "state " + std::to_string(row);
-    if (p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
+    if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
       const auto g = static_cast<std::size_t>(p.order[i]);
       const Group& group = p.groups[g];
-      if (p.base != kNoBase &&
+      if (p.data && p.base != kNoBase &&
           std::none_of(group.classes.begin(), group.classes.end(), [&](std::size_t c) { return p.differs[c]; }))
         continue;
-      const char* how = p.order[i] == p.stay ? "stay" : i + 1 == p.order.size() ? "else" : "test";
+      const char* how = p.order[i] == p.stay ? "stay"
+                        : i >= p.coded       ? "data"
+                        : i + 1 == p.order.size() ? "else"
+                                                  : "test";
       out += std::string("  ") + how + " " + show_ranges(group.ranges, group.ranges.size()) + ":" +
              calls(group.step, number) + " then " + where(group.step);
       if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";

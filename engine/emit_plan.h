@@ -40,7 +40,10 @@ struct RowPlan {
   std::vector<int> group_of;  // of each class but the end's
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
-  // In a large plan, an earlier row whose tests this row's code goes on to for the
+  // How many of `order` the row's code tests; in a large plan the others are
+  // left to the row's data (note [rows as data]).
+  std::size_t coded = 0;
+  // In a large plan, an earlier row whose data this row's goes on to for the
   // classes where their steps are equal (engine/similar_rows.h), or kNoBase; and
   // whether each class is one where they differ.
   std::size_t base = kNoBase;
@@ -84,13 +87,17 @@ std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::siz
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number);
 
 // note [rows as data]
-// A large grammar's run spends nearly all its time in a few of its rows: the
-// profile's hottest rows (or, without a profile, those nearest row 0) up to
-// EmitOptions::code_rows are written as code, and the rest as arrays that one
-// loop of the generated code reads (engine/emit_data.h). The code then grows with
-// the hot part of the grammar, and the compilers read the rest as constants, which
-// costs them little. Each form of a step keeps its meaning: a step from code to a
-// row of data sets the row and enters the loop; a step from the loop to a row of
-// code enters that row's label.
+// A large grammar's run spends nearly all its time in a few of its rows, and in
+// a few ways out of each: the profile's hottest rows (or, without a profile,
+// those nearest row 0) up to EmitOptions::code_rows are written as code, and only
+// for the groups that the profile takes (without one, the first few in the order
+// tested). Every row is also written as arrays that one loop of the generated
+// code reads (engine/emit_data.h): the rows of no code, and the other groups of
+// the rows of code. The code then grows with the hot part of the grammar, and the
+// compilers read the rest as constants, which costs them little (a row of code
+// with every group written made clang's register allocator the larger part of
+// its time). Each form of a step keeps its meaning: a step from code to data
+// sets the row and enters the loop, with the code already read where the row's
+// code has tested it; a step from the loop to a row of code enters its label.
 
 }  // namespace tabparse::emit_plan
