@@ -406,7 +406,8 @@ std::string data_loop(Writer& w) {
   std::string out = "  data:\n    for (;;) {\n";
   out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
   out += "      s = *p;\n";
-  out += "  data_s:\n";
+  // Where a row of code that has read the code leaves the rest to its data.
+  if (w.referenced("data_s")) out += "  data_s:\n";
   out += "      const std::uint32_t step = data_step(row, kClassOf[s]);\n";
   out += "      const std::uint32_t how = kDataHow[step];\n";
   out += "      data_calls<Direct...>(c, how >> 5, s);\n";

@@ -50,7 +50,7 @@ class Steps {
 std::size_t widest(const RowPlan& p) {
   std::size_t best = 0;
   for (std::size_t g = 1; g < p.groups.size(); ++g)
-    if (p.groups[g].classes.size() > p.groups[best].classes.size()) best = g;
+    if (p.groups[g].class_count > p.groups[best].class_count) best = g;
   return best;
 }
 

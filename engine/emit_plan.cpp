@@ -37,6 +37,30 @@ std::vector<std::vector<std::pair<int, int>>> class_ranges(const SymbolClasses& 
   return ranges;
 }
 
+// The ranges of codes of `classes`, ascending and merged where they touch.
+std::vector<std::pair<int, int>> ranges_of(const std::vector<std::size_t>& classes,
+                                           const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
+  std::vector<std::pair<int, int>> all;
+  for (std::size_t c : classes) all.insert(all.end(), class_ranges[c].begin(), class_ranges[c].end());
+  std::sort(all.begin(), all.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& r : all) {
+    if (!merged.empty() && merged.back().second + 1 == r.first)
+      merged.back().second = r.second;
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+// Fills each group's classes and ranges.
+void describe(RowPlan& plan, const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
+  for (Group& g : plan.groups) g.classes.clear();
+  for (std::size_t c = 0; c < plan.group_of.size(); ++c)
+    plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
+  for (Group& g : plan.groups) g.ranges = ranges_of(g.classes, class_ranges);
+}
+
 RowPlan plan_row(const CompactTable& table, std::size_t row,
                  const std::vector<std::vector<std::pair<int, int>>>& class_ranges, FusedStep& scratch) {
   RowPlan plan;
@@ -52,24 +76,19 @@ RowPlan plan_row(const CompactTable& table, std::size_t row,
       }
     if (group < 0) {
       group = static_cast<int>(plan.groups.size());
-      plan.groups.push_back(Group{std::move(step), {}, {}, 0, 0});
+      plan.groups.emplace_back().step = std::move(step);
     }
-    Group& g = plan.groups[static_cast<std::size_t>(group)];
-    g.classes.push_back(c);
     plan.group_of[c] = group;
   }
+  // What ordering the tests needs of the ranges, kept without them.
+  describe(plan, class_ranges);
   for (Group& g : plan.groups) {
-    for (std::size_t c : g.classes) g.ranges.insert(g.ranges.end(), class_ranges[c].begin(), class_ranges[c].end());
-    std::sort(g.ranges.begin(), g.ranges.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& r : g.ranges) {
-      g.codes += static_cast<std::size_t>(r.second - r.first + 1);
-      if (!merged.empty() && merged.back().second + 1 == r.first)
-        merged.back().second = r.second;
-      else
-        merged.push_back(r);
-    }
-    g.ranges = std::move(merged);
+    g.class_count = g.classes.size();
+    g.range_count = g.ranges.size();
+    g.first_code = g.ranges.front().first;
+    for (const auto& r : g.ranges) g.codes += static_cast<std::size_t>(r.second - r.first + 1);
+    std::vector<std::size_t>().swap(g.classes);
+    std::vector<std::pair<int, int>>().swap(g.ranges);
   }
   return plan;
 }
@@ -110,7 +129,7 @@ Plan plan_rows(const CompactTable& table) {
     text_queue.pop_back();
     RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, ranges, scratch);
     for (const Group& g : row_plan.groups) {
-      if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.ranges.front().first);
+      if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.first_code);
       if (goes_on(g.step.then)) enter_text(g.step.next);
     }
     enter_end(row);
@@ -193,8 +212,8 @@ void order_tests(std::size_t row, RowPlan& plan) {
   auto before = [&](int a, int b) {
     const Group& x = plan.groups[static_cast<std::size_t>(a)];
     const Group& y = plan.groups[static_cast<std::size_t>(b)];
-    return std::make_tuple(taken(x), x.ranges.size(), x.ranges.front().first) <
-           std::make_tuple(taken(y), y.ranges.size(), y.ranges.front().first);
+    return std::make_tuple(taken(x), x.range_count, x.first_code) <
+           std::make_tuple(taken(y), y.range_count, y.first_code);
   };
   std::vector<layout::StayWay> ways;
   std::vector<int> way_group;
@@ -362,8 +381,10 @@ std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::siz
 }
 
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number) {
+  const auto ranges = class_ranges(plan.classes);
   auto row_text = [&](std::size_t row) {
-    const RowPlan& p = plan.text_rows.at(row);
+    RowPlan p = plan.text_rows.at(row);
+    describe(p, ranges);
     std::string out = "state " + std::to_string(row);
     if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     out += ":\n";
@@ -408,6 +429,8 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
     find_bases(plan);
   }
   plan.row_order = order_rows(plan, table.rows());
+  const auto ranges = class_ranges(plan.classes);
+  for (std::size_t row : plan.row_order) describe(plan.text_rows.at(row), ranges);
   return plan;
 }
 

@@ -29,8 +29,13 @@ namespace tabparse::emit_plan {
 // Classes of one row whose fused steps are equal.
 struct Group {
   FusedStep step;
-  std::vector<std::size_t> classes;         // ascending
-  std::vector<std::pair<int, int>> ranges;  // their codes, ascending
+  // Their classes and codes, ascending: filled for the rows written as code
+  // (describe); a large plan's rows of data would hold hundreds of thousands.
+  std::vector<std::size_t> classes;
+  std::vector<std::pair<int, int>> ranges;
+  std::size_t class_count = 0;
+  std::size_t range_count = 0;
+  int first_code = 0;
   std::size_t codes = 0;
   std::uint64_t taken = 0;  // by the profile's run
 };
