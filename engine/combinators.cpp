@@ -1,6 +1,7 @@
 #include "engine/combinators.h"
 
 #include <utility>
+#include <vector>
 
 #include "engine/error.h"
 
@@ -144,6 +145,14 @@ Automaton many1_after(Handler f, const Automaton& a) {
 Automaton then_do(const Automaton& a, Handler f) {
   return with_action_state(wrap(Epsilon{}, a, kAcceptState, kRejectState), kFirstInnerState + kAcceptState,
                            std::move(f));
+}
+
+Automaton literal(std::string_view word) {
+  if (word.empty()) throw InvalidArgument("literal of an empty word");
+  std::vector<Automaton> letters;
+  letters.reserve(word.size());
+  for (char c : word) letters.push_back(chr(c));
+  return seq(letters);
 }
 
 }  // namespace tabparse

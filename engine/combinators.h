@@ -33,6 +33,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include "engine/automaton.h"
 
@@ -56,5 +57,8 @@ Automaton many_after(Handler f, const Automaton& a);
 Automaton many1(const Automaton& a);
 Automaton many1_after(Handler f, const Automaton& a);
 Automaton then_do(const Automaton& a, Handler f);
+// The bytes of `word` in order, as seq of their chr()s, calling no handler. An
+// empty word raises InvalidArgument, as seq of no grammars does.
+Automaton literal(std::string_view word);
 
 }  // namespace tabparse

@@ -6,9 +6,15 @@
 // Row, as runs of equal steps over contiguous symbols, the step that covers the
 // most symbols last as `else`:
 //   '0'..'9' ConsumeCall add_int_digit -> 8 | ',' Consume -> 10 | else Stay -> 1
+// Program (dump_program.cpp), its rows in the order placed, each step as the
+// symbols that take it, what it calls and where it leads, with its flags:
+//   row 2: state 8, stay range '0'..'9'
+//     '0'..'9': calls c5, then state 8, stays
+//     ',': then state 10, follows
 // Symbols: printable characters quoted, other bytes as decimal codes, 256 as `end`.
 // Handlers appear by name, `_` when unnamed.
 
+#include <span>
 #include <string>
 
 #include "engine/automaton.h"
@@ -17,6 +23,8 @@
 
 namespace tabparse {
 
+class Program;
+
 std::string dump(const Label& label);
 std::string dump(const State& state);
 std::string dump(const Automaton& a);
@@ -24,6 +32,9 @@ std::string dump(const Step& step);
 std::string dump(const Row& row);
 std::string dump(const TransitionTable& table);
 std::string dump(const CompactTable& table);  // as its full table
+// With `run_with`, the CallDirectly::types of a run, the text also says whether
+// that run calls the handlers directly or falls back to their thunks.
+std::string dump(const Program& program, std::span<const void* const> run_with = {});
 
 std::string to_dot(const Automaton& a);
 std::string to_dot(const TransitionTable& table);

@@ -21,6 +21,8 @@ struct Program::Code {
   SymbolClasses classes;
   std::vector<std::size_t> class_sizes;                    // symbols per class
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
+  std::vector<std::size_t> state_at;                       // the table's row at each place, for listing()
+  std::size_t direct_places = 0;
 
   std::size_t rows() const { return entries.size() / width; }
   Entry* row(std::size_t i) { return entries.data() + i * width; }
@@ -188,6 +190,9 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // note [successor follows]
   const std::vector<std::size_t> place = placement(*code);
   place_rows(*code, place);
+  code->state_at.resize(rows);
+  for (std::size_t row = 0; row < rows; ++row) code->state_at[place[row]] = row;
+  code->direct_places = direct.size();
   for (std::size_t row = 0; row < rows; ++row) {
     Entry* const steps = code->row(row);
     for (std::size_t c = 0; c < width; ++c)
@@ -260,7 +265,54 @@ std::size_t Program::bytes() const noexcept {
   return sizeof(Code) + code_->entries.capacity() * sizeof(Entry) + code_->byte_rows.capacity() * sizeof(ByteRow) +
          code_->calls.capacity() * sizeof(Call) +
          code_->class_sizes.capacity() * sizeof(std::size_t) +
-         code_->callees.capacity() * sizeof(std::shared_ptr<const CalleeBase>);
+         code_->callees.capacity() * sizeof(std::shared_ptr<const CalleeBase>) +
+         code_->state_at.capacity() * sizeof(std::size_t);
+}
+
+Program::Listing Program::listing() const {
+  Listing out;
+  if (!code_) return out;
+  const Code& code = *code_;
+  out.by_byte = !code.byte_rows.empty();
+  out.classes = code.classes;
+  out.direct_places = code.direct_places;
+  for (const auto& callee : code.callees) out.callees.push_back(callee.get());
+  const std::size_t count = rows();
+  auto place_of = [&](const void* next) {
+    if (next == nullptr) return Listing::kNoRow;
+    if (out.by_byte) return static_cast<std::size_t>(static_cast<const ByteRow*>(next) - code.byte_rows.data());
+    return code.row_of(static_cast<const Entry*>(next));
+  };
+  auto step_of = [&](const void* next, const Call* calls, unsigned flags) {
+    Listing::Step step{place_of(next), {}, then_of(flags), (flags & kStays) != 0, (flags & kFollows) != 0,
+                       (flags & kEndsConsumed) != 0};
+    for (const Call* call = calls; call != nullptr && call->thunk != nullptr; ++call) {
+      const unsigned number = call->number & ~kLastCall;
+      step.calls.push_back({call->callee, number >= kFirstDirect ? number - kFirstDirect : kNotDirect});
+    }
+    return step;
+  };
+  for (std::size_t place = 0; place < count; ++place) {
+    Listing::Row row{code.state_at[place], {}, 0, 0};
+    StayRange stay;
+    for (std::size_t c = 0; c < code.width; ++c) {
+      if (out.by_byte) {
+        const ByteRow& r = code.byte_rows[place];
+        row.steps.push_back(step_of(r.next[c], r.calls[c], r.then[c]));
+        stay = r.stay;
+      } else {
+        const Entry& e = code.row(place)[c];
+        row.steps.push_back(step_of(e.next, e.calls, e.then));
+        if ((e.then & kStays) != 0) stay = e.stay;
+      }
+    }
+    row.stay_lo = stay.lo;
+    row.stay_span = stay.span;
+    out.rows.push_back(std::move(row));
+  }
+  if (start_ != nullptr) out.start = place_of(start_);
+  if (byte_start_ != nullptr) out.start = place_of(byte_start_);
+  return out;
 }
 
 }  // namespace tabparse

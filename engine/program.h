@@ -123,6 +123,43 @@ class Program {
   // Bytes that the built code holds (shared between copies).
   std::size_t bytes() const noexcept;
 
+  // The built code as values, for dump(const Program&) (engine/dump.h), whose text
+  // shows what construction decided: where each row went, its steps and their
+  // flags, the stay ranges, how each call is made. Nothing on a run's path reads it.
+  struct Listing {
+    struct Call {
+      const CalleeBase* callee;
+      std::size_t place;  // among the direct types the program was built for; kNotDirect: through its thunk
+    };
+    struct Step {
+      std::size_t next;  // the place of the row it leads to; kNoRow when the run does not go on
+      std::vector<Call> calls;
+      Then then;
+      bool stays;          // in its row's stay range (note [staying in a row])
+      bool follows;        // consumes and leads to the row placed next (note [successor follows])
+      bool ends_consumed;  // ends the run after consuming its symbol (note [pieces])
+    };
+    struct Row {
+      std::size_t state;        // the table's row placed here
+      std::vector<Step> steps;  // one per column: per class, or per symbol when by_byte
+      unsigned stay_lo = 0;     // the row's stay range, [stay_lo, stay_lo + stay_span)
+      unsigned stay_span = 0;   // 0: none
+    };
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    bool by_byte = false;                    // note [rows by class]
+    SymbolClasses classes;                   // the column of each byte
+    std::vector<Row> rows;                   // in the order placed
+    std::size_t start = kNoRow;              // the place of the table's row 0
+    std::vector<const CalleeBase*> callees;  // the table's, in its order
+    std::size_t direct_places = 0;           // CallDirectly::types it was built for: two places a type
+  };
+  Listing listing() const;
+  // Whether a run told `direct` (CallDirectly::types) calls directly: otherwise
+  // `feed` and `finish` fall back to every handler's thunk.
+  bool calls_directly(std::span<const void* const> direct) const noexcept {
+    return direct.data() == direct_ && !direct.empty();
+  }
+
  private:
   struct Code;
 
@@ -398,7 +435,7 @@ Fed<Program::Cursor> Program::feed(Cursor cursor, std::string_view piece, CallDi
   if constexpr (sizeof...(Direct) > 0) {
     // Calls are numbered for the types the program was built with, so only those
     // can be called directly.
-    if (direct_ != CallDirectly<Direct...>::types.data()) return feed(cursor, piece);
+    if (!calls_directly(CallDirectly<Direct...>::types)) return feed(cursor, piece);
   }
   // note [rows by class]
   if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, Direct...>(cursor.byte_row_, piece);
@@ -466,7 +503,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
 template <class... Direct>
 Then Program::finish(Cursor cursor, CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
-    if (direct_ != CallDirectly<Direct...>::types.data()) return finish(cursor);
+    if (!calls_directly(CallDirectly<Direct...>::types)) return finish(cursor);
   }
   if (cursor.byte_row_ != nullptr) return finish_rows<ByByte, Direct...>(cursor.byte_row_);
   if (cursor.row_ == nullptr) throw IndexOutOfBounds();

@@ -5,12 +5,31 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace numbers_cli {
+
+// The exit status of a usage error.
+inline constexpr int kUsageError = 2;
+
+// A program's usage, whole lines from "usage: <program> ...": on standard output
+// for --help, on standard error after a usage error.
+struct Usage {
+  const char* program;
+  const char* text;
+
+  void print(std::FILE* to) const { std::fputs(text, to); }
+  // "<program>: <why>" and the usage, on standard error; returns kUsageError.
+  int error(const std::string& why) const {
+    std::fprintf(stderr, "%s: %s\n", program, why.c_str());
+    print(stderr);
+    return kUsageError;
+  }
+};
 
 // An option: '-' and a letter or another '-'. "-3" is a negative number, which a
 // count refuses as such, and "-" alone names standard input.

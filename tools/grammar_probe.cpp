@@ -81,20 +81,12 @@ double peak_bytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-constexpr int kUsageError = 2;
 constexpr int kFailed = 1;
 
-void print_usage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: grammar_probe [keywords|list|nested] [WORDS]\n"
-               "  builds a parser for WORDS random words (default 50000) joined by alt, and reports its cost\n");
-}
-
-int usage_error(const std::string& why) {
-  std::fprintf(stderr, "grammar_probe: %s\n", why.c_str());
-  print_usage(stderr);
-  return kUsageError;
-}
+constexpr numbers_cli::Usage kUsage{
+    "grammar_probe",
+    "usage: grammar_probe [keywords|list|nested] [WORDS]\n"
+    "  builds a parser for WORDS random words (default 50000) joined by alt, and reports its cost\n"};
 
 int probe(const std::string& shape, std::size_t count) {
   Words source;
@@ -149,20 +141,20 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {
-      print_usage(stdout);
+      kUsage.print(stdout);
       return numbers_cli::output_written("grammar_probe") ? 0 : kFailed;
     }
-    if (numbers_cli::is_option(argument)) return usage_error("unknown option " + argument);
+    if (numbers_cli::is_option(argument)) return kUsage.error("unknown option " + argument);
   }
-  if (arguments.size() > 2) return usage_error("unexpected argument " + arguments[2]);
+  if (arguments.size() > 2) return kUsage.error("unexpected argument " + arguments[2]);
   const std::string shape = arguments.empty() ? "keywords" : arguments[0];
   if (shape != "keywords" && shape != "list" && shape != "nested")
-    return usage_error("the shape is keywords, list or nested, not '" + shape + "'");
+    return kUsage.error("the shape is keywords, list or nested, not '" + shape + "'");
   std::size_t count = 50'000;
   if (arguments.size() == 2) {
     std::string why;
     const auto words = numbers_cli::parse_count<std::size_t>(arguments[1], why, 1);
-    if (!words) return usage_error("WORDS needs a count of at least 1: " + why);
+    if (!words) return kUsage.error("WORDS needs a count of at least 1: " + why);
     count = *words;
   }
   try {

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kWriteError = 1;
 
-constexpr const char* kUsage = "usage: numbers_dot\n  prints the benchmark grammar's compiled table as a Graphviz graph\n";
+constexpr numbers_cli::Usage kUsage{
+    "numbers_dot", "usage: numbers_dot\n  prints the benchmark grammar's compiled table as a Graphviz graph\n"};
 
 }  // namespace
 
@@ -26,12 +26,10 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view argument = argv[1];
     if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+      kUsage.print(stdout);
       return numbers_cli::output_written("numbers_dot") ? 0 : kWriteError;
     }
-    std::fprintf(stderr, "numbers_dot: %s %s\n%s", argument.starts_with("-") ? "unknown option" : "unexpected argument",
-                 argv[1], kUsage);
-    return kUsageError;
+    return kUsage.error((argument.starts_with("-") ? "unknown option " : "unexpected argument ") + std::string(argument));
   }
   const std::string dot = tabparse::to_dot(tabparse::compile(numbers_bench::numbers()));
   std::fwrite(dot.data(), 1, dot.size(), stdout);

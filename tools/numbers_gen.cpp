@@ -17,21 +17,13 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kWriteError = 1;
 
-void print_usage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]\n"
-               "  writes one line of BYTES bytes (default 16000000) and a line end to PATH\n"
-               "  (default numbers_large.txt), and prints the total a run over it gives\n");
-}
-
-int usage_error(const std::string& why) {
-  std::fprintf(stderr, "numbers_gen: %s\n", why.c_str());
-  print_usage(stderr);
-  return kUsageError;
-}
+constexpr numbers_cli::Usage kUsage{
+    "numbers_gen",
+    "usage: numbers_gen [--seed N] [--size BYTES] [--shape mixed|digits|short] [--output PATH]\n"
+    "  writes one line of BYTES bytes (default 16000000) and a line end to PATH\n"
+    "  (default numbers_large.txt), and prints the total a run over it gives\n"};
 
 }  // namespace
 
@@ -43,28 +35,28 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
-      print_usage(stdout);
+      kUsage.print(stdout);
       return numbers_cli::output_written("numbers_gen") ? 0 : kWriteError;
     }
     if (option != "--seed" && option != "--size" && option != "--shape" && option != "--output")
-      return usage_error((option.starts_with("-") ? "unknown option " : "unexpected argument ") + option);
-    if (i + 1 >= argc) return usage_error("missing value for " + option);
+      return kUsage.error((option.starts_with("-") ? "unknown option " : "unexpected argument ") + option);
+    if (i + 1 >= argc) return kUsage.error("missing value for " + option);
     const std::string_view value = argv[++i];
     std::string why;
     if (option == "--seed") {
       const auto seed = numbers_cli::parse_count<std::uint64_t>(value, why);
-      if (!seed) return usage_error("--seed needs a number from 0 to 2^64-1: " + why);
+      if (!seed) return kUsage.error("--seed needs a number from 0 to 2^64-1: " + why);
       options.seed = *seed;
     } else if (option == "--size") {
       const auto size = numbers_cli::parse_count<std::size_t>(value, why);
-      if (!size) return usage_error("--size needs a byte count: " + why);
+      if (!size) return kUsage.error("--size needs a byte count: " + why);
       options.size = *size;
     } else if (option == "--shape") {
       const auto shape = numbers_gen::parse_shape(value);
-      if (!shape) return usage_error("--shape needs mixed, digits or short, not '" + std::string(value) + "'");
+      if (!shape) return kUsage.error("--shape needs mixed, digits or short, not '" + std::string(value) + "'");
       options.shape = *shape;
     } else {
-      if (value.empty()) return usage_error("--output needs a path");
+      if (value.empty()) return kUsage.error("--output needs a path");
       output = value;
     }
   }

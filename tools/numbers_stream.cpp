@@ -35,14 +35,12 @@ namespace {
 
 using namespace numbers_bench;
 
-constexpr int kUsageStatus = 2;
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-void print_usage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: numbers_stream [FILE]\n"
-               "  sums the numbers on the first line of FILE, or of standard input when FILE is - or absent\n");
-}
+constexpr numbers_cli::Usage kUsage{
+    "numbers_stream",
+    "usage: numbers_stream [FILE]\n"
+    "  sums the numbers on the first line of FILE, or of standard input when FILE is - or absent\n"};
 
 // Up to `size` bytes from `fd`, as many as it has now: a pipe's line is summed
 // while its writer keeps it open. 0 at the end of the input.
@@ -101,25 +99,19 @@ void stream(const char* name) {
   write_out();
 }
 
-int usage_error(const std::string& why) {
-  std::fprintf(stderr, "numbers_stream: %s\n", why.c_str());
-  print_usage(stderr);
-  return kUsageStatus;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* name = nullptr;
-  if (argc > 2) return usage_error("one FILE at most");
+  if (argc > 2) return kUsage.error("one FILE at most");
   if (argc == 2) {
     const std::string_view argument = argv[1];
     if (argument == "--help" || argument == "-h") {
-      print_usage(stdout);
+      kUsage.print(stdout);
       return numbers_cli::output_written("numbers_stream") ? 0 : 1;
     }
-    if (argument.empty()) return usage_error("an empty FILE name");
-    if (argument.starts_with('-') && argument != "-") return usage_error("unknown option " + std::string(argument));
+    if (argument.empty()) return kUsage.error("an empty FILE name");
+    if (argument.starts_with('-') && argument != "-") return kUsage.error("unknown option " + std::string(argument));
     if (argument != "-") name = argv[1];
   }
   // Fully buffered, as numbers_bench's: the result line makes no system call.

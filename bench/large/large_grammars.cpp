@@ -21,12 +21,6 @@ class Draw {
   std::uint64_t state_;
 };
 
-Automaton text(std::string_view word) {
-  std::vector<Automaton> chars;
-  for (char c : word) chars.push_back(chr(static_cast<unsigned char>(c)));
-  return chars.size() == 1 ? chars.front() : seq(chars);
-}
-
 Automaton one_of(std::string_view chars) {
   std::vector<Automaton> options;
   for (char c : chars) options.push_back(chr(static_cast<unsigned char>(c)));
@@ -49,7 +43,7 @@ std::vector<std::string> words(std::size_t count) {
 
 Automaton keywords(const std::vector<std::string>& list, Counts& counts) {
   std::vector<Automaton> all;
-  for (const std::string& word : list) all.push_back(text(word));
+  for (const std::string& word : list) all.push_back(literal(word));
   const Handler count(Count{&counts}, "word");
   return many(then_do(seq(alt(all), chr(' ')), count));
 }

@@ -30,8 +30,9 @@ namespace {
 double current_total() { return numbers_bench::total; }
 double no_total() { return -1.0; }
 
-constexpr const char* kUsage =
-    "usage: count_driver <none|engine|generated|hand|engine-pieces|generated-pieces> <mixed|digits|short> [bytes]\n";
+constexpr numbers_cli::Usage kUsage{
+    "count_driver",
+    "usage: count_driver <none|engine|generated|hand|engine-pieces|generated-pieces> <mixed|digits|short> [bytes]\n"};
 
 // The total of a run of `parser` fed `text` in pieces of 64 KiB.
 template <class P>
@@ -43,32 +44,27 @@ double in_pieces(const P& parser, std::string_view text) {
   return run.finish();
 }
 
-int usage_error(const std::string& why) {
-  std::fprintf(stderr, "count_driver: %s\n%s", why.c_str(), kUsage);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
+    kUsage.print(stdout);
     return numbers_cli::output_written("count_driver") ? 0 : 1;
   }
   for (int i = 1; i < argc; ++i)
-    if (numbers_cli::is_option(argv[i])) return usage_error("unknown option " + std::string(argv[i]));
-  if (argc < 3 || argc > 4) return usage_error("a way, a shape and at most a size");
+    if (numbers_cli::is_option(argv[i])) return kUsage.error("unknown option " + std::string(argv[i]));
+  if (argc < 3 || argc > 4) return kUsage.error("a way, a shape and at most a size");
   const std::string_view way = argv[1];
   if (way != "none" && way != "engine" && way != "generated" && way != "hand" && way != "engine-pieces" &&
       way != "generated-pieces")
-    return usage_error("no way " + std::string(way));
+    return kUsage.error("no way " + std::string(way));
   const auto shape = numbers_gen::parse_shape(argv[2]);
-  if (!shape) return usage_error("no shape " + std::string(argv[2]));
+  if (!shape) return kUsage.error("no shape " + std::string(argv[2]));
   std::size_t size = 2'000'000;
   if (argc > 3) {
     std::string why;
     const auto bytes = numbers_cli::parse_count<std::size_t>(argv[3], why);
-    if (!bytes) return usage_error("the size needs a byte count: " + why);
+    if (!bytes) return kUsage.error("the size needs a byte count: " + why);
     size = *bytes;
   }
   const numbers_gen::Line line =

@@ -31,7 +31,6 @@ namespace {
 
 using numbers_peers::Form;
 
-constexpr int kUsageError = 2;
 constexpr int kWrongTotal = 1;
 constexpr int kWriteError = 1;
 constexpr double kMebibyte = 1048576.0;
@@ -43,17 +42,9 @@ struct Input {
   std::vector<std::vector<double>> seconds;  // per form, one reading per round
 };
 
-void print_usage(std::FILE* to) {
-  std::fprintf(to,
-               "usage: numbers_peers [--rounds N] NAME FILE TOTAL [NAME FILE TOTAL ...]\n"
-               "  TOTAL is the total that numbers_gen printed for FILE\n");
-}
-
-int usage_error(const std::string& why) {
-  std::fprintf(stderr, "numbers_peers: %s\n", why.c_str());
-  print_usage(stderr);
-  return kUsageError;
-}
+constexpr numbers_cli::Usage kUsage{"numbers_peers",
+                                     "usage: numbers_peers [--rounds N] NAME FILE TOTAL [NAME FILE TOTAL ...]\n"
+                                     "  TOTAL is the total that numbers_gen printed for FILE\n"};
 
 template <class T>
 bool parse_whole(std::string_view text, T& out) {
@@ -99,35 +90,35 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc;) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      print_usage(stdout);
+      kUsage.print(stdout);
       return numbers_cli::output_written("numbers_peers") ? 0 : kWriteError;
     }
     if (arg == "--rounds") {
-      if (i + 1 >= argc) return usage_error("missing value for --rounds");
+      if (i + 1 >= argc) return kUsage.error("missing value for --rounds");
       std::string why;
       const auto count = numbers_cli::parse_count<unsigned>(argv[i + 1], why, 1, 1'000'000);
-      if (!count) return usage_error("--rounds needs a whole number of at least 1: " + why);
+      if (!count) return kUsage.error("--rounds needs a whole number of at least 1: " + why);
       rounds = static_cast<int>(*count);
       i += 2;
       continue;
     }
     // A NAME may be anything but an option.
-    if (numbers_cli::is_option(arg)) return usage_error("unknown option " + std::string(arg));
-    if (i + 2 >= argc) return usage_error("each line needs NAME FILE TOTAL");
+    if (numbers_cli::is_option(arg)) return kUsage.error("unknown option " + std::string(arg));
+    if (i + 2 >= argc) return kUsage.error("each line needs NAME FILE TOTAL");
     Input in;
     in.name = argv[i];
     if (!parse_whole(std::string_view(argv[i + 2]), in.total))
-      return usage_error("TOTAL must be a number, not '" + std::string(argv[i + 2]) + "'");
+      return kUsage.error("TOTAL must be a number, not '" + std::string(argv[i + 2]) + "'");
     try {
       in.line = numbers_bench::read_first_line(numbers_bench::open_input(argv[i + 1]).get());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "numbers_peers: cannot read %s: %s\n", argv[i + 1], e.what());
-      return kUsageError;
+      return numbers_cli::kUsageError;
     }
     inputs.push_back(std::move(in));
     i += 3;
   }
-  if (inputs.empty()) return usage_error("no line to run");
+  if (inputs.empty()) return kUsage.error("no line to run");
 
   const std::span<const Form> forms = numbers_peers::forms();
   if (!numbers_peers::skipped_forms().empty())

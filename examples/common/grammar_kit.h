@@ -3,7 +3,6 @@
 // function of the object that keeps a run's state, and a set of bytes as one
 // choice of ranges.
 
-#include <string_view>
 #include <vector>
 
 #include "engine/automaton.h"
@@ -47,13 +46,6 @@ tabparse::Automaton byte_class(Contains contains, const tabparse::CharHandler& h
     lo = hi + 1;
   }
   return tabparse::alt(runs);
-}
-
-// The bytes of `word` in order, none calling a handler.
-inline tabparse::Automaton literal(std::string_view word) {
-  std::vector<tabparse::Automaton> letters;
-  for (char c : word) letters.push_back(tabparse::chr(c));
-  return tabparse::seq(letters);
 }
 
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }

@@ -25,6 +25,7 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "examples/common/grammar_kit.h"
+#include "examples/common/hand_loop.h"
 
 namespace csv {
 
@@ -70,10 +71,7 @@ tabparse::Automaton cell_grammar(Reader& reader);
 
 // The same job by hand: the same calls on `reader`. The bytes consumed by the cells
 // read whole, and whether the text held nothing else.
-struct HandResult {
-  bool ok;
-  std::size_t consumed;
-};
+using examples::HandResult;
 HandResult hand_parse(std::string_view text, Reader& reader);
 
 }  // namespace csv

@@ -8,7 +8,6 @@ using namespace tabparse;
 using examples::byte_class;
 using examples::is_digit;
 using examples::is_letter;
-using examples::literal;
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "examples/common/grammar_kit.h"
+#include "examples/common/hand_loop.h"
 
 namespace http {
 
@@ -84,10 +85,7 @@ tabparse::Automaton line_grammar(Reader& reader);
 
 // The same job by hand: the same calls on `reader`, up to the end of the head. The
 // bytes consumed by the lines read whole, and whether the head was read to its end.
-struct HandResult {
-  bool ok;
-  std::size_t consumed;
-};
+using examples::HandResult;
 HandResult hand_parse(std::string_view text, Reader& reader);
 
 }  // namespace http

@@ -26,6 +26,7 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "examples/common/grammar_kit.h"
+#include "examples/common/hand_loop.h"
 
 namespace records {
 
@@ -71,10 +72,7 @@ tabparse::Automaton record_grammar(Reader& reader);
 // The same job as a run of record_grammar per record, by hand: the same calls on
 // `reader`. The bytes consumed by the records read whole, and whether the text
 // held nothing else.
-struct HandResult {
-  bool ok;
-  std::size_t consumed;
-};
+using examples::HandResult;
 HandResult hand_parse(std::string_view text, Reader& reader);
 
 }  // namespace records

@@ -13,7 +13,6 @@
 #include "engine/combinators.h"
 #include "engine/keywords.h"
 #include "engine/parser.h"
-#include "tests/support/word.h"
 
 namespace tabparse {
 namespace {
@@ -26,15 +25,15 @@ struct Case {
 
 TEST(CheckChoices, FindsEachKindOfPlace) {
   const std::vector<Case> cases = {
-      {"words that share a beginning", alt({word("for"), word("foo"), word("if"), word("int")}),
+      {"words that share a beginning", alt({literal("for"), literal("foo"), literal("if"), literal("int")}),
        {{"alt", "foo"}, {"alt[2] > alt[2] > alt", "int"}}},
-      {"two sequences that share their first letter", alt(word("te"), word("to")), {{"alt", "to"}}},
-      {"a first alternative that accepts a beginning", alt(chr('a'), word("ab")), {{"alt", "ab"}}},
+      {"two sequences that share their first letter", alt(literal("te"), literal("to")), {{"alt", "to"}}},
+      {"a first alternative that accepts a beginning", alt(chr('a'), literal("ab")), {{"alt", "ab"}}},
       {"a first alternative that never fails", alt(optional(chr('x')), chr('a')), {{"alt", "a"}}},
       {"a repetition that eats what follows", seq(many(chr('a')), chr('a')), {{"seq", "a"}}},
-      {"a repetition whose body fails part way", seq(many(word("ab")), word("ac")), {{"seq", "ac"}}},
+      {"a repetition whose body fails part way", seq(many(literal("ab")), literal("ac")), {{"seq", "ac"}}},
       {"an option that eats what follows", seq(optional(chr('-')), many1(chr('-'))), {{"seq", "-"}}},
-      {"deep inside", many(then_do(seq(chr('x'), alt(word("ab"), word("ac"))), Handler([] {}))),
+      {"deep inside", many(then_do(seq(chr('x'), alt(literal("ab"), literal("ac"))), Handler([] {}))),
        {{"many > then_do > seq[2] > alt", "ac"}}},
       {"a grammar shaped as the benchmark's",
        many_after(Handler([] {}), then_do(seq({many(chr(' ')), optional_else(chr('-'), Handler([] {})),
@@ -42,7 +41,7 @@ TEST(CheckChoices, FindsEachKindOfPlace) {
                                          Handler([] {}))),
        {}},
       {"a keyword set", keywords({"for", "foo", "if", "int"}), {}},
-      {"alternatives that start apart", alt({word("if"), word("for"), chr('x')}), {}},
+      {"alternatives that start apart", alt({literal("if"), literal("for"), chr('x')}), {}},
       {"a repetition and what cannot start it", seq(many(range('0', '9')), chr(';')), {}},
       {"many1", seq(many1(chr('a')), chr('b')), {}},
   };
@@ -63,10 +62,10 @@ TEST(CheckChoices, FindsEachKindOfPlace) {
 
 TEST(CheckChoices, SaysWhatHappensInTheAuthorsTerms) {
   const std::vector<std::pair<Automaton, std::string>> cases = {
-      {alt(word("for"), word("foo")),
+      {alt(literal("for"), literal("foo")),
        "alt: on \"foo\", the first alternative reads \"fo\" and fails at 'o'; the second, which accepts \"foo\", "
        "then starts at 'o', not at its beginning"},
-      {alt(chr('a'), word("ab")),
+      {alt(chr('a'), literal("ab")),
        "alt: on \"ab\", the first alternative accepts \"a\" and the second, which accepts all of it, is never tried"},
       {alt(many(chr('x')), chr('a')),
        "alt: on \"a\", the first alternative succeeds without reading anything, so the second, which accepts it, "
@@ -74,7 +73,7 @@ TEST(CheckChoices, SaysWhatHappensInTheAuthorsTerms) {
       {seq(many(chr('a')), chr('a')),
        "seq: on \"a\", the first part (many) reads \"a\" and gives nothing back, so the second, which accepts \"a\", "
        "starts at end of text"},
-      {seq(many1(word("ab")), word("ac")),
+      {seq(many1(literal("ab")), literal("ac")),
        "seq: on \"abac\", the first part (many1) reads \"aba\" and gives nothing back, so the second, which accepts "
        "\"ac\", starts at 'c'"},
   };

@@ -11,7 +11,6 @@
 #include "engine/combinators.h"
 #include "engine/keywords.h"
 #include "engine/parser.h"
-#include "tests/support/word.h"
 
 namespace tabparse {
 namespace {
@@ -34,12 +33,12 @@ TEST(ChoiceExamples, AsTheReadmeSays) {
   const Automaton digit = range('0', '9');
   const Automaton digits = many1(digit);
   const std::vector<Row> rows = {
-      {"keyword set", alt({word("for"), word("foo"), word("if"), word("int")}), keywords({"for", "foo", "if", "int"}),
-       "foo", {false, 2}, {true, 3}},
-      {"shared beginning", alt(word("te"), word("to")), seq(chr('t'), alt(chr('e'), chr('o'))), "to", {false, 1},
-       {true, 2}},
-      {"first alternative a beginning", alt(chr('a'), word("ab")), seq(chr('a'), optional(chr('b'))), "ab", {true, 1},
-       {true, 2}},
+      {"keyword set", alt({literal("for"), literal("foo"), literal("if"), literal("int")}),
+       keywords({"for", "foo", "if", "int"}), "foo", {false, 2}, {true, 3}},
+      {"shared beginning", alt(literal("te"), literal("to")), seq(chr('t'), alt(chr('e'), chr('o'))), "to",
+       {false, 1}, {true, 2}},
+      {"first alternative a beginning", alt(chr('a'), literal("ab")), seq(chr('a'), optional(chr('b'))), "ab",
+       {true, 1}, {true, 2}},
       {"repetition and what follows", seq(many(chr('a')), chr('a')), many1(chr('a')), "a", {false, 1}, {true, 1}},
       {"option that fails part way", seq({digits, optional(seq(chr('.'), many1(digit))), chr(';')}),
        seq(digits, alt(chr(';'), seq({chr('.'), many1(digit), chr(';')}))), "3.;", {true, 3}, {false, 2}},

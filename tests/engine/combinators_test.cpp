@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/combinators.h"
+#include "engine/error.h"
 #include "engine/parser.h"
 #include "tests/engine/trace.h"
 
@@ -86,6 +87,16 @@ const std::vector<Case>& cases() {
        {{std::string("\0\x80\xff", 3), {true, 3, {}}},
         {std::string("\0\x7f", 2), {false, 1, {}}},
         {std::string("\0\0", 2), {false, 1, {}}}}},
+      {"literal(\"if\")",
+       [](const CallLog&) { return literal("if"); },
+       {{"if", {true, 2, {}}},
+        {"iff", {true, 2, {}}},
+        {"i", {false, 1, {}}},
+        {"in", {false, 1, {}}},
+        {"", {false, 0, {}}}}},
+      {"literal of one high byte",
+       [](const CallLog&) { return literal("\xe9"); },
+       {{"\xe9", {true, 1, {}}}, {"e", {false, 0, {}}}}},
   };
   return all;
 }
@@ -100,6 +111,15 @@ TEST(Combinators, BehaveAsTheirTablesSay) {
       SCOPED_TRACE("text '" + text + "'");
       EXPECT_EQ(trace(text), expected);
     }
+  }
+}
+
+TEST(Combinators, LiteralOfNoLettersIsRefused) {
+  try {
+    literal("");
+    ADD_FAILURE() << "an empty literal was built";
+  } catch (const InvalidArgument& e) {
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"literal of an empty word\")");
   }
 }
 

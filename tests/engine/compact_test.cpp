@@ -148,11 +148,7 @@ TEST(LinearBuilding, BadListsAreRefused) {
 // A keyword set built from a list of words, as the README shows.
 TEST(LinearBuilding, KeywordSet) {
   std::vector<Automaton> keywords;
-  for (const std::string word : {"if", "in", "int", "else"}) {
-    std::vector<Automaton> letters;
-    for (char c : word) letters.push_back(chr(c));
-    keywords.push_back(seq(letters));
-  }
+  for (const char* word : {"if", "in", "int", "else"}) keywords.push_back(literal(word));
   const auto parser = make_parser(accepted, rejected, alt(keywords));
   EXPECT_TRUE(parser("if"));
   EXPECT_TRUE(parser("else"));

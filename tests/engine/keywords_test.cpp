@@ -75,12 +75,8 @@ TEST(Keywords, FindTheLongestWordAsTheModelDoes) {
 // The README's keyword set: alt commits to the first word that reads the first
 // letter; the trie finds them all.
 TEST(Keywords, FindWhatAltCannot) {
-  auto word = [](std::string_view w) {
-    std::vector<Automaton> letters;
-    for (char c : w) letters.push_back(chr(c));
-    return seq(letters);
-  };
-  const auto by_alt = make_parser(accept, reject, alt({word("for"), word("foo"), word("if"), word("int")}));
+  const auto by_alt =
+      make_parser(accept, reject, alt({literal("for"), literal("foo"), literal("if"), literal("int")}));
   const auto by_trie = make_parser(accept, reject, keywords({"for", "foo", "if", "int"}));
   for (const char* text : {"for", "if"}) {
     EXPECT_TRUE(by_alt(text)) << text;

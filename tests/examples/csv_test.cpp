@@ -61,13 +61,7 @@ TEST(Csv, RejectsWhereTheCellGoesWrong) {
 TEST(Csv, HandLoopAgreesWithTheParser) {
   for (const char* text : {"1,\"a\"\"b\",-2.5\r\n3\n", "1,\"x\n", "1,2\n3,,4\n", "\"a\" \n"}) {
     SCOPED_TRACE(text);
-    std::string out;
-    csv::Reader reader(&out);
-    const csv::HandResult hand = csv::hand_parse(text, reader);
-    const auto outcome = forms().whole(text);
-    EXPECT_EQ(out, outcome.out);
-    EXPECT_EQ(hand.ok, !outcome.error);
-    EXPECT_EQ(hand.consumed, outcome.end);
+    examples_test::expect_hand_loop_agrees(forms(), &csv::hand_parse, text);
   }
 }
 

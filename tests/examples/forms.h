@@ -14,6 +14,7 @@
 
 #include "engine/generated.h"
 #include "engine/parser.h"
+#include "examples/common/hand_loop.h"
 #include "examples/common/units.h"
 
 namespace examples_test {
@@ -125,6 +126,23 @@ void expect_everywhere(F& forms, std::string_view text, const Expected& expected
         return;
       }
     }
+  }
+}
+
+// The format's loop written by hand makes the same calls, on a Reader of its own,
+// as the Parser's runs over `text`, and stops at the same unit; it ends where they
+// end too, or, with `end_when_rejected` false, only for a text it reads through.
+template <class F, class Reader>
+void expect_hand_loop_agrees(F& forms, examples::HandResult (*hand_parse)(std::string_view, Reader&),
+                             std::string_view text, bool end_when_rejected = true) {
+  std::string out;
+  Reader reader(&out);
+  const examples::HandResult hand = hand_parse(text, reader);
+  const Outcome outcome = forms.whole(text);
+  EXPECT_EQ(out, outcome.out);
+  EXPECT_EQ(hand.ok, !outcome.error);
+  if (hand.ok || end_when_rejected) {
+    EXPECT_EQ(hand.consumed, outcome.end);
   }
 }
 

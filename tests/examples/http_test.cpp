@@ -80,15 +80,7 @@ TEST(HttpHead, HandLoopAgreesWithTheParser) {
   for (const char* text :
        {"GET / HTTP/1.1\r\nA: b\r\n\r\nrest", "GET / HTTP/1.1\r\nA b\r\n\r\n", "X: y\r\n\r\n", "GET / HTTP/1.1\r\n"}) {
     SCOPED_TRACE(text);
-    std::string out;
-    http::Reader reader(&out);
-    const http::HandResult hand = http::hand_parse(text, reader);
-    const auto outcome = forms().whole(text);
-    EXPECT_EQ(out, outcome.out);
-    EXPECT_EQ(hand.ok, !outcome.error);
-    if (hand.ok) {
-      EXPECT_EQ(hand.consumed, outcome.end);
-    }
+    examples_test::expect_hand_loop_agrees(forms(), &http::hand_parse, text, false);
   }
 }
 

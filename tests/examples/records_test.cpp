@@ -65,13 +65,7 @@ TEST(Records, RejectsWhereTheRecordGoesWrong) {
 TEST(Records, HandLoopAgreesWithTheParser) {
   for (const char* text : {"id=42;temp=-3.5;name=abc;\n", "a=1;b=2.;", "a=1;\nb=x y;", "a=-1.5;b=q;c=+2;"}) {
     SCOPED_TRACE(text);
-    std::string out;
-    records::Reader reader(&out);
-    const records::HandResult hand = records::hand_parse(text, reader);
-    const auto outcome = forms().whole(text);
-    EXPECT_EQ(out, outcome.out);
-    EXPECT_EQ(hand.ok, !outcome.error);
-    EXPECT_EQ(hand.consumed, outcome.end);
+    examples_test::expect_hand_loop_agrees(forms(), &records::hand_parse, text);
   }
 }
 
