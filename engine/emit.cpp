@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/emit_data.h"
 #include "engine/emit_plan.h"
 #include "engine/error.h"
 #include "engine/fingerprint.h"
@@ -45,7 +46,9 @@ constexpr std::string_view kKeywords[] = {
 // Names the header itself uses, in the struct and around it: a struct or a
 // namespace of one of these names would hide it or clash with it.
 constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes", "kCallees", "kSteps",
-                                       "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows"};
+                                       "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows",
+                                       "kDataFirst", "kDataKey", "kDataTo", "kDataNext", "kDataHow", "kEndRow",
+                                       "kEndTo", "data_step", "data_calls"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.
 std::string refusal(std::string_view name, bool global) {
@@ -127,14 +130,6 @@ std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
 // a hot group's test first.
 constexpr std::size_t kMostTests = 5;
 
-// In a large plan, a row goes on to the tests of at most this many other rows
-// before one that tests every code of its own.
-constexpr std::size_t kBaseDepth = 4;
-
-// A step at the end of the text that calls nothing and ends the run: no code of
-// its own, the exit's label stands for it.
-bool plain_exit(const FusedStep& step) { return step.calls.empty() && !goes_on(step.then); }
-
 const char* exit_label(Then then) {
   switch (then) {
     case Then::Accept: return "accept";
@@ -177,17 +172,15 @@ class Writer {
   std::string text_label(std::size_t row) const { return (large_ ? "r" : "row_") + std::to_string(row); }
   // The label just after the row reads its code.
   std::string read_label(std::size_t row) const { return text_label(row) + (large_ ? "_s" : "_read"); }
-  std::string end_label(std::size_t row) const {
-    if (!large_) return "end_" + std::to_string(row);
-    const FusedStep& step = plan_.end_rows.at(row);
-    return plain_exit(step) ? exit_label(step.then) : "e" + std::to_string(row);
-  }
+  std::string end_label(std::size_t row) const { return "end_" + std::to_string(row); }
 
   // Where a step goes once its calls are made, with text ahead or at the end.
   std::string go(const FusedStep& step, bool at_end) {
     switch (step.then) {
       case Then::Consume:
       case Then::Stay:
+        if (!at_end && plan_.text_rows.at(step.next).data)
+          return "row = " + std::to_string(step.next) + "; " + jump("data");  // note [rows as data]
         return jump(at_end ? end_label(step.next) : text_label(step.next));
       case Then::Accept:
       case Then::Reject:
@@ -294,50 +287,6 @@ std::string tested(const std::string& head, const Group& g, const std::string& c
   return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
 }
 
-// A row of a large plan written as its base and the classes where they differ
-// (engine/similar_rows.h): those tested here, every other code goes on to the
-// base's tests with the code already read.
-Block based_row(std::size_t row, const RowPlan& plan, std::string code, Writer& w) {
-  const std::string in = "    ";
-  struct Part {
-    const Group* group;
-    std::vector<std::size_t> classes;
-    std::vector<std::pair<int, int>> ranges;
-  };
-  std::vector<Part> parts;
-  for (int g : plan.order) {
-    const Group& group = plan.groups[static_cast<std::size_t>(g)];
-    Part part{&group, {}, {}};
-    for (std::size_t c : group.classes)
-      if (plan.differs[c]) part.classes.push_back(c);
-    if (part.classes.empty()) continue;
-    for (int code_of = 0; code_of < 256; ++code_of) {
-      const std::size_t c = w.class_of(code_of);
-      if (std::find(part.classes.begin(), part.classes.end(), c) == part.classes.end()) continue;
-      if (!part.ranges.empty() && part.ranges.back().second == code_of - 1)
-        part.ranges.back().second = code_of;
-      else
-        part.ranges.emplace_back(code_of, code_of);
-    }
-    parts.push_back(std::move(part));
-  }
-  if (parts.size() > kMostTests + 1) {
-    w.switch_classes();
-    code += in + "switch (kClassOf[s]) {\n";
-    for (const Part& part : parts) {
-      std::string labels;
-      for (std::size_t c : part.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
-      code += tested(labels, *part.group, "", in + "  ", w);
-    }
-    code += in + "  default: " + w.jump(w.read_label(plan.base)) + "\n" + in + "}\n";
-  } else {
-    for (const Part& part : parts)
-      code += tested("if (" + test_of(part.ranges) + ")", *part.group, "", in, w);
-    code += in + w.jump(w.read_label(plan.base)) + "\n";
-  }
-  return Block{w.text_label(row), code, w.read_label(row)};
-}
-
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const std::string in = "    ";
   std::string code = w.large() ? "" : in + "// state " + std::to_string(row) + "\n";
@@ -346,16 +295,20 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const bool skips = plan.stay >= 0 && plan.groups[static_cast<std::size_t>(plan.stay)].codes == 256 &&
                      plan.groups[static_cast<std::size_t>(plan.stay)].step.calls.empty();
   const std::string read = w.read_label(row);
-  if (!skips && (plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+  // In a large plan, the groups past `coded` are left to the row's data, which
+  // the loop over data reads with the code in hand (note [rows as data]).
+  const bool to_data = plan.coded < plan.order.size();
+  const std::string data_jump = "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "");
+  if (!skips && (to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
     code += in + "s = *p;\n  " + read + ":\n";
     w.read_code();
   }
-  if (plan.base != kNoBase) return based_row(row, plan, std::move(code), w);
   const std::string loop_end = "if (++p == end) " + w.text_ends(row);
   // Many groups: the stay loop first, then one switch for the others.
-  std::vector<int> order = plan.order;
+  std::vector<int> order(plan.order.begin(), plan.order.begin() + static_cast<std::ptrdiff_t>(plan.coded));
   const std::size_t others = order.size() - (plan.stay >= 0 ? 1 : 0);
   const bool switches = others > kMostTests + 1;
+  bool hot_tested = false;
   if (switches && plan.stay >= 0) {
     order.erase(std::find(order.begin(), order.end(), plan.stay));
     order.insert(order.begin(), plan.stay);
@@ -363,7 +316,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int group = order[i];
     const Group& g = plan.groups[static_cast<std::size_t>(group)];
-    const bool last = i + 1 == order.size();
+    const bool last = !to_data && i + 1 == order.size();
     const std::string ranges = last && i > 0 ? std::string("else") : show_ranges(g.ranges, 4);
     if (group == plan.stay) {
       // The stay loop: first, it falls through to the other tests when it ends;
@@ -385,6 +338,20 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       }
       continue;
     }
+    if (switches && !hot_tested) {
+      // A group that most of the row's steps take is tested before the switch:
+      // a compare the branch predictor learns, where the switch's jump through
+      // a table would be one more.
+      hot_tested = true;
+      const auto at = static_cast<std::size_t>(std::find(plan.order.begin(), plan.order.end(), group) -
+                                               plan.order.begin());
+      if (const std::string likely = hint(plan, at); likely == " [[likely]]" && !last) {
+        code += tested("if (" + test_of(g.ranges) + ")" + likely, g,
+                       w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step), in,
+                       w);
+        continue;
+      }
+    }
     if (switches) {
       // The rest of the row, one case per group; the last is the default.
       w.switch_classes();
@@ -392,7 +359,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       for (std::size_t j = i; j < order.size(); ++j) {
         const Group& x = plan.groups[static_cast<std::size_t>(order[j])];
         std::string labels;
-        if (j + 1 == order.size()) {
+        if (j + 1 == order.size() && !to_data) {
           labels = "default:";
         } else {
           for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
@@ -401,8 +368,9 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
             w.large() ? "" : "  // " + show_ranges(x.ranges, 4) + ": " + w.names(x.step.calls) + ", " + w.where(x.step);
         code += tested(labels, x, comment, in + "  ", w);
       }
+      if (to_data) code += in + "  default: " + data_jump + "\n";
       code += in + "}\n";
-      break;
+      return Block{w.text_label(row), code, read};
     }
     const std::string comment =
         w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + w.where(g.step);
@@ -411,6 +379,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
     else
       code += tested("if (" + test_of(g.ranges) + ")" + hint(plan, i), g, comment, in, w);
   }
+  if (to_data) code += in + data_jump + "\n";
   return Block{w.text_label(row), code, read};
 }
 
@@ -427,15 +396,79 @@ Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   return Block{w.end_label(row), code, ""};
 }
 
-// In a large plan, the rows at the end of the text whose step calls a handler or
-// goes on; the others are the exit they reach.
-Block large_end_row(std::size_t row, const FusedStep& step, Writer& w) {
-  const std::string in = "    ";
-  return Block{w.end_label(row), w.calls(step.calls, "256u", in) + in + w.go(step, true) + "\n", ""};
+// A large plan's loop over its rows of data (note [rows as data] in
+// emit_plan.h), entered at `data` with the row in `row`: each step looked up,
+// its calls made by chain, p moved on; a step to a row of code goes back to the
+// entry's switch, which jumps to the row's label.
+std::string data_loop(Writer& w) {
+  w.read_code();
+  w.switch_classes();
+  std::string out = "  data:\n    for (;;) {\n";
+  out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
+  out += "      s = *p;\n";
+  // Where a row of code that has read the code leaves the rest to its data.
+  if (w.referenced("data_s")) out += "  data_s:\n";
+  out += "      const std::uint32_t step = data_step(row, kClassOf[s]);\n";
+  out += "      const std::uint32_t how = kDataHow[step];\n";
+  out += "      data_calls<Direct...>(c, how >> 5, s);\n";
+  out += "      p += (how >> 3) & 1u;\n";
+  out += "      switch (how & 7u) {\n";
+  out += "        case 2: " + w.jump("accept") + "\n";
+  out += "        case 3: " + w.jump("reject") + "\n";
+  out += "        case 4: " + w.jump("out_of_bounds") + "\n";
+  out += "        default: break;\n      }\n";
+  out += "      row = kDataNext[step];\n";
+  out += "      if ((how & 16u) != 0) " + w.jump("enter") + "\n    }\n";
+  return out;
+}
+
+// The functions that read a large plan's data: a row's step for a class, the
+// calls of each chain, and the steps at the end of the text.
+std::string data_functions(const emit_data::DataRows& data, const Writer& w) {
+  std::string out;
+  if (data.has_rows) {
+    out += "  // The step of a row written as data for the class `k`: the row's entries,\n";
+    out += "  // then its base's.\n";
+    out += "  static std::uint32_t data_step(std::size_t row, unsigned k) {\n";
+    out += "    std::uint32_t i = kDataFirst[row];\n";
+    out += "    for (;;) {\n";
+    out += "      const unsigned key = kDataKey[i];\n";
+    out += "      if (key == k) return kDataTo[i];\n";
+    out += "      if (key != " + std::to_string(emit_data::kAnyClass) + "u) {\n        ++i;\n        continue;\n      }\n";
+    out += "      const std::uint32_t to = kDataTo[i];\n";
+    out += "      if (to < " + std::to_string(emit_data::kBaseLink) + "u) return to;\n";
+    out += "      i = kDataFirst[to - " + std::to_string(emit_data::kBaseLink) + "u];\n";
+    out += "    }\n  }\n\n";
+  }
+  out += "  // The calls of a step of data, by its chain.\n";
+  out += "  template <class... Direct>\n";
+  out += "  [[gnu::always_inline]] static void data_calls([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
+  out += "                                                std::uint32_t chain, [[maybe_unused]] unsigned s) {\n";
+  out += "    switch (chain) {\n";
+  for (std::size_t i = 1; i < data.chains.size(); ++i)
+    out += "      case " + std::to_string(i) + ":\n" + w.calls(data.chains[i], "s", "        ") + "        break;\n";
+  out += "      default: break;\n    }\n  }\n\n";
+  out += "  // From `row` at the end of the text to the exit.\n";
+  out += "  template <class... Direct>\n";
+  out += "  static tabparse::Then end_rows([[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row) {\n";
+  out += "    for (;;) {\n";
+  out += "      const std::uint32_t* const at = std::lower_bound(std::begin(kEndRow), std::end(kEndRow), row);\n";
+  out += "      if (at == std::end(kEndRow) || *at != row) throw tabparse::IndexOutOfBounds();\n";
+  out += "      const std::uint32_t step = kEndTo[at - kEndRow];\n";
+  out += "      const std::uint32_t how = kDataHow[step];\n";
+  out += "      data_calls<Direct...>(c, how >> 5, 256u);\n";
+  out += "      const auto then = static_cast<tabparse::Then>(how & 7u);\n";
+  out += "      if (!tabparse::goes_on(then)) return then;\n";
+  out += "      row = kDataNext[step];\n";
+  out += "    }\n  }\n";
+  return out;
 }
 
 // `cases` as one switch: rows that enter at the same label share a case.
-std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases) {
+// `otherwise` is what a row of no case does: by default, a row a run never stands
+// in between pieces, only a cursor that no run made.
+std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases,
+                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();") {
   std::string out = "      switch (row) {\n";
   for (const auto& [label, rows] : cases) {
     out += "        ";
@@ -445,8 +478,7 @@ std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& ca
     }
     out += "goto " + label + ";\n";
   }
-  // A row a run never stands in between pieces: only a cursor that no run made.
-  return out + "        default: throw tabparse::IndexOutOfBounds();\n      }\n";
+  return out + "        default: " + otherwise + "\n      }\n";
 }
 
 void open_namespace(std::string& out, const std::string& name_space) {
@@ -478,10 +510,8 @@ std::string print_plan(const CompactTable& given, std::span<const void* const> d
   std::map<const CalleeBase*, std::size_t> numbers;
   for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
   if (table.rows() == 0) return "no rows\n";
-  Plan plan = plan_table(table, options.profile);
-  const bool large = plan.text_rows.size() > options.flatten_rows;
-  if (large) find_bases(plan, kBaseDepth);
-  std::string out = large ? "large plan (no flatten), " : "small plan (flatten), ";
+  const Plan plan = plan_table(table, options.profile, options.flatten_rows, options.code_rows);
+  std::string out = plan.large ? "large plan (no flatten), " : "small plan (flatten), ";
   for (std::size_t i = 0; i < print.callee_prints.size(); ++i)
     out += (i == 0 ? "callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
            (print.callee_prints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_prints[i].place) + ")");
@@ -496,20 +526,19 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   std::map<const CalleeBase*, std::size_t> numbers;
   for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
 
-  Plan plan = table.rows() == 0 ? Plan{} : plan_table(table, options.profile);
-  const bool large = plan.text_rows.size() > options.flatten_rows;
-  if (large) find_bases(plan, kBaseDepth);
+  const Plan plan =
+      table.rows() == 0 ? Plan{} : plan_table(table, options.profile, options.flatten_rows, options.code_rows);
+  const bool large = plan.large;
 
   Writer w(plan, print, numbers, large);
-  Writer at_end(plan, print, numbers, large);  // a large plan's steps at the end: a function of their own
   std::vector<Block> blocks;
-  std::vector<Block> end_blocks;
   for (std::size_t row : plan.row_order) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
-  for (const auto& [row, step] : plan.end_rows)
-    if (!large)
-      blocks.push_back(end_row(row, step, w));
-    else if (!plain_exit(step))
-      end_blocks.push_back(large_end_row(row, step, at_end));
+  if (!large)
+    for (const auto& [row, step] : plan.end_rows) blocks.push_back(end_row(row, step, w));
+  // A large plan's rows past its code budget, and its steps at the end of the
+  // text, are data (note [rows as data] in emit_plan.h).
+  const emit_data::DataRows data = large ? emit_data::data_rows(plan, table.rows()) : emit_data::DataRows{};
+  const std::string loop = data.has_rows ? data_loop(w) : "";
   std::string out;
   out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows()) + " rows and " +
          std::to_string(table.width()) + " classes; do not edit.\n";
@@ -518,7 +547,9 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   if (options.restrict_text)
     out += "// Precondition of every run: no handler writes the bytes of the text that the run reads.\n";
   out += "#pragma once\n\n";
-  out += "#include <array>\n#include <cstddef>\n#include <string_view>\n#include <type_traits>\n\n";
+  out += large ? "#include <algorithm>\n#include <array>\n#include <cstddef>\n#include <cstdint>\n#include <iterator>\n"
+               : "#include <array>\n#include <cstddef>\n";
+  out += "#include <string_view>\n#include <type_traits>\n\n";
   out += "#include \"engine/generated.h\"\n\n";
   open_namespace(out, options.name_space);
   out += "// Bind it to the Parser it was generated from:\n";
@@ -537,13 +568,20 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   }
   out += "  }};\n";
   out += "  // The classes and each row's steps (note [print text] in engine/fingerprint.h).\n";
-  out += "  static constexpr std::string_view kSteps =\n" + steps_literal(print.steps) + "      \"\";\n";
+  // With its length given: g++ counts a literal's length in a constant
+  // expression one step at a time, and gives up past 262,144 steps.
+  out += "  static constexpr std::string_view kSteps{\n" + steps_literal(print.steps) + "      , " +
+         std::to_string(print.steps.size()) + "};\n";
   if (w.switches()) {
     out += "  // The class of each code, for the rows that switch over it.\n";
     out += "  static constexpr unsigned char kClassOf[256] = {";
     for (std::size_t code = 0; code < 256; ++code)
       out += (code % 32 == 0 ? "\n      " : " ") + std::to_string(plan.classes.of_byte[code]) + ",";
     out += "\n  };\n";
+  }
+  if (large) {
+    out += "  // The rows written as data and the steps at the end of the text (engine/emit_data.h).\n";
+    out += emit_data::write_arrays(data);
   }
   out += "\n";
   out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
@@ -606,17 +644,24 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   std::map<std::string, std::vector<std::size_t>> feed_entries;
   std::map<std::string, std::vector<std::size_t>> finish_entries;
   for (const auto& [row, row_plan] : plan.text_rows) {
+    if (row_plan.data) continue;
     const std::string text = w.text_label(row);
-    const std::string end_label = w.end_label(row);
     w.jump(text);
-    (large ? at_end : w).jump(end_label);
     feed_entries[text].push_back(row);
+    if (large) continue;
+    const std::string end_label = w.end_label(row);
+    w.jump(end_label);
     finish_entries[end_label].push_back(row);
   }
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
   if (large) {
-    out += row_switch(feed_entries).substr(2);
+    if (data.has_rows) out += "  enter:\n";
+    // Rows of code first; then a row with data, or a row no run stands in.
+    out += (data.has_rows ? row_switch(feed_entries, "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) " +
+                                                         w.jump("data") + "\n          throw tabparse::IndexOutOfBounds();")
+                          : row_switch(feed_entries))
+               .substr(2);
   } else {
     out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" +
@@ -631,6 +676,7 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
       block.code.erase(block.code.find(read), read.size());
     out += block.code;
   }
+  out += loop;
   auto exits = [&](const Writer& writer, const char* ending) {
     for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
                                       {"out_of_bounds", "OutOfBounds"}}) {
@@ -646,21 +692,9 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     }
   };
   exits(w, large ? ", row, p}" : "");
-  if (large) {
-    // The steps at the end of the text, apart from the rows: neither ever jumps
-    // into the other, and each compiles as a function of its own size.
-    out += "  }\n\n";
-    out += "  // From `row` at the end of the text to the exit.\n";
-    out += "  template <class... Direct>\n";
-    out += "  static tabparse::Then end_rows([[maybe_unused]] const tabparse::CalleeBase* const* c, std::size_t row) {\n";
-    out += row_switch(finish_entries).substr(2);
-    for (const Block& block : end_blocks) {
-      if (at_end.referenced(block.label)) out += "  " + block.label + ":\n";
-      out += block.code;
-    }
-    exits(at_end, "");
-  }
-  out += "  }\n};\n\n";
+  out += "  }\n";
+  if (large) out += "\n" + data_functions(data, w);
+  out += "};\n\n";
   close_namespace(out, options.name_space);
   return out;
 }

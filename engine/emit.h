@@ -46,6 +46,10 @@ struct EmitOptions {
   // the text, comments that say what each test does. Past it, the code is written
   // to stay proportional to the table (note [large plans]).
   std::size_t flatten_rows = 256;
+  // In a large plan, at most this many rows are written as code: the ones the
+  // profile takes most (without a profile, those nearest the start); the others
+  // are data that one loop reads (note [rows as data] in engine/emit_plan.h).
+  std::size_t code_rows = 256;
 };
 
 // The header for `table`, whose parser calls the types of `direct`
@@ -93,8 +97,8 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // Past EmitOptions::flatten_rows, one flattened function inlining every direct
 // call at every row made a keyword set of a thousand words take g++ more than ten
 // minutes. A large plan is written for the compiler instead:
-//   - rows much like an earlier row test only where they differ and go on to that
-//     row's tests (engine/similar_rows.h), at most kBaseDepth rows deep;
+//   - rows past EmitOptions::code_rows are data, read by one loop, and so are
+//     the steps at the end of the text (note [rows as data] in emit_plan.h);
 //   - the rows over the text are one function, the steps at the end of the text
 //     another: a row whose text ends returns itself, and the whole run goes on
 //     from there, so no label is shared by every row (g++ threaded each row's

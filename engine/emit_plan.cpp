@@ -37,6 +37,30 @@ std::vector<std::vector<std::pair<int, int>>> class_ranges(const SymbolClasses& 
   return ranges;
 }
 
+// The ranges of codes of `classes`, ascending and merged where they touch.
+std::vector<std::pair<int, int>> ranges_of(const std::vector<std::size_t>& classes,
+                                           const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
+  std::vector<std::pair<int, int>> all;
+  for (std::size_t c : classes) all.insert(all.end(), class_ranges[c].begin(), class_ranges[c].end());
+  std::sort(all.begin(), all.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& r : all) {
+    if (!merged.empty() && merged.back().second + 1 == r.first)
+      merged.back().second = r.second;
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+// Fills each group's classes and ranges.
+void describe(RowPlan& plan, const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
+  for (Group& g : plan.groups) g.classes.clear();
+  for (std::size_t c = 0; c < plan.group_of.size(); ++c)
+    plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
+  for (Group& g : plan.groups) g.ranges = ranges_of(g.classes, class_ranges);
+}
+
 RowPlan plan_row(const CompactTable& table, std::size_t row,
                  const std::vector<std::vector<std::pair<int, int>>>& class_ranges, FusedStep& scratch) {
   RowPlan plan;
@@ -52,24 +76,19 @@ RowPlan plan_row(const CompactTable& table, std::size_t row,
       }
     if (group < 0) {
       group = static_cast<int>(plan.groups.size());
-      plan.groups.push_back(Group{std::move(step), {}, {}, 0, 0});
+      plan.groups.emplace_back().step = std::move(step);
     }
-    Group& g = plan.groups[static_cast<std::size_t>(group)];
-    g.classes.push_back(c);
     plan.group_of[c] = group;
   }
+  // What ordering the tests needs of the ranges, kept without them.
+  describe(plan, class_ranges);
   for (Group& g : plan.groups) {
-    for (std::size_t c : g.classes) g.ranges.insert(g.ranges.end(), class_ranges[c].begin(), class_ranges[c].end());
-    std::sort(g.ranges.begin(), g.ranges.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& r : g.ranges) {
-      g.codes += static_cast<std::size_t>(r.second - r.first + 1);
-      if (!merged.empty() && merged.back().second + 1 == r.first)
-        merged.back().second = r.second;
-      else
-        merged.push_back(r);
-    }
-    g.ranges = std::move(merged);
+    g.class_count = g.classes.size();
+    g.range_count = g.ranges.size();
+    g.first_code = g.ranges.front().first;
+    for (const auto& r : g.ranges) g.codes += static_cast<std::size_t>(r.second - r.first + 1);
+    std::vector<std::size_t>().swap(g.classes);
+    std::vector<std::pair<int, int>>().swap(g.ranges);
   }
   return plan;
 }
@@ -110,7 +129,7 @@ Plan plan_rows(const CompactTable& table) {
     text_queue.pop_back();
     RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, ranges, scratch);
     for (const Group& g : row_plan.groups) {
-      if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.ranges.front().first);
+      if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.first_code);
       if (goes_on(g.step.then)) enter_text(g.step.next);
     }
     enter_end(row);
@@ -193,8 +212,8 @@ void order_tests(std::size_t row, RowPlan& plan) {
   auto before = [&](int a, int b) {
     const Group& x = plan.groups[static_cast<std::size_t>(a)];
     const Group& y = plan.groups[static_cast<std::size_t>(b)];
-    return std::make_tuple(taken(x), x.ranges.size(), x.ranges.front().first) <
-           std::make_tuple(taken(y), y.ranges.size(), y.ranges.front().first);
+    return std::make_tuple(taken(x), x.range_count, x.first_code) <
+           std::make_tuple(taken(y), y.range_count, y.first_code);
   };
   std::vector<layout::StayWay> ways;
   std::vector<int> way_group;
@@ -208,16 +227,20 @@ void order_tests(std::size_t row, RowPlan& plan) {
   if (stay < ways.size()) plan.stay = way_group[stay];
   for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.order.push_back(static_cast<int>(g));
   std::sort(plan.order.begin(), plan.order.end(), before);
+  plan.coded = plan.order.size();
 }
 
-// The rows in the order written: runs of usual successors (layout::placement),
-// weighted by the profile's counts.
+// The rows written as code in the order written: runs of usual successors
+// (layout::placement), weighted by the profile's counts.
 std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
   std::vector<std::size_t> usual(rows, rows);
   std::vector<bool> unreached(rows, true);
   std::vector<std::uint64_t> votes(rows, 0);
   std::vector<layout::Lead> leads;
+  std::size_t written = 0;
   for (const auto& [row, p] : plan.text_rows) {
+    if (p.data) continue;
+    ++written;
     unreached[row] = false;
     leads.clear();
     for (const Group& g : p.groups)
@@ -225,9 +248,100 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
     usual[row] = layout::usual_successor(row, leads, votes, rows);
   }
   const std::vector<std::size_t> place = layout::placement(usual, unreached);
-  std::vector<std::size_t> order(plan.text_rows.size());
-  for (const auto& [row, p] : plan.text_rows) order[place[row]] = row;
+  std::vector<std::size_t> order(written);
+  for (const auto& [row, p] : plan.text_rows)
+    if (!p.data) order[place[row]] = row;
   return order;
+}
+
+// In a large plan, a row's data goes on to that of at most this many other rows
+// before one that lists every class of its own.
+constexpr std::size_t kBaseDepth = 4;
+
+// Without a profile, a large plan's row of code tests this many of its groups and
+// leaves the others to its data.
+constexpr std::size_t kFewestTests = 4;
+
+// note [rows as data] in emit_plan.h: marks every text row past the `budget`
+// hottest as data. With a profile, the rows it never takes are data whatever the
+// budget; without one, rows are ranked by the fewest steps from row 0.
+void choose_data_rows(Plan& plan, std::size_t budget) {
+  std::map<std::size_t, std::size_t> distance{{0, 0}};
+  std::vector<std::size_t> queue{0};
+  for (std::size_t at = 0; at < queue.size(); ++at) {
+    for (const Group& g : plan.text_rows.at(queue[at]).groups)
+      if (goes_on(g.step.then) && distance.try_emplace(g.step.next, distance[queue[at]] + 1).second)
+        queue.push_back(g.step.next);
+  }
+  struct Rank {
+    std::uint64_t taken;
+    std::size_t distance;
+    std::size_t row;
+  };
+  std::vector<Rank> ranks;
+  for (auto& [row, p] : plan.text_rows) {
+    std::uint64_t taken = 0;
+    for (const Group& g : p.groups) taken += g.taken;
+    p.data = true;
+    if (!plan.profiled || taken > 0) ranks.push_back(Rank{taken, distance.at(row), row});
+  }
+  std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
+    return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
+  });
+  for (std::size_t i = 0; i < ranks.size() && i < budget; ++i) plan.text_rows.at(ranks[i].row).data = false;
+  // note [rows as data]: the groups a row of code tests.
+  for (auto& [row, p] : plan.text_rows) {
+    if (p.data) {
+      p.coded = 0;
+      p.stay = -1;
+      continue;
+    }
+    std::size_t coded = 0;
+    if (plan.profiled) {
+      while (coded < p.order.size() && p.groups[static_cast<std::size_t>(p.order[coded])].taken > 0) ++coded;
+    } else {
+      coded = std::min(p.order.size(), kFewestTests);
+    }
+    // A stay loop is code or nothing; a row that ends in the one group left over
+    // tests it as its else.
+    if (coded + 1 == p.order.size()) ++coded;
+    p.coded = coded;
+    if (p.stay >= 0 && std::find(p.order.begin(), p.order.begin() + static_cast<std::ptrdiff_t>(coded), p.stay) ==
+                           p.order.begin() + static_cast<std::ptrdiff_t>(coded))
+      p.stay = -1;
+  }
+}
+
+// Gives the rows of a large plan their bases (RowPlan::base), whose data they go
+// on to, each reached through at most kBaseDepth others. Code never goes on to a
+// base: a base's tests after a row's own made the hot paths longer by a test and
+// a jump per base.
+void find_bases(Plan& plan) {
+  const std::size_t width = plan.classes.end_class();
+  std::vector<std::size_t> rows;
+  std::vector<std::uint32_t> ids;
+  std::vector<bool> data;
+  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
+  for (const auto& [row, p] : plan.text_rows) {
+    rows.push_back(row);
+    // A row of one group reads no code: there is nothing to go on to.
+    data.push_back(p.groups.size() > 1);
+    std::vector<std::uint32_t> group_ids;
+    for (const Group& g : p.groups) {
+      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
+      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
+    }
+    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
+  }
+  const std::vector<std::size_t> base = similar_rows(ids, width, kBaseDepth, data);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t base_i = base[i];
+    if (base_i == kNoBase) continue;
+    RowPlan& p = plan.text_rows.at(rows[i]);
+    p.base = rows[base_i];
+    p.differs.assign(width, false);
+    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base_i * width + c];
+  }
 }
 
 std::string where(const FusedStep& step) {
@@ -267,64 +381,56 @@ std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::siz
 }
 
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number) {
-  std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
-  for (std::size_t row : plan.row_order) {
-    const RowPlan& p = plan.text_rows.at(row);
-    out += "state " + std::to_string(row);
-    if (p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
+  const auto ranges = class_ranges(plan.classes);
+  auto row_text = [&](std::size_t row) {
+    RowPlan p = plan.text_rows.at(row);
+    describe(p, ranges);
+    std::string out = "state " + std::to_string(row);
+    if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
       const auto g = static_cast<std::size_t>(p.order[i]);
       const Group& group = p.groups[g];
-      if (p.base != kNoBase &&
+      if (p.data && p.base != kNoBase &&
           std::none_of(group.classes.begin(), group.classes.end(), [&](std::size_t c) { return p.differs[c]; }))
         continue;
-      const char* how = p.order[i] == p.stay ? "stay" : i + 1 == p.order.size() ? "else" : "test";
+      const char* how = p.order[i] == p.stay ? "stay"
+                        : i >= p.coded       ? "data"
+                        : i + 1 == p.order.size() ? "else"
+                                                  : "test";
       out += std::string("  ") + how + " " + show_ranges(group.ranges, group.ranges.size()) + ":" +
              calls(group.step, number) + " then " + where(group.step);
       if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
       out += "\n";
     }
-  }
+    return out;
+  };
+  std::string out = std::to_string(plan.classes.count) + " classes; rows in the order written:\n";
+  for (std::size_t row : plan.row_order) out += row_text(row);
+  std::string data;
+  for (const auto& [row, p] : plan.text_rows)
+    if (p.data) data += row_text(row);
+  if (!data.empty()) out += "rows written as data:\n" + data;
   out += "at the end of the text:\n";
   for (const auto& [row, step] : plan.end_rows)
     out += "state " + std::to_string(row) + ":" + calls(step, number) + " then " + where(step) + "\n";
   return out;
 }
 
-void find_bases(Plan& plan, std::size_t depth) {
-  const std::size_t width = plan.classes.end_class();
-  std::vector<std::size_t> rows;
-  std::vector<std::uint32_t> ids;
-  std::vector<bool> eligible;
-  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
-  for (const auto& [row, p] : plan.text_rows) {
-    rows.push_back(row);
-    // A row of one group reads no code: there is nothing to go on to.
-    eligible.push_back(p.groups.size() > 1);
-    std::vector<std::uint32_t> group_ids;
-    for (const Group& g : p.groups) {
-      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
-      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
-    }
-    for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
-  }
-  const std::vector<std::size_t> base = similar_rows(ids, width, depth, eligible);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (base[i] == kNoBase) continue;
-    RowPlan& p = plan.text_rows.at(rows[i]);
-    p.base = rows[base[i]];
-    p.differs.assign(width, false);
-    for (std::size_t c = 0; c < width; ++c) p.differs[c] = ids[i * width + c] != ids[base[i] * width + c];
-  }
-}
-
-Plan plan_table(const CompactTable& table, std::string_view profile) {
+Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
+                std::size_t code_rows) {
   Plan plan = plan_rows(table);
   plan.profiled = !profile.empty();
   count_profile(plan, profile, table.rows());
   for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
+  plan.large = plan.text_rows.size() > flatten_rows;
+  if (plan.large) {
+    choose_data_rows(plan, code_rows);
+    find_bases(plan);
+  }
   plan.row_order = order_rows(plan, table.rows());
+  const auto ranges = class_ranges(plan.classes);
+  for (std::size_t row : plan.row_order) describe(plan.text_rows.at(row), ranges);
   return plan;
 }
 

@@ -29,8 +29,13 @@ namespace tabparse::emit_plan {
 // Classes of one row whose fused steps are equal.
 struct Group {
   FusedStep step;
-  std::vector<std::size_t> classes;         // ascending
-  std::vector<std::pair<int, int>> ranges;  // their codes, ascending
+  // Their classes and codes, ascending: filled for the rows written as code
+  // (describe); a large plan's rows of data would hold hundreds of thousands.
+  std::vector<std::size_t> classes;
+  std::vector<std::pair<int, int>> ranges;
+  std::size_t class_count = 0;
+  std::size_t range_count = 0;
+  int first_code = 0;
   std::size_t codes = 0;
   std::uint64_t taken = 0;  // by the profile's run
 };
@@ -40,26 +45,37 @@ struct RowPlan {
   std::vector<int> group_of;  // of each class but the end's
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
-  // In a large plan, an earlier row whose tests this row's code goes on to for the
+  // How many of `order` the row's code tests; in a large plan the others are
+  // left to the row's data (note [rows as data]).
+  std::size_t coded = 0;
+  // In a large plan, an earlier row whose data this row's goes on to for the
   // classes where their steps are equal (engine/similar_rows.h), or kNoBase; and
   // whether each class is one where they differ.
   std::size_t base = kNoBase;
   std::vector<bool> differs;
+  // In a large plan, a row past the code budget: written as data that one loop
+  // reads (note [rows as data]), not as code of its own.
+  bool data = false;
 };
 
 struct Plan {
   SymbolClasses classes;
   std::map<std::size_t, RowPlan> text_rows;   // rows entered with text ahead
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
-  std::vector<std::size_t> row_order;         // the text rows in the order they are written
+  std::vector<std::size_t> row_order;         // the text rows written as code, in the order written
   bool profiled = false;
+  bool large = false;  // past EmitOptions::flatten_rows (note [large plans] in emit.h)
 };
 
 // The plan of a table with rows: every row a run reaches, its groups counted on
-// `profile` and ordered for testing, and the order of the rows. Raises
-// MalformedGrammar for a reachable cycle of steps that call no handler (note
-// [endless runs] in emit.h) and for a step that calls an empty handler.
-Plan plan_table(const CompactTable& table, std::string_view profile);
+// `profile` and ordered for testing, and the order of the rows. Past
+// `flatten_rows` rows the plan is large: at most `code_rows` rows are written as
+// code, the others as data (note [rows as data]), and rows much like an earlier
+// one of the same kind have it as their base. Raises MalformedGrammar for a
+// reachable cycle of steps that call no handler (note [endless runs] in emit.h)
+// and for a step that calls an empty handler.
+Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
+                std::size_t code_rows);
 
 // A symbol as the plan's text and comments show it: printable characters quoted,
 // others by code. No backslash, which would join a `//` comment to the next line.
@@ -67,15 +83,26 @@ std::string show_symbol(int code);
 // `ranges` as text, the first `most` of them and a count of the rest.
 std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most);
 
-// Gives the rows of a large plan their bases (RowPlan::base), each reached through
-// at most `depth` others.
-void find_bases(Plan& plan, std::size_t depth);
-
 // The plan as text, one line per row and per group, for reading and for tests
 // that catch a lost decision: rows in the order written, each with its groups in
 // the order tested (ranges, calls by callee number, where it leads, the profile's
-// count), the stay loop marked, and the rows at the end of the text.
+// count), the stay loop marked, then the rows written as data, and the rows at the
+// end of the text.
 // `number` gives each callee's number in the generated code.
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number);
+
+// note [rows as data]
+// A large grammar's run spends nearly all its time in a few of its rows, and in
+// a few ways out of each: the profile's hottest rows (or, without a profile,
+// those nearest row 0) up to EmitOptions::code_rows are written as code, and only
+// for the groups that the profile takes (without one, the first few in the order
+// tested). Every row is also written as arrays that one loop of the generated
+// code reads (engine/emit_data.h): the rows of no code, and the other groups of
+// the rows of code. The code then grows with the hot part of the grammar, and the
+// compilers read the rest as constants, which costs them little (a row of code
+// with every group written made clang's register allocator the larger part of
+// its time). Each form of a step keeps its meaning: a step from code to data
+// sets the row and enters the loop, with the code already read where the row's
+// code has tested it; a step from the loop to a row of code enters its label.
 
 }  // namespace tabparse::emit_plan

@@ -177,48 +177,31 @@ Summary http_sum(const http::Reader& r) {
 
 enum class Way { Engine, Pieces, Generated, Hand };
 
+// One way over a format's text, from a fresh Reader. `done` says, asked of the
+// Reader, that no unit follows (nothing for a text that may end after any unit).
+template <class F, class Sum, class HandParse>
+Summary run_way(Way way, F& f, const std::string& text, Sum sum, HandParse hand_parse,
+                std::function<bool()> done = {}) {
+  switch (way) {
+    case Way::Engine:
+      return by_units(f.parser, f.reader, text, sum, std::move(done));
+    case Way::Pieces:
+      return by_pieces(f.parser, f.reader, text, sum, std::move(done));
+    case Way::Generated:
+      return by_units(f.generated, f.reader, text, sum, std::move(done));
+    case Way::Hand:
+      return by_hand(f.reader, text, hand_parse, sum);
+  }
+  return {};
+}
+
 Summary records_run(Way way, const std::string& text) {
-  auto& f = records_forms();
-  switch (way) {
-    case Way::Engine:
-      return by_units(f.parser, f.reader, text, records_sum);
-    case Way::Pieces:
-      return by_pieces(f.parser, f.reader, text, records_sum);
-    case Way::Generated:
-      return by_units(f.generated, f.reader, text, records_sum);
-    case Way::Hand:
-      return by_hand(f.reader, text, records::hand_parse, records_sum);
-  }
-  return {};
+  return run_way(way, records_forms(), text, records_sum, records::hand_parse);
 }
-Summary csv_run(Way way, const std::string& text) {
-  auto& f = csv_forms();
-  switch (way) {
-    case Way::Engine:
-      return by_units(f.parser, f.reader, text, csv_sum);
-    case Way::Pieces:
-      return by_pieces(f.parser, f.reader, text, csv_sum);
-    case Way::Generated:
-      return by_units(f.generated, f.reader, text, csv_sum);
-    case Way::Hand:
-      return by_hand(f.reader, text, csv::hand_parse, csv_sum);
-  }
-  return {};
-}
+Summary csv_run(Way way, const std::string& text) { return run_way(way, csv_forms(), text, csv_sum, csv::hand_parse); }
 Summary http_run(Way way, const std::string& text) {
   auto& f = http_forms();
-  auto done = [&f] { return f.reader.stopped(); };
-  switch (way) {
-    case Way::Engine:
-      return by_units(f.parser, f.reader, text, http_sum, done);
-    case Way::Pieces:
-      return by_pieces(f.parser, f.reader, text, http_sum, done);
-    case Way::Generated:
-      return by_units(f.generated, f.reader, text, http_sum, done);
-    case Way::Hand:
-      return by_hand(f.reader, text, http::hand_parse, http_sum);
-  }
-  return {};
+  return run_way(way, f, text, http_sum, http::hand_parse, [&f] { return f.reader.stopped(); });
 }
 
 // The text of a format, once the three ways agree on it; null when they do not.

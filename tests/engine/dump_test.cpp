@@ -124,6 +124,8 @@ TEST(Dump, PrintsRowsByClass) {
             "  'a': then state 4, follows\n");
 }
 
+TEST(Dump, ProgramOfNoRows) { EXPECT_EQ(dump(Program::no_rows()), "no rows\n"); }
+
 TEST(Errors, PrintedForms) {
   EXPECT_STREQ(IndexOutOfBounds().what(), "Invalid_argument(\"index out of bounds\")");
   EXPECT_EQ(IndexOutOfBounds().name(), "Invalid_argument");

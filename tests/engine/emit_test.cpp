@@ -308,13 +308,55 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
             "state 4:\n"
             "  stay 'a': calls c2 c0, then state 4 (taken 2)\n"
             "  test 'b': calls c2, then success, consumed (taken 2)\n"
-            "  test 'c': calls c2 c1, then success, consumed (taken 0)\n"
-            "  else 0..'`' 'd'..255: calls c2, then failure (taken 0)\n"
+            "  data 'c': calls c2 c1, then success, consumed (taken 0)\n"
+            "  data 0..'`' 'd'..255: calls c2, then failure (taken 0)\n"
             "at the end of the text:\n"
             "state 0: then failure\n"
             "state 4: calls c2, then failure\n");
 }
 
+
+// Past the code budget, rows are data: the profile's hottest row stays code, the
+// others are listed after it, and the header holds their arrays and one loop.
+TEST(EmitPlan, PrintsRowsWrittenAsData) {
+  const CallLog c;
+  EmitOptions options;
+  options.profile = "ab ab cd ";
+  options.flatten_rows = 0;
+  options.code_rows = 1;
+  const CompactTable table =
+      compile(many(then_do(seq(alt(seq(chr('a'), chr('b')), seq(chr('c'), chr('d'))), chr(' ')), c.handler("w"))));
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "large plan (no flatten), callees: c0 w (thunk)\n"
+            "7 classes; rows in the order written:\n"
+            "state 8:\n"
+            "  test ' ': then state 3 (taken 3)\n"
+            "  else 0..31 '!'..255: then success (taken 0)\n"
+            "rows written as data:\n"
+            "state 0:\n"
+            "  data 'a': then state 5 (taken 1)\n"
+            "  data 'c': then state 7 (taken 0)\n"
+            "  data 0..'`' 'b' 'd'..255: then success (taken 0)\n"
+            "state 3:\n"
+            "  data 'a': calls c0, then state 5 (taken 1)\n"
+            "  data 'c': calls c0, then state 7 (taken 1)\n"
+            "  data 0..'`' 'b' 'd'..255: calls c0, then success (taken 0)\n"
+            "state 5, else as state 0:\n"
+            "  data 'b': then state 8 (taken 2)\n"
+            "  data 0..'a' 'd'..255: then success (taken 0)\n"
+            "state 7:\n"
+            "  data 'd': then state 8 (taken 1)\n"
+            "  data 0..'c' 'e'..255: then success (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then success\n"
+            "state 3: calls c0, then success\n"
+            "state 5: then success\n"
+            "state 7: then success\n"
+            "state 8: then success\n");
+  const std::string header = emit_parser(table, GeneratedDirect::types, options);
+  EXPECT_NE(header.find("static constexpr std::uint32_t kDataFirst[]"), std::string::npos);
+  EXPECT_NE(header.find("  data:\n"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tabparse

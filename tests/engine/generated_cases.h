@@ -42,6 +42,7 @@ struct GeneratedCase {
   std::string profile;  // the emitter's option
   bool restrict_text = true;
   std::size_t flatten_rows = 256;  // the emitter's option: fewer takes the large form
+  std::size_t code_rows = 256;     // the emitter's option: in the large form, fewer writes rows as data
 };
 
 // A table of random steps: up to six rows, each with a default step and steps of
@@ -182,6 +183,20 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
                      },
                      "abcd ,", "abc cab abc ", false, 4});
+    // The same with only the rows of "abc " as code: the rest are data, most of
+    // them as a base and where they differ, and the profile never takes them.
+    cases.push_back({"keywords written large, mostly as data",
+                     [](const CallLog& c) {
+                       std::vector<Automaton> items;
+                       for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"}) {
+                         std::vector<Automaton> chars;
+                         for (char ch : word) chars.push_back(chr(static_cast<unsigned char>(ch)));
+                         items.push_back(seq(chars));
+                       }
+                       const Automaton word = then_do(alt(items), c.handler("word"));
+                       return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
+                     },
+                     "abcd ,", "abc abc ", false, 4, 3});
     cases.push_back({"handler names with every byte",
                      [](const CallLog& c) {
                        return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),
@@ -217,6 +232,25 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(random.grammar(4));
                        },
                        std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0});
+    // And with rows as data: none of code, one, or two; steps from code to data
+    // and back, calls by chain, the steps at the end of the text.
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+      cases.push_back({"random grammar " + std::to_string(seed) + ", rows as data",
+                       [seed](const CallLog& c) {
+                         auto handler = [&c, seed](const std::string& n) {
+                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
+                         };
+                         auto char_handler = [&c, seed](const std::string& n) {
+                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
+                         };
+                         RandomAutomata random(seed + 100, handler, char_handler);
+                         return compiled(random.grammar(4));
+                       },
+                       std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0, seed % 3});
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+      cases.push_back({"random table " + std::to_string(seed) + ", rows as data",
+                       [seed](const CallLog& c) { return random_table(seed + 100, c); }, std::string("ab\0\xff", 4),
+                       seed % 3 == 0 ? "abba" : "", seed % 2 == 1, 0, seed % 2});
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
       cases.push_back({"random table " + std::to_string(seed),
                        [seed](const CallLog& c) { return random_table(seed, c); }, std::string("ab\0\xff", 4),

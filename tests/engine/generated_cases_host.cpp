@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       options.profile = cases[i].profile;
       options.restrict_text = cases[i].restrict_text;
       options.flatten_rows = cases[i].flatten_rows;
+      options.code_rows = cases[i].code_rows;
       std::string header;
       try {
         header = emit_parser(table, GeneratedDirect::types, options);

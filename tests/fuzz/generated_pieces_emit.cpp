@@ -1,11 +1,15 @@
 // The grammar of generated_pieces_fuzzer emitted twice: as written for a small
-// plan, and as written for a large one (every row past the flatten budget).
+// plan, and as written for a large one (every row past the flatten budget, all
+// but four of them as data).
 
 #include "engine/emit_host.h"
 #include "tests/fuzz/generated_pieces_grammar.h"
 
 std::string tabparse::emit_grammar(const tabparse::EmitOptions& given) {
   tabparse::EmitOptions options = given;
-  if (options.name == "LargeForm") options.flatten_rows = 0;
+  if (options.name == "LargeForm") {
+    options.flatten_rows = 0;
+    options.code_rows = 4;  // the rest as data
+  }
   return tabparse::emit_parser(generated_pieces::grammar(), generated_pieces::Direct{}, options);
 }
