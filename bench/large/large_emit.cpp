@@ -2,11 +2,12 @@
 // measurements need beside it; reports the emitter's CPU time and the peak
 // resident memory of the whole process.
 //
-//   large_emit keywords N OUT.h WORDS.txt TEXT.txt BYTES
+//   large_emit keywords|trie N OUT.h WORDS.txt TEXT.txt BYTES
 //   large_emit lexer 0 OUT.h - TEXT.txt BYTES
 //
 // WORDS.txt gets the words one a line (for the lexer generator's input); TEXT.txt
-// about BYTES of text that the grammar accepts whole. The struct is LargeParser.
+// about BYTES of text that the grammar accepts whole, whose first 64 KiB are the
+// emitter's profile. The struct is LargeParser.
 
 #include <sys/resource.h>
 
@@ -16,10 +17,11 @@
 #include <exception>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "bench/large/large_grammars.h"
 #include "engine/compile.h"
-#include "engine/parser.h"
 #include "engine/emit.h"
 
 namespace {
@@ -33,51 +35,38 @@ void write(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+// How many different words a word list's text holds (0 for the lexer's).
+std::size_t distinct_words(large::Shape shape, std::string_view text) {
+  if (shape == large::Shape::Lexer) return 0;
+  std::unordered_set<std::string_view> seen;
+  for (std::size_t at = 0, end; (end = text.find(' ', at)) != std::string_view::npos; at = end + 1)
+    seen.insert(text.substr(at, end - at));
+  return seen.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: large_emit keywords|lexer N OUT.h WORDS.txt TEXT.txt BYTES\n");
+    std::fprintf(stderr, "usage: large_emit keywords|trie|lexer N OUT.h WORDS.txt TEXT.txt BYTES\n");
     return 2;
   }
   try {
-    const std::string shape = argv[1];
+    const large::Shape shape = large::shape_named(argv[1]);
     const std::size_t count = std::strtoul(argv[2], nullptr, 10);
     const std::size_t bytes = std::strtoul(argv[6], nullptr, 10);
     large::Counts counts;
-    tabparse::Automaton grammar;
-    std::vector<std::string> words;
-    if (shape == "keywords") {
-      words = large::words(count);
-      grammar = large::keywords(words, counts);
-    } else if (shape == "lexer") {
-      grammar = large::lexer(counts);
-    } else {
-      throw std::runtime_error("unknown shape " + shape);
-    }
+    const large::Grammar grammar = large::grammar(shape, count, counts);
     double started = cpu_seconds();
-    const tabparse::CompactTable table = tabparse::compile(grammar);
+    const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
     const double compiled = cpu_seconds() - started;
-    std::string text;
-    if (shape == "keywords") {
-      // The words that a run of the grammar accepts on their own: alt does not give
-      // back what a failed alternative consumed, so a word whose first letters begin
-      // an earlier word is never reached.
-      auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, grammar, large::Direct{});
-      std::vector<std::string> accepted;
-      for (const std::string& word : words) {
-        counts = {};
-        if (parser(word + ' ') && counts.tokens == 1) accepted.push_back(word);
-      }
-      std::fprintf(stderr, "%zu of %zu words are reached\n", accepted.size(), words.size());
-      text = large::keywords_text(accepted, bytes);
-      std::string list;
-      for (const std::string& word : words) list += word + '\n';
-      write(argv[4], list);
-    } else {
-      text = large::lexer_text(bytes);
-    }
+    const std::string text = large::text(shape, grammar, counts, bytes);
     write(argv[5], text);
+    if (shape != large::Shape::Lexer) {
+      std::string list;
+      for (const std::string& word : grammar.words) list += word + '\n';
+      write(argv[4], list);
+    }
     tabparse::EmitOptions options;
     options.name = "LargeParser";
     options.profile = text.substr(0, 1 << 16);
@@ -87,8 +76,9 @@ int main(int argc, char** argv) {
     write(argv[3], header);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("rows %zu classes %zu compile_s %.3f emit_s %.3f header_bytes %zu peak_mb %.1f\n", table.rows(),
-                table.width(), compiled, emitted, header.size(), static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("rows %zu classes %zu words_in_text %zu compile_s %.3f emit_s %.3f header_bytes %zu peak_mb %.1f\n",
+                table.rows(), table.width(), distinct_words(shape, text), compiled, emitted, header.size(),
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "large_emit: %s\n", e.what());

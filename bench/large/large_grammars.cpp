@@ -1,6 +1,12 @@
 #include "bench/large/large_grammars.h"
 
+#include <unordered_set>
+
+#include "bench/large/c_lexer.h"
 #include "engine/combinators.h"
+#include "engine/error.h"
+#include "engine/keywords.h"
+#include "engine/parser.h"
 
 namespace large {
 
@@ -21,80 +27,78 @@ class Draw {
   std::uint64_t state_;
 };
 
-Automaton one_of(std::string_view chars) {
-  std::vector<Automaton> options;
-  for (char c : chars) options.push_back(chr(static_cast<unsigned char>(c)));
-  return alt(options);
-}
-
-}  // namespace
-
-std::vector<std::string> words(std::size_t count) {
+// The words of tools/grammar_probe: `count` of them, or the first `count` distinct.
+std::vector<std::string> words(std::size_t count, bool distinct) {
   Draw draw(12345);
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::unordered_set<std::string> seen;
+  while (out.size() < count) {
     const int length = 3 + static_cast<int>(draw() % 8);
     std::string word;
     for (int j = 0; j < length; ++j) word += static_cast<char>('a' + draw() % 26);
-    out.push_back(std::move(word));
+    if (!distinct || seen.insert(word).second) out.push_back(std::move(word));
   }
   return out;
 }
 
-Automaton keywords(const std::vector<std::string>& list, Counts& counts) {
-  std::vector<Automaton> all;
-  for (const std::string& word : list) all.push_back(literal(word));
-  const Handler count(Count{&counts}, "word");
-  return many(then_do(seq(alt(all), chr(' ')), count));
-}
-
-Automaton lexer(Counts& counts) {
-  const Handler token(Count{&counts}, "token");
-  const CharHandler hash(Hash{&counts}, "name_char");
-  const Automaton letter_hashed =
-      alt({range_with('a', 'z', hash), range_with('A', 'Z', hash), chr_with('_', hash)});
-  const Automaton name = seq(letter_hashed, many(alt(letter_hashed, range_with('0', '9', hash))));
-  const Automaton digits = many1(range('0', '9'));
-  const Automaton number = seq(digits, optional(seq(chr('.'), digits)));
-  const Automaton escape = seq(chr('\\'), one_of("nrt\\\"0"));
-  const Automaton string = seq({chr('"'), many(alt(escape, alt({range(' ', '!'), range('#', '['), range(']', '~')}))),
-                                chr('"')});
-  // Two-character operators before their first character alone: alt takes the
-  // first that succeeds, and does not give back what a failed one consumed.
-  const Automaton op = alt({seq(chr('='), optional(chr('='))), seq(chr('!'), optional(chr('='))),
-                            seq(chr('<'), optional(one_of("=<"))), seq(chr('>'), optional(one_of("=>"))),
-                            seq(chr('&'), optional(chr('&'))), seq(chr('|'), optional(chr('|'))),
-                            seq(chr('+'), optional(one_of("+="))), seq(chr('-'), optional(one_of("-=>"))),
-                            seq(chr('*'), optional(chr('='))), one_of("(){}[];,.%^~?:")});
-  // A slash starts a comment or is division.
-  const Automaton slash = seq(chr('/'), optional(alt(seq(chr('/'), many(alt(range(' ', '~'), chr('\t')))), chr('='))));
-  const Automaton blank = many1(one_of(" \t\r\n"));
-  return many(alt({then_do(name, token), then_do(number, token), then_do(string, token), then_do(slash, token),
-                   then_do(op, token), blank}));
-}
-
-std::string keywords_text(const std::vector<std::string>& accepted, std::size_t bytes) {
+std::string words_text(const std::vector<std::string>& words, std::size_t bytes) {
   Draw draw(4242);
   std::string out;
-  while (out.size() < bytes && !accepted.empty()) out += accepted[draw() % accepted.size()] + ' ';
+  while (out.size() < bytes && !words.empty()) out += words[draw() % words.size()] + ' ';
   return out;
 }
 
-std::string lexer_text(std::size_t bytes) {
-  static const char* const kLines[] = {
-      "fn parse_number(text: str, at: int) -> int {\n",
-      "  let value = 0; // the digits so far\n",
-      "  while (at < len(text) && is_digit(text[at])) {\n",
-      "    value = value * 10 + (text[at] - 48); at += 1;\n",
-      "  }\n",
-      "  if (value >= 3.25 || name_2 != \"a \\\"quoted\\\" word\\n\") { return -value; }\n",
-      "  x <<= 2; y = x / 7 % 3; flags |= 0x1f; ok = !done && ready;\n",
-      "  return value; /* not a comment here */ }\n",
-  };
-  Draw draw(777);
-  std::string out;
-  while (out.size() < bytes) out += kLines[draw() % 8];
-  return out;
+}  // namespace
+
+Shape shape_named(std::string_view name) {
+  if (name == "keywords") return Shape::Keywords;
+  if (name == "trie") return Shape::Trie;
+  if (name == "lexer") return Shape::Lexer;
+  throw InvalidArgument("unknown shape '" + std::string(name) + "' (keywords, trie or lexer)");
+}
+
+Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
+  const Handler count_word(Count{&counts}, "word");
+  switch (shape) {
+    case Shape::Keywords: {
+      Grammar g{{}, words(count, false)};
+      std::vector<Automaton> all;
+      for (const std::string& word : g.words) all.push_back(literal(word));
+      g.automaton = many(then_do(seq(alt(all), chr(' ')), count_word));
+      return g;
+    }
+    case Shape::Trie: {
+      Grammar g{{}, words(count, true)};
+      g.automaton = many(then_do(seq(keywords(std::vector<Keyword>(g.words.begin(), g.words.end())), chr(' ')),
+                                 count_word));
+      return g;
+    }
+    case Shape::Lexer:
+      return Grammar{c_lexer(counts), {}};
+  }
+  throw InvalidArgument("unknown shape");
+}
+
+std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t bytes) {
+  switch (shape) {
+    case Shape::Keywords: {
+      // The words that a run of the grammar accepts on their own: alt does not give
+      // back what a failed alternative consumed, so a word whose first letters begin
+      // an earlier word is never reached.
+      const auto parser = make_parser([] { return true; }, [] { return false; }, g.automaton, Direct{});
+      std::vector<std::string> reached;
+      for (const std::string& word : g.words) {
+        counts = {};
+        if (parser(word + ' ') && counts.tokens == 1) reached.push_back(word);
+      }
+      return words_text(reached, bytes);
+    }
+    case Shape::Trie:
+      return words_text(g.words, bytes);
+    case Shape::Lexer:
+      return c_text(bytes);
+  }
+  throw InvalidArgument("unknown shape");
 }
 
 }  // namespace large

@@ -4,17 +4,24 @@
 //
 //   keywords N  N random words of 3..10 letters (the words of tools/grammar_probe),
 //               joined by one alt over a list, each followed by a space, repeated:
-//               many(seq(alt(words), ' ')), a direct handler counting the words
-//   lexer       the tokens of a small programming language, repeated: names,
-//               numbers with a fraction, strings with escapes, comments to the end
-//               of the line, operators of one and two characters, blanks; a direct
-//               handler per kind of token, one taking each character of a name
+//               many(seq(alt(words), ' ')), a direct handler counting the words.
+//               alt commits to the first word that reads the first letter, so only
+//               a few dozen of the words can ever be read: the text is made of those
+//   trie N      N distinct words of the same draws as one keywords(...) set, the
+//               way a keyword set is written, followed by a space, repeated: every
+//               word is found, and the text is made of all of them
+//   lexer       the tokens of C: names, the language's reserved words told apart
+//               from them (a handler per word), numbers, characters and strings
+//               with escapes, both kinds of comment, every operator, blanks; a
+//               direct handler per kind of token, one taking each letter of a name
 //
-// Each comes with a text that the grammar accepts whole.
+// Each comes with a text that the grammar accepts whole, and the word list for the
+// lexer generator (empty for the lexer).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/automaton.h"
@@ -25,7 +32,8 @@ namespace large {
 // What the handlers count, for checking that both forms made the same calls.
 struct Counts {
   std::uint64_t tokens = 0;
-  std::uint64_t hash = 0;  // of the names' characters, in order
+  std::uint64_t marked = 0;  // tokens that told which they are
+  std::uint64_t hash = 0;    // of the names' letters and the marks, in order
 };
 
 struct Count {
@@ -36,17 +44,34 @@ struct Hash {
   Counts* counts;
   void operator()(int code) const { counts->hash = counts->hash * 31 + static_cast<std::uint64_t>(code); }
 };
-using Direct = tabparse::CallDirectly<Count, Hash>;
+// A token that tells which of several it is (a reserved word): counted and hashed.
+struct Mark {
+  Counts* counts;
+  std::uint64_t mark;
+  void operator()() const {
+    ++counts->tokens;
+    ++counts->marked;
+    counts->hash = counts->hash * 31 + mark;
+  }
+};
+using Direct = tabparse::CallDirectly<Count, Hash, Mark>;
 
-// The same N words on every machine.
-std::vector<std::string> words(std::size_t count);
+enum class Shape { Keywords, Trie, Lexer };
 
-tabparse::Automaton keywords(const std::vector<std::string>& words, Counts& counts);
-tabparse::Automaton lexer(Counts& counts);
+// The shape that `name` names; InvalidArgument for another name.
+Shape shape_named(std::string_view name);
 
-// About `bytes` of text: words for keywords (those that a run of the keyword
-// grammar accepts, at random), tokens for lexer.
-std::string keywords_text(const std::vector<std::string>& accepted, std::size_t bytes);
-std::string lexer_text(std::size_t bytes);
+struct Grammar {
+  tabparse::Automaton automaton;
+  std::vector<std::string> words;  // the word list, for the lexer generator
+};
+
+// The grammar of `shape` over `count` words (the lexer takes no count), its
+// handlers counting into `counts`.
+Grammar grammar(Shape shape, std::size_t count, Counts& counts);
+
+// About `bytes` of text that `g` accepts whole: words (for keywords, those that a
+// run reaches; for trie, all of them) at random, or C source for the lexer.
+std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t bytes);
 
 }  // namespace large

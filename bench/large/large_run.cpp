@@ -3,7 +3,7 @@
 // large_emit. Checks that both forms accept the text with the same counts, then
 // prints the median of ROUNDS runs of each, in MB/s, and their ratio.
 //
-//   large_run keywords|lexer N TEXT.txt [ROUNDS]
+//   large_run keywords|trie|lexer N TEXT.txt [ROUNDS]
 
 #include <algorithm>
 #include <chrono>
@@ -39,28 +39,28 @@ double median_seconds(int rounds, F f) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: large_run keywords|lexer N TEXT.txt [ROUNDS]\n");
+    std::fprintf(stderr, "usage: large_run keywords|trie|lexer N TEXT.txt [ROUNDS]\n");
     return 2;
   }
-  const std::string shape = argv[1];
+  const large::Shape shape = large::shape_named(argv[1]);
   const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
   std::ifstream in(argv[3], std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   large::Counts counts;
-  const tabparse::Automaton grammar = shape == "keywords"
-                                          ? large::keywords(large::words(std::strtoul(argv[2], nullptr, 10)), counts)
-                                          : large::lexer(counts);
-  const auto parser = tabparse::make_parser([] { return true; }, [] { return false; }, grammar, large::Direct{});
+  const large::Grammar grammar = large::grammar(shape, std::strtoul(argv[2], nullptr, 10), counts);
+  const auto parser =
+      tabparse::make_parser([] { return true; }, [] { return false; }, grammar.automaton, large::Direct{});
   const auto generated = tabparse::bind_generated<LargeParser>(parser);
   counts = {};
   const bool program_ok = parser(text);
   const large::Counts by_program = counts;
   counts = {};
   const bool generated_ok = generated(text);
-  // Every word of a keyword text is followed by a space.
+  // Every word of a word list's text is followed by a space.
   const auto words = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), ' '));
   if (!program_ok || !generated_ok || counts.tokens != by_program.tokens || counts.hash != by_program.hash ||
-      (shape == "keywords" && counts.tokens != words) || counts.tokens == 0) {
+      counts.marked != by_program.marked ||
+      (shape != large::Shape::Lexer && counts.tokens != words) || counts.tokens == 0) {
     std::fprintf(stderr, "large_run: the forms differ or reject the text (%d %d, %llu %llu tokens)\n", program_ok,
                  generated_ok, static_cast<unsigned long long>(by_program.tokens),
                  static_cast<unsigned long long>(counts.tokens));
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   const double code = median_seconds(rounds, [&] { sink &= generated(text); });
   const double mb = static_cast<double>(text.size()) / 1e6;
   std::printf("tokens %llu program_mbs %.1f generated_mbs %.1f ratio %.2f%s\n",
-              static_cast<unsigned long long>(counts.tokens), mb / program, mb / code, program / code,
+              static_cast<unsigned long long>(by_program.tokens), mb / program, mb / code, program / code,
               sink ? "" : " (rejected)");
   return 0;
 }
