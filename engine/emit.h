@@ -49,7 +49,7 @@ struct EmitOptions {
   // In a large plan, at most this many rows are written as code: the ones the
   // profile takes most (without a profile, those nearest the start); the others
   // are data that one loop reads (note [rows as data] in engine/emit_plan.h).
-  std::size_t code_rows = 256;
+  std::size_t code_rows = 512;
 };
 
 // The header for `table`, whose parser calls the types of `direct`

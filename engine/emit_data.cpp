@@ -80,8 +80,8 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   std::size_t row = 0;
   for (const auto& [at, p] : plan.text_rows) {
     for (; row <= at; ++row) data.first[row] = static_cast<std::uint32_t>(data.key.size());
-    // A row whose code tests every group needs no data.
-    if (p.coded == p.order.size()) continue;
+    // Every row, even one whose code tests every group: a row of data may have
+    // it as its base.
     data.has_rows = true;
     const std::size_t rest = p.base != kNoBase ? p.groups.size() : widest(p);
     for (std::size_t c = 0; c < width; ++c) {

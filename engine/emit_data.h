@@ -5,8 +5,7 @@
 // step at the end of the text.
 //
 //   kDataFirst[row]  where the row's entries start; one more than the table's
-//                    rows, so that a row whose code tests every group, or one no
-//                    run reaches, has none
+//                    rows, so that a row no run reaches has none
 //   kDataKey[i]      the class of the entry, or kAnyClass for the row's last
 //   kDataTo[i]       the entry's step; for a last entry, either the step of every
 //                    class not listed or kBaseLink + the row (the base) whose

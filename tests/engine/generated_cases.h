@@ -23,6 +23,7 @@
 
 #include "engine/combinators.h"
 #include "engine/eliminate.h"
+#include "engine/keywords.h"
 #include "engine/fusion.h"
 #include "engine/parser.h"
 #include "engine/tables.h"
@@ -197,6 +198,23 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
                      },
                      "abcd ,", "abc abc ", false, 4, 3});
+    // A trie of words, most of its rows data whose bases are rows of code that
+    // test every group of their own: the data must still hold those rows.
+    for (const std::size_t code_rows : {std::size_t{2}, std::size_t{6}})
+      cases.push_back({"keyword trie, rows of code as bases of data",
+                       [](const CallLog& c) {
+                         const Automaton words = keywords({{"abc", c.direct_handler("abc")},
+                                                           {"abd"},
+                                                           {"acb", c.handler("acb")},
+                                                           {"bca"},
+                                                           {"bcb"},
+                                                           {"cab"},
+                                                           {"cba"},
+                                                           {"ccc"},
+                                                           {"aab"}});
+                         return compiled(many(seq(words, chr(' '))));
+                       },
+                       "abcd ", "abc abd bca ", true, 4, code_rows});
     cases.push_back({"handler names with every byte",
                      [](const CallLog& c) {
                        return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),
