@@ -171,33 +171,20 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        },
                        "abcdhx9 ", flatten_rows < 256 ? "ab ab 9 ab" : "", true, flatten_rows});
     // A keyword set joined by alt, written large: rows that differ from others in a
-    // letter or two, calls at the end of the text, handlers through thunks.
-    cases.push_back({"keywords written large",
-                     [](const CallLog& c) {
-                       std::vector<Automaton> items;
-                       for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"}) {
-                         std::vector<Automaton> chars;
-                         for (char ch : word) chars.push_back(chr(static_cast<unsigned char>(ch)));
-                         items.push_back(seq(chars));
-                       }
-                       const Automaton word = then_do(alt(items), c.handler("word"));
-                       return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
-                     },
-                     "abcd ,", "abc cab abc ", false, 4});
-    // The same with only the rows of "abc " as code: the rest are data, most of
+    // letter or two, calls at the end of the text, handlers through thunks. Then
+    // the same with only the rows of "abc " as code: the rest are data, most of
     // them as a base and where they differ, and the profile never takes them.
-    cases.push_back({"keywords written large, mostly as data",
-                     [](const CallLog& c) {
-                       std::vector<Automaton> items;
-                       for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"}) {
-                         std::vector<Automaton> chars;
-                         for (char ch : word) chars.push_back(chr(static_cast<unsigned char>(ch)));
-                         items.push_back(seq(chars));
-                       }
-                       const Automaton word = then_do(alt(items), c.handler("word"));
-                       return compiled(many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
-                     },
-                     "abcd ,", "abc abc ", false, 4, 3});
+    for (const std::size_t code_rows : {std::size_t{256}, std::size_t{3}})
+      cases.push_back({code_rows < 256 ? "keywords written large, mostly as data" : "keywords written large",
+                       [](const CallLog& c) {
+                         std::vector<Automaton> items;
+                         for (std::string_view word : {"abc", "abd", "acb", "bca", "bcb", "cab", "cba", "ccc", "aab"})
+                           items.push_back(literal(word));
+                         const Automaton word = then_do(alt(items), c.handler("word"));
+                         return compiled(
+                             many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
+                       },
+                       "abcd ,", code_rows < 256 ? "abc abc " : "abc cab abc ", false, 4, code_rows});
     // A trie of words, most of its rows data whose bases are rows of code that
     // test every group of their own: the data must still hold those rows.
     for (const std::size_t code_rows : {std::size_t{2}, std::size_t{6}})
