@@ -48,7 +48,8 @@ constexpr std::string_view kKeywords[] = {
 constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes", "kCallees", "kSteps",
                                        "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows",
                                        "kDataFirst", "kDataKey", "kDataTo", "kDataNext", "kDataHow", "kEndRow",
-                                       "kEndTo", "data_step", "data_calls"};
+                                       "kEndTo", "kDataGo", "kDataDense", "kDenseFrom", "kDenseRow", "data_step",
+                                       "data_calls", "data_row"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.
 std::string refusal(std::string_view name, bool global) {
@@ -140,8 +141,9 @@ const char* exit_label(Then then) {
 
 class Writer {
  public:
-  Writer(const Plan& plan, const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers, bool large)
-      : plan_(plan), print_(print), numbers_(std::move(numbers)), large_(large) {}
+  Writer(const Plan& plan, const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers,
+         const emit_data::DataRows& data)
+      : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {}
 
   bool large() const { return large_; }
   std::size_t class_of(int code) const { return plan_.classes.of_byte[static_cast<std::size_t>(code)]; }
@@ -180,7 +182,7 @@ class Writer {
       case Then::Consume:
       case Then::Stay:
         if (!at_end && plan_.text_rows.at(step.next).data)
-          return "row = " + std::to_string(step.next) + "; " + jump("data");  // note [rows as data]
+          return to_data(step.next);
         return jump(at_end ? end_label(step.next) : text_label(step.next));
       case Then::Accept:
       case Then::Reject:
@@ -188,6 +190,15 @@ class Writer {
         return consumed(step, at_end) + jump(exit_label(step.then));
     }
     return "";
+  }
+
+  // A jump from code to a row of data (note [rows as data]): to the loop over
+  // rows listed in full with the row's cell, or to the other with the row.
+  std::string to_data(std::size_t row) {
+    const auto at = std::find(data_.dense_rows.begin(), data_.dense_rows.end(), row);
+    if (at == data_.dense_rows.end()) return "row = " + std::to_string(row) + "; " + jump("data");
+    const auto k = static_cast<std::size_t>(at - data_.dense_rows.begin());
+    return "d = " + std::to_string(data_.dense_from + k * plan_.classes.end_class()) + "u; " + jump("dense");
   }
 
   // What a row does when the text ends before it reads: in a small plan, jump to
@@ -230,6 +241,7 @@ class Writer {
   const Plan& plan_;
   const TablePrint& print_;
   std::map<const CalleeBase*, std::size_t> numbers_;
+  const emit_data::DataRows& data_;
   bool large_;
   std::map<std::string, int> used_;
   bool reads_code_ = false;
@@ -396,30 +408,55 @@ Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   return Block{w.end_label(row), code, ""};
 }
 
-// A large plan's loop over its rows of data (note [rows as data] in
-// emit_plan.h), entered at `data` with the row in `row`: each step looked up,
-// its calls made by chain, p moved on; a step to a row of code goes back to the
-// entry's switch, which jumps to the row's label.
-std::string data_loop(Writer& w) {
+// A large plan's loops over its rows of data (note [rows as data] in
+// emit_plan.h). One is entered at `data` with the row in `row`: each step looked
+// up, its calls made by chain, p moved on; a step to a row of code jumps to the
+// row's label by its place among them (kDataGo). The other, at `dense`, runs
+// through the rows listed in full with the row's cell in `d`, one read a code,
+// and leaves the steps that are more than a move to the first.
+std::string data_loop(const Plan& plan, const emit_data::DataRows& data, Writer& w) {
   w.read_code();
   w.switch_classes();
-  std::string out = "  data:\n    for (;;) {\n";
+  const std::string from = std::to_string(data.dense_from) + "u";
+  std::string out;
+  if (!data.dense.empty()) {
+    out += "  dense:\n    for (;;) {\n";
+    out += "      if (p == end) return {tabparse::Then::Consume, kDenseRow[(d - " + from + ") / " +
+           std::to_string(plan.classes.end_class()) + "u], p};\n";
+    out += "      s = *p;\n";
+    out += "      const std::uint32_t cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
+    out += "      if (cell >= " + from + ") {\n        d = cell;\n        ++p;\n        continue;\n      }\n";
+    out += "      step = cell;\n      " + w.jump("data_go") + "\n    }\n";
+  }
+  out += "  data:\n    for (;;) {\n";
   out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
   out += "      s = *p;\n";
   // Where a row of code that has read the code leaves the rest to its data.
   if (w.referenced("data_s")) out += "  data_s:\n";
-  out += "      const std::uint32_t step = data_step(row, kClassOf[s]);\n";
+  out += "      step = data_step(row, kClassOf[s]);\n";
+  if (w.referenced("data_go")) out += "  data_go:\n";
   out += "      const std::uint32_t how = kDataHow[step];\n";
-  out += "      data_calls<Direct...>(c, how >> 5, s);\n";
+  out += "      row = kDataNext[step];\n";
+  // Most steps of data consume the code, call nothing and lead to data.
+  out += "      if (how == 8u) {\n        ++p;\n        continue;\n      }\n";
+  out += "      data_calls<Direct...>(c, how >> " + std::to_string(emit_data::kChainShift) + ", s);\n";
   out += "      p += (how >> 3) & 1u;\n";
   out += "      switch (how & 7u) {\n";
   out += "        case 2: " + w.jump("accept") + "\n";
   out += "        case 3: " + w.jump("reject") + "\n";
   out += "        case 4: " + w.jump("out_of_bounds") + "\n";
   out += "        default: break;\n      }\n";
-  out += "      row = kDataNext[step];\n";
-  out += "      if ((how & 16u) != 0) " + w.jump("enter") + "\n    }\n";
-  return out;
+  if (!data.dense.empty()) {
+    out += "      if ((how & " + std::to_string(emit_data::kToDense) + "u) != 0) {\n";
+    out += "        d = kDataGo[step];\n        " + w.jump("dense") + "\n      }\n";
+  }
+  if (!plan.row_order.empty()) {
+    out += "      if ((how & " + std::to_string(emit_data::kToCode) + "u) != 0) {\n        switch (kDataGo[step]) {\n";
+    for (std::size_t i = 0; i < plan.row_order.size(); ++i)
+      out += "          case " + std::to_string(i) + ": " + w.jump(w.text_label(plan.row_order[i])) + "\n";
+    out += "          default: throw tabparse::IndexOutOfBounds();\n        }\n      }\n";
+  }
+  return out + "    }\n";
 }
 
 // The functions that read a large plan's data: a row's step for a class, the
@@ -428,7 +465,7 @@ std::string data_functions(const emit_data::DataRows& data, const Writer& w) {
   std::string out;
   if (data.has_rows) {
     out += "  // The step of a row written as data for the class `k`: the row's entries,\n";
-    out += "  // then its base's.\n";
+    out += "  // then its base's (never a row listed in full).\n";
     out += "  static std::uint32_t data_step(std::size_t row, unsigned k) {\n";
     out += "    std::uint32_t i = kDataFirst[row];\n";
     out += "    for (;;) {\n";
@@ -456,7 +493,7 @@ std::string data_functions(const emit_data::DataRows& data, const Writer& w) {
   out += "      if (at == std::end(kEndRow) || *at != row) throw tabparse::IndexOutOfBounds();\n";
   out += "      const std::uint32_t step = kEndTo[at - kEndRow];\n";
   out += "      const std::uint32_t how = kDataHow[step];\n";
-  out += "      data_calls<Direct...>(c, how >> 5, 256u);\n";
+  out += "      data_calls<Direct...>(c, how >> " + std::to_string(emit_data::kChainShift) + ", 256u);\n";
   out += "      const auto then = static_cast<tabparse::Then>(how & 7u);\n";
   out += "      if (!tabparse::goes_on(then)) return then;\n";
   out += "      row = kDataNext[step];\n";
@@ -511,9 +548,9 @@ std::string print_plan(const CompactTable& given, std::span<const void* const> d
   for (std::size_t i = 0; i < print.callees.size(); ++i) numbers.emplace(print.callees[i], i);
   if (table.rows() == 0) return "no rows\n";
   const Plan plan = plan_table(table, options.profile, options.flatten_rows, options.code_rows);
-  std::string out = plan.large ? "large plan (no flatten), " : "small plan (flatten), ";
+  std::string out = plan.large ? "large plan (no flatten)" : "small plan (flatten)";
   for (std::size_t i = 0; i < print.callee_prints.size(); ++i)
-    out += (i == 0 ? "callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
+    out += (i == 0 ? ", callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
            (print.callee_prints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_prints[i].place) + ")");
   return out + "\n" + emit_plan::print(plan, numbers);
 }
@@ -530,15 +567,15 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
       table.rows() == 0 ? Plan{} : plan_table(table, options.profile, options.flatten_rows, options.code_rows);
   const bool large = plan.large;
 
-  Writer w(plan, print, numbers, large);
+  // A large plan's rows past its code budget, and its steps at the end of the
+  // text, are data (note [rows as data] in emit_plan.h).
+  const emit_data::DataRows data = large ? emit_data::data_rows(plan, table.rows()) : emit_data::DataRows{};
+  Writer w(plan, print, numbers, data);
   std::vector<Block> blocks;
   for (std::size_t row : plan.row_order) blocks.push_back(text_row(row, plan.text_rows.at(row), w));
   if (!large)
     for (const auto& [row, step] : plan.end_rows) blocks.push_back(end_row(row, step, w));
-  // A large plan's rows past its code budget, and its steps at the end of the
-  // text, are data (note [rows as data] in emit_plan.h).
-  const emit_data::DataRows data = large ? emit_data::data_rows(plan, table.rows()) : emit_data::DataRows{};
-  const std::string loop = data.has_rows ? data_loop(w) : "";
+  const std::string loop = data.has_rows ? data_loop(plan, data, w) : "";
   std::string out;
   out += "// Generated by the tabparse emitter from a table of " + std::to_string(table.rows()) + " rows and " +
          std::to_string(table.width()) + " classes; do not edit.\n";
@@ -655,11 +692,17 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   }
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
+  if (!data.dense.empty()) out += "    std::uint32_t d = 0;  // in a row listed in full: its cell\n";
+  if (data.has_rows) out += "    std::uint32_t step = 0;  // of data\n";
   if (large) {
-    if (data.has_rows) out += "  enter:\n";
     // Rows of code first; then a row with data, or a row no run stands in.
-    out += (data.has_rows ? row_switch(feed_entries, "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) " +
-                                                         w.jump("data") + "\n          throw tabparse::IndexOutOfBounds();")
+    const std::string dense =
+        data.dense.empty() ? ""
+                           : "\n          if (row < kRows && kDataKey[kDataFirst[row]] == " +
+                                 std::to_string(emit_data::kDenseRow) + "u) {\n            d = kDataTo[kDataFirst[row]];\n            " +
+                                 w.jump("dense") + "\n          }";
+    out += (data.has_rows ? row_switch(feed_entries, "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) {" + dense +
+                                                         "\n            " + w.jump("data") + "\n          }\n          throw tabparse::IndexOutOfBounds();")
                           : row_switch(feed_entries))
                .substr(2);
   } else {

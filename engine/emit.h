@@ -47,8 +47,9 @@ struct EmitOptions {
   // to stay proportional to the table (note [large plans]).
   std::size_t flatten_rows = 256;
   // In a large plan, at most this many rows are written as code: the ones the
-  // profile takes most (without a profile, those nearest the start); the others
-  // are data that one loop reads (note [rows as data] in engine/emit_plan.h).
+  // profile takes most (without a profile, those nearest the start) save those
+  // that run faster as a table; the others are data that the code reads (note
+  // [rows as data] and note [code or table] in engine/emit_plan.h).
   std::size_t code_rows = 512;
 };
 
@@ -97,8 +98,10 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // Past EmitOptions::flatten_rows, one flattened function inlining every direct
 // call at every row made a keyword set of a thousand words take g++ more than ten
 // minutes. A large plan is written for the compiler instead:
-//   - rows past EmitOptions::code_rows are data, read by one loop, and so are
-//     the steps at the end of the text (note [rows as data] in emit_plan.h);
+//   - rows past EmitOptions::code_rows, and with a profile rows that only move
+//     many ways, are data that the code's loops read, and so are the steps at
+//     the end of the text (note [rows as data] and note [code or table] in
+//     emit_plan.h);
 //   - the rows over the text are one function, the steps at the end of the text
 //     another: a row whose text ends returns itself, and the whole run goes on
 //     from there, so no label is shared by every row (g++ threaded each row's

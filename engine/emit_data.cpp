@@ -13,21 +13,29 @@ using emit_plan::Group;
 using emit_plan::Plan;
 using emit_plan::RowPlan;
 
-// Numbers the distinct steps and call lists as they are first met.
+// Numbers the distinct steps and call lists as they are first met. `offset`
+// gives each row listed in full where its cells start in kDataDense.
 class Steps {
  public:
-  Steps(const Plan& plan, DataRows& data) : plan_(plan), data_(data) { data_.chains.emplace_back(); }
+  Steps(const Plan& plan, DataRows& data, const std::map<std::size_t, std::uint32_t>& offset)
+      : plan_(plan), data_(data), offset_(offset) {
+    data_.chains.emplace_back();
+    for (std::size_t row : plan.row_order) place_.emplace(row, static_cast<std::uint32_t>(place_.size()));
+  }
 
   std::uint32_t operator()(const FusedStep& step) {
     const auto key = std::make_tuple(step.then, step.next, step.calls, step.consumes);
     const auto [it, added] = number_.try_emplace(key, static_cast<std::uint32_t>(data_.next.size()));
     if (!added) return it->second;
-    const bool advance = step.then == Then::Consume || (!goes_on(step.then) && step.consumes);
-    const auto row = plan_.text_rows.find(step.next);
-    const bool to_code = goes_on(step.then) && row != plan_.text_rows.end() && !row->second.data;
-    data_.next.push_back(static_cast<std::uint32_t>(goes_on(step.then) ? step.next : 0));
+    const bool on = goes_on(step.then);
+    const bool advance = step.then == Then::Consume || (!on && step.consumes);
+    const auto place = on ? place_.find(step.next) : place_.end();
+    const auto dense = on ? offset_.find(step.next) : offset_.end();
+    data_.next.push_back(static_cast<std::uint32_t>(on ? step.next : 0));
+    data_.go.push_back(place != place_.end() ? place->second : dense != offset_.end() ? dense->second : 0);
     data_.how.push_back(static_cast<std::uint32_t>(step.then) | std::uint32_t{advance} << 3 |
-                        std::uint32_t{to_code} << 4 | chain(step.calls) << 5);
+                        (place != place_.end() ? kToCode : 0) | (dense != offset_.end() ? kToDense : 0) |
+                        chain(step.calls) << kChainShift);
     return it->second;
   }
 
@@ -41,8 +49,10 @@ class Steps {
 
   const Plan& plan_;
   DataRows& data_;
+  const std::map<std::size_t, std::uint32_t>& offset_;
   std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> number_;
   std::map<std::vector<const CalleeBase*>, std::uint32_t> chain_;
+  std::map<std::size_t, std::uint32_t> place_;  // of each row of code, in the order written
 };
 
 // The group that most classes of a row without a base fall in, the first on a
@@ -74,15 +84,28 @@ std::string numbers(const char* type, const char* name, const std::vector<std::u
 DataRows data_rows(const Plan& plan, std::size_t rows) {
   if (rows >= kBaseLink) throw InvalidArgument("a table of " + std::to_string(rows) + " rows is too large to emit");
   DataRows data;
-  Steps step_of(plan, data);
-  data.first.assign(rows + 1, 0);
   const std::size_t width = plan.classes.end_class();
+  std::map<std::size_t, std::uint32_t> offset;
+  for (const auto& [at, p] : plan.text_rows) {
+    if (!p.dense) continue;
+    offset.emplace(at, static_cast<std::uint32_t>(data.dense_rows.size() * width));
+    data.dense_rows.push_back(static_cast<std::uint32_t>(at));
+  }
+  Steps step_of(plan, data, offset);
+  data.first.assign(rows + 1, 0);
   std::size_t row = 0;
   for (const auto& [at, p] : plan.text_rows) {
     for (; row <= at; ++row) data.first[row] = static_cast<std::uint32_t>(data.key.size());
     // Every row, even one whose code tests every group: a row of data may have
     // it as its base.
     data.has_rows = true;
+    if (p.dense) {
+      data.key.push_back(kDenseRow);
+      data.to.push_back(offset.at(at));  // a cell: kDenseFrom is added below
+      for (std::size_t c = 0; c < width; ++c)
+        data.dense.push_back(step_of(p.groups[static_cast<std::size_t>(p.group_of[c])].step));
+      continue;
+    }
     const std::size_t rest = p.base != kNoBase ? p.groups.size() : widest(p);
     for (std::size_t c = 0; c < width; ++c) {
       const auto g = static_cast<std::size_t>(p.group_of[c]);
@@ -99,6 +122,16 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
     data.end_row.push_back(static_cast<std::uint32_t>(at));
     data.end_to.push_back(step_of(step));
   }
+  // Every step numbered, the cells of the rows in full are told from steps by
+  // being at least their count.
+  data.dense_from = static_cast<std::uint32_t>(data.next.size());
+  if (offset.empty()) return data;
+  for (std::uint32_t& cell : data.dense)
+    if (data.how[cell] == (8u | kToDense)) cell = data.dense_from + data.go[cell];
+  for (std::size_t i = 0; i < data.key.size(); ++i)
+    if (data.key[i] == kDenseRow) data.to[i] += data.dense_from;
+  for (std::size_t step = 0; step < data.go.size(); ++step)
+    if ((data.how[step] & kToDense) != 0) data.go[step] += data.dense_from;
   return data;
 }
 
@@ -108,8 +141,14 @@ std::string write_arrays(const DataRows& data) {
     out += numbers("std::uint32_t", "kDataFirst", data.first);
     out += numbers("std::uint16_t", "kDataKey", data.key);
     out += numbers("std::uint32_t", "kDataTo", data.to);
+    if (!data.dense.empty()) {
+      out += "  static constexpr std::uint32_t kDenseFrom = " + std::to_string(data.dense_from) + ";\n";
+      out += numbers("std::uint32_t", "kDataDense", data.dense);
+      out += numbers("std::uint32_t", "kDenseRow", data.dense_rows);
+    }
   }
   out += numbers("std::uint32_t", "kDataNext", data.next);
+  out += numbers("std::uint32_t", "kDataGo", data.go);
   out += numbers("std::uint32_t", "kDataHow", data.how);
   out += numbers("std::uint32_t", "kEndRow", data.end_row);
   out += numbers("std::uint32_t", "kEndTo", data.end_to);

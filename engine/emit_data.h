@@ -6,23 +6,38 @@
 //
 //   kDataFirst[row]  where the row's entries start; one more than the table's
 //                    rows, so that a row no run reaches has none
-//   kDataKey[i]      the class of the entry, or kAnyClass for the row's last
+//   kDataKey[i]      the class of the entry, kAnyClass for the row's last, or
+//                    kDenseRow for the one entry of a row listed in full
 //   kDataTo[i]       the entry's step; for a last entry, either the step of every
 //                    class not listed or kBaseLink + the row (the base) whose
-//                    entries go on
-//   kDataNext[step]  where a step leads
-//   kDataHow[step]   what it does: then | advance << 3 | to_code << 4 | chain << 5,
-//                    where advance says that p moves past the symbol, to_code
-//                    that the row it leads to is written as code, and chain
-//                    numbers its list of calls (0: none)
+//                    entries go on; for kDenseRow, the row's cell (below)
+//   kDataNext[step]  the row a step leads to
+//   kDataHow[step]   what it does: then | advance << 3 | to_code << 4 |
+//                    to_dense << 5 | chain << 6, where advance says that p moves
+//                    past the symbol, to_code and to_dense that the row it leads
+//                    to is code or listed in full, and chain numbers its list of
+//                    calls (0: none)
+//   kDataGo[step]    for a step to a row of code, the row's place in the loop's
+//                    jump to code (a switch over places numbered from 0 is one
+//                    jump through a table; over the rows' own numbers it was a
+//                    tree of compares); to a row listed in full, its cell
+//   kDataDense[j]    the rows listed in full, a cell per class. A cell below
+//                    kDenseFrom is the class's step; one at or above it is a
+//                    step that consumes the code, calls nothing and leads to the
+//                    row listed in full whose cells start at the cell less
+//                    kDenseFrom, so that the loop over such rows reads one cell a
+//                    code, as the Program reads one entry of its table
+//   kDenseRow[k]     the rows listed in full, in the order of their cells
 //   kEndRow[i]       the rows a run enters at the end of the text, ascending,
 //   kEndTo[i]        and the step each takes there
 //
-// A data row lists the classes where it differs from its base (or from its most
-// common step), so the arrays grow with the rows, not with rows times classes.
+// A row not listed in full lists the classes where it differs from its base (or
+// from its most common step), so the arrays grow with the rows, not with rows
+// times classes.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,12 +47,20 @@
 namespace tabparse::emit_data {
 
 inline constexpr std::uint32_t kAnyClass = 0xFFFF;
+inline constexpr std::uint32_t kDenseRow = 0xFFFE;
+inline constexpr std::uint32_t kToCode = 16;
+inline constexpr std::uint32_t kToDense = 32;
+inline constexpr std::uint32_t kChainShift = 6;
 inline constexpr std::uint32_t kBaseLink = 0x80000000;
 
 struct DataRows {
   std::vector<std::uint32_t> first;
   std::vector<std::uint32_t> key;
   std::vector<std::uint32_t> to;
+  std::vector<std::uint32_t> go;
+  std::vector<std::uint32_t> dense;
+  std::vector<std::uint32_t> dense_rows;
+  std::uint32_t dense_from = 0;                   // the steps' count
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> how;
   std::vector<std::uint32_t> end_row;
@@ -50,7 +73,8 @@ struct DataRows {
 DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 
 // The arrays as static constexpr members of the generated struct, indented for
-// it; kDataFirst, kDataKey and kDataTo only when some row is data.
+// it; kDataFirst, kDataKey and kDataTo only when some row is data, kDataDense
+// and kDenseRow only when some row is listed in full.
 std::string write_arrays(const DataRows& data);
 
 }  // namespace tabparse::emit_data

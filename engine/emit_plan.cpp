@@ -262,9 +262,29 @@ constexpr std::size_t kBaseDepth = 4;
 // leaves the others to its data.
 constexpr std::size_t kFewestTests = 4;
 
+// In a large plan, the most steps that the rows of data listed in full hold
+// together (note [rows as data] in emit_plan.h).
+constexpr std::size_t kDenseSteps = std::size_t{1} << 18;
+
+// Whether a row that a profile takes `taken` times runs faster as code than as
+// a row of data listed in full (note [code or table] in emit_plan.h): its usual
+// group takes at least three steps in four, or its steps call handlers in at
+// least one in four.
+bool pays_as_code(const RowPlan& p, std::uint64_t taken) {
+  std::uint64_t usual = 0;
+  std::uint64_t calling = 0;
+  for (const Group& g : p.groups) {
+    usual = std::max(usual, g.taken);
+    if (!g.step.calls.empty()) calling += g.taken;
+  }
+  return usual * 4 >= taken * 3 || calling * 4 >= taken;
+}
+
 // note [rows as data] in emit_plan.h: marks every text row past the `budget`
-// hottest as data. With a profile, the rows it never takes are data whatever the
-// budget; without one, rows are ranked by the fewest steps from row 0.
+// hottest as data, and lists the hottest rows of data in full. With a profile,
+// the rows it never takes are data whatever the budget, and so are those that
+// run faster as data (pays_as_code); without one, rows are ranked by the fewest
+// steps from row 0.
 void choose_data_rows(Plan& plan, std::size_t budget) {
   std::map<std::size_t, std::size_t> distance{{0, 0}};
   std::vector<std::size_t> queue{0};
@@ -288,7 +308,20 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
     return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
   });
-  for (std::size_t i = 0; i < ranks.size() && i < budget; ++i) plan.text_rows.at(ranks[i].row).data = false;
+  const std::size_t width = plan.classes.end_class();
+  std::size_t code = 0;
+  std::size_t dense = 0;
+  for (const Rank& rank : ranks) {
+    RowPlan& p = plan.text_rows.at(rank.row);
+    if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken))) {
+      p.data = false;
+      ++code;
+    } else if (rank.taken > 0 && p.groups.size() > 1 && dense + width <= kDenseSteps) {
+      // A row of one group has one entry either way.
+      p.dense = true;
+      dense += width;
+    }
+  }
   // note [rows as data]: the groups a row of code tests.
   for (auto& [row, p] : plan.text_rows) {
     if (p.data) {
@@ -325,7 +358,8 @@ void find_bases(Plan& plan) {
   for (const auto& [row, p] : plan.text_rows) {
     rows.push_back(row);
     // A row of one group reads no code: there is nothing to go on to.
-    data.push_back(p.groups.size() > 1);
+    // A row listed in full is read by a loop of its own, which goes to no base.
+    data.push_back(p.groups.size() > 1 && !p.dense);
     std::vector<std::uint32_t> group_ids;
     for (const Group& g : p.groups) {
       const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
@@ -387,6 +421,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
     describe(p, ranges);
     std::string out = "state " + std::to_string(row);
     if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
+    if (p.dense) out += ", listed in full";
     out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
       const auto g = static_cast<std::size_t>(p.order[i]);

@@ -56,6 +56,9 @@ struct RowPlan {
   // In a large plan, a row past the code budget: written as data that one loop
   // reads (note [rows as data]), not as code of its own.
   bool data = false;
+  // A row of data that the profile takes, listed with a step for every class, so
+  // that the loop finds its step with one read instead of a search.
+  bool dense = false;
 };
 
 struct Plan {
@@ -104,5 +107,22 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // its time). Each form of a step keeps its meaning: a step from code to data
 // sets the row and enters the loop, with the code already read where the row's
 // code has tested it; a step from the loop to a row of code enters its label.
+// The rows of data that the profile takes are listed in full, a step for every
+// class, within a budget of steps, and a loop of their own walks them reading
+// one cell a code, as the Program does: a trie whose text walks thousands of
+// rows ran at half the Program's speed while its loop searched each row's
+// entries and then its bases'.
+
+// note [code or table]
+// Code is not always faster than a table. A row whose steps go many ways in no
+// order the processor can learn, such as the first letters of a keyword set's
+// words, is one mispredicted jump a code as code; the Program's table turns the
+// same choice into a load. With a profile, a row is written as code only where
+// code pays: its usual group takes three steps in four (the branch is learnt),
+// or its steps call handlers in one in four (calls inline, where the loop over
+// data calls through a switch). Others are rows of data listed in full. On a
+// trie of a thousand words this took the generated form from 0.68 of the
+// Program's speed to about 0.85; a C lexer, whose rows call a handler at nearly
+// every letter, kept its rows as code (every hot row as data ran it at 0.6).
 
 }  // namespace tabparse::emit_plan

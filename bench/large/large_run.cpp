@@ -1,7 +1,8 @@
 // Times the generated form of a large grammar against its Program on the same
 // text: built by scripts/large_grammars.sh with -DLARGE_HEADER="<header>" from
 // large_emit. Checks that both forms accept the text with the same counts, then
-// prints the median of ROUNDS runs of each, in MB/s, and their ratio.
+// prints the median of ROUNDS runs of each, in MB/s, and the median of
+// each round's ratio.
 //
 //   large_run keywords|trie|lexer N TEXT.txt [ROUNDS]
 
@@ -24,15 +25,15 @@
 namespace {
 
 template <class F>
-double median_seconds(int rounds, F f) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+double seconds(F f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const large::Shape shape = large::shape_named(argv[1]);
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 5;
+  const int rounds = std::max(1, argc > 4 ? std::atoi(argv[4]) : 5);
   std::ifstream in(argv[3], std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   large::Counts counts;
@@ -67,11 +68,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool sink = true;
-  const double program = median_seconds(rounds, [&] { sink &= parser(text); });
-  const double code = median_seconds(rounds, [&] { sink &= generated(text); });
+  // Rounds alternate the two forms, and the ratio is the median of each round's:
+  // on a shared machine, load that comes and goes then weighs on both alike.
+  std::vector<double> program, code, ratio;
+  for (int i = 0; i < rounds; ++i) {
+    program.push_back(seconds([&] { sink &= parser(text); }));
+    code.push_back(seconds([&] { sink &= generated(text); }));
+    ratio.push_back(program.back() / code.back());
+  }
   const double mb = static_cast<double>(text.size()) / 1e6;
   std::printf("tokens %llu program_mbs %.1f generated_mbs %.1f ratio %.2f%s\n",
-              static_cast<unsigned long long>(by_program.tokens), mb / program, mb / code, program / code,
-              sink ? "" : " (rejected)");
+              static_cast<unsigned long long>(by_program.tokens), mb / median(program), mb / median(code),
+              median(ratio), sink ? "" : " (rejected)");
   return 0;
 }

@@ -317,7 +317,8 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
 
 
 // Past the code budget, rows are data: the profile's hottest row stays code, the
-// others are listed after it, and the header holds their arrays and one loop.
+// others are listed after it (those the profile takes, in full), and the header
+// holds their arrays and the loops that read them.
 TEST(EmitPlan, PrintsRowsWrittenAsData) {
   const CallLog c;
   EmitOptions options;
@@ -333,18 +334,19 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
             "  test ' ': then state 3 (taken 3)\n"
             "  else 0..31 '!'..255: then success (taken 0)\n"
             "rows written as data:\n"
-            "state 0:\n"
+            "state 0, listed in full:\n"
             "  data 'a': then state 5 (taken 1)\n"
             "  data 'c': then state 7 (taken 0)\n"
             "  data 0..'`' 'b' 'd'..255: then success (taken 0)\n"
-            "state 3:\n"
+            "state 3, listed in full:\n"
             "  data 'a': calls c0, then state 5 (taken 1)\n"
             "  data 'c': calls c0, then state 7 (taken 1)\n"
             "  data 0..'`' 'b' 'd'..255: calls c0, then success (taken 0)\n"
-            "state 5, else as state 0:\n"
+            "state 5, listed in full:\n"
             "  data 'b': then state 8 (taken 2)\n"
+            "  data 'c': then state 7 (taken 0)\n"
             "  data 0..'a' 'd'..255: then success (taken 0)\n"
-            "state 7:\n"
+            "state 7, listed in full:\n"
             "  data 'd': then state 8 (taken 1)\n"
             "  data 0..'c' 'e'..255: then success (taken 0)\n"
             "at the end of the text:\n"
@@ -356,6 +358,85 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
   EXPECT_NE(header.find("static constexpr std::uint32_t kDataFirst[]"), std::string::npos);
   EXPECT_NE(header.find("  data:\n"), std::string::npos);
+  // Without a profile no row is listed in full: a row much like an earlier one
+  // lists where they differ.
+  options.profile.clear();
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "large plan (no flatten), callees: c0 w (thunk)\n"
+            "7 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'a': then state 5\n"
+            "  test 'c': then state 7\n"
+            "  else 0..'`' 'b' 'd'..255: then success\n"
+            "rows written as data:\n"
+            "state 3:\n"
+            "  data 'a': calls c0, then state 5\n"
+            "  data 'c': calls c0, then state 7\n"
+            "  data 0..'`' 'b' 'd'..255: calls c0, then success\n"
+            "state 5, else as state 0:\n"
+            "  data 'b': then state 8\n"
+            "  data 0..'a' 'd'..255: then success\n"
+            "state 7:\n"
+            "  data 'd': then state 8\n"
+            "  data 0..'c' 'e'..255: then success\n"
+            "state 8, else as state 7:\n"
+            "  data ' ': then state 3\n"
+            "  data 0..31 '!'..255: then success\n"
+            "at the end of the text:\n"
+            "state 0: then success\n"
+            "state 3: calls c0, then success\n"
+            "state 5: then success\n"
+            "state 7: then success\n"
+            "state 8: then success\n");
+}
+
+// With a profile, a row that goes many ways without calling anything is a row
+// of data listed in full, whatever the code budget: the first letters of the
+// words, which no branch predicts. The rows that one way takes most stay code.
+TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
+  EmitOptions options;
+  options.profile = "ab cd ef cd ab ef ";
+  options.flatten_rows = 0;
+  const CompactTable table = compile(many(seq(alt({literal("ab"), literal("cd"), literal("ef")}), chr(' '))));
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "large plan (no flatten)\n"
+            "9 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'a': then state 4 (taken 1)\n"
+            "  data 'c': then state 6 (taken 0)\n"
+            "  data 'e': then state 8 (taken 0)\n"
+            "  data 0..'`' 'b' 'd' 'f'..255: then success (taken 0)\n"
+            "state 4:\n"
+            "  test 'b': then state 9 (taken 2)\n"
+            "  data 'c': then state 6 (taken 0)\n"
+            "  data 'e': then state 8 (taken 0)\n"
+            "  data 0..'a' 'd' 'f'..255: then success (taken 0)\n"
+            "state 9:\n"
+            "  test ' ': then state 3 (taken 6)\n"
+            "  else 0..31 '!'..255: then success (taken 0)\n"
+            "state 6:\n"
+            "  test 'd': then state 9 (taken 2)\n"
+            "  data 'e': then state 8 (taken 0)\n"
+            "  data 0..'c' 'f'..255: then success (taken 0)\n"
+            "state 8:\n"
+            "  test 'f': then state 9 (taken 2)\n"
+            "  else 0..'e' 'g'..255: then success (taken 0)\n"
+            "rows written as data:\n"
+            "state 3, listed in full:\n"
+            "  data 'c': then state 6 (taken 2)\n"
+            "  data 'e': then state 8 (taken 2)\n"
+            "  data 'a': then state 4 (taken 1)\n"
+            "  data 0..'`' 'b' 'd' 'f'..255: then success (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then success\n"
+            "state 3: then success\n"
+            "state 4: then success\n"
+            "state 6: then success\n"
+            "state 8: then success\n"
+            "state 9: then success\n");
+  const std::string header = emit_parser(table, GeneratedDirect::types, options);
+  EXPECT_NE(header.find("static constexpr std::uint32_t kDataDense[]"), std::string::npos);
+  EXPECT_NE(header.find("  dense:\n"), std::string::npos);
 }
 
 }  // namespace
