@@ -18,7 +18,7 @@ using emit_plan::RowPlan;
 class Steps {
  public:
   Steps(const Plan& plan, DataRows& data, const std::map<std::size_t, std::uint32_t>& offset)
-      : plan_(plan), data_(data), offset_(offset) {
+      : data_(data), offset_(offset) {
     data_.chains.emplace_back();
     for (std::size_t row : plan.row_order) place_.emplace(row, static_cast<std::uint32_t>(place_.size()));
   }
@@ -47,7 +47,6 @@ class Steps {
     return it->second;
   }
 
-  const Plan& plan_;
   DataRows& data_;
   const std::map<std::size_t, std::uint32_t>& offset_;
   std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> number_;
