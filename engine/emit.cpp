@@ -49,7 +49,7 @@ constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes
                                        "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows",
                                        "kDataFirst", "kDataKey", "kDataTo", "kDataNext", "kDataHow", "kEndRow",
                                        "kEndTo", "kDataGo", "kDataDense", "kDenseFrom", "kDenseRow", "data_step",
-                                       "data_calls", "data_row"};
+                                       "data_calls"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.
 std::string refusal(std::string_view name, bool global) {
@@ -195,10 +195,9 @@ class Writer {
   // A jump from code to a row of data (note [rows as data]): to the loop over
   // rows listed in full with the row's cell, or to the other with the row.
   std::string to_data(std::size_t row) {
-    const auto at = std::find(data_.dense_rows.begin(), data_.dense_rows.end(), row);
-    if (at == data_.dense_rows.end()) return "row = " + std::to_string(row) + "; " + jump("data");
-    const auto k = static_cast<std::size_t>(at - data_.dense_rows.begin());
-    return "d = " + std::to_string(data_.dense_from + k * plan_.classes.end_class()) + "u; " + jump("dense");
+    const auto cell = data_.cell_of.find(row);
+    if (cell == data_.cell_of.end()) return "row = " + std::to_string(row) + "; " + jump("data");
+    return "d = " + std::to_string(cell->second) + "u; " + jump("dense");
   }
 
   // What a row does when the text ends before it reads: in a small plan, jump to
@@ -438,7 +437,7 @@ std::string data_loop(const Plan& plan, const emit_data::DataRows& data, Writer&
   out += "      const std::uint32_t how = kDataHow[step];\n";
   out += "      row = kDataNext[step];\n";
   // Most steps of data consume the code, call nothing and lead to data.
-  out += "      if (how == 8u) {\n        ++p;\n        continue;\n      }\n";
+  out += "      if (how == " + std::to_string(emit_data::kAdvance) + "u) {\n        ++p;\n        continue;\n      }\n";
   out += "      data_calls<Direct...>(c, how >> " + std::to_string(emit_data::kChainShift) + ", s);\n";
   out += "      p += (how >> 3) & 1u;\n";
   out += "      switch (how & 7u) {\n";
@@ -695,16 +694,19 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   if (!data.dense.empty()) out += "    std::uint32_t d = 0;  // in a row listed in full: its cell\n";
   if (data.has_rows) out += "    std::uint32_t step = 0;  // of data\n";
   if (large) {
-    // Rows of code first; then a row with data, or a row no run stands in.
-    const std::string dense =
-        data.dense.empty() ? ""
-                           : "\n          if (row < kRows && kDataKey[kDataFirst[row]] == " +
-                                 std::to_string(emit_data::kDenseRow) + "u) {\n            d = kDataTo[kDataFirst[row]];\n            " +
-                                 w.jump("dense") + "\n          }";
-    out += (data.has_rows ? row_switch(feed_entries, "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) {" + dense +
-                                                         "\n            " + w.jump("data") + "\n          }\n          throw tabparse::IndexOutOfBounds();")
-                          : row_switch(feed_entries))
-               .substr(2);
+    // Rows of code first; then a row with data, listed in full or not, or a row
+    // no run stands in.
+    std::string otherwise = "throw tabparse::IndexOutOfBounds();";
+    if (data.has_rows) {
+      std::string enter = "\n            " + w.jump("data");
+      if (!data.dense.empty())
+        enter = "\n          if (row < kRows && kDataKey[kDataFirst[row]] == " + std::to_string(emit_data::kDenseRow) +
+                "u) {\n            d = kDataTo[kDataFirst[row]];\n            " + w.jump("dense") + "\n          }" +
+                enter;
+      otherwise = "if (row < kRows && kDataFirst[row] != kDataFirst[row + 1]) {" + enter + "\n          }\n          " +
+                  otherwise;
+    }
+    out += row_switch(feed_entries, otherwise).substr(2);
   } else {
     out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" +
@@ -720,21 +722,18 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     out += block.code;
   }
   out += loop;
-  auto exits = [&](const Writer& writer, const char* ending) {
-    for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
-                                      {"out_of_bounds", "OutOfBounds"}}) {
-      if (!writer.referenced(label)) continue;
-      out += std::string("  ") + label + ":\n";
-      if (large) {
-        out += std::string("    return ") + (ending[0] != '\0' ? "{" : "") + "tabparse::Then::" + then + ending + ";\n";
-        continue;
-      }
-      out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") +
-             then + ", row, p};\n";
-      out += std::string("    else return tabparse::Then::") + then + ";\n";
+  for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
+                                    {"out_of_bounds", "OutOfBounds"}}) {
+    if (!w.referenced(label)) continue;
+    out += std::string("  ") + label + ":\n";
+    if (large) {
+      out += std::string("    return {tabparse::Then::") + then + ", row, p};\n";
+      continue;
     }
-  };
-  exits(w, large ? ", row, p}" : "");
+    out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +
+           ", row, p};\n";
+    out += std::string("    else return tabparse::Then::") + then + ";\n";
+  }
   out += "  }\n";
   if (large) out += "\n" + data_functions(data, w);
   out += "};\n\n";

@@ -13,12 +13,11 @@ using emit_plan::Group;
 using emit_plan::Plan;
 using emit_plan::RowPlan;
 
-// Numbers the distinct steps and call lists as they are first met. `offset`
-// gives each row listed in full where its cells start in kDataDense.
+// Numbers the distinct steps and call lists as they are first met. The rows
+// listed in full have their cells (DataRows::cell_of) before kDenseFrom is known.
 class Steps {
  public:
-  Steps(const Plan& plan, DataRows& data, const std::map<std::size_t, std::uint32_t>& offset)
-      : data_(data), offset_(offset) {
+  Steps(const Plan& plan, DataRows& data) : data_(data) {
     data_.chains.emplace_back();
     for (std::size_t row : plan.row_order) place_.emplace(row, static_cast<std::uint32_t>(place_.size()));
   }
@@ -30,11 +29,11 @@ class Steps {
     const bool on = goes_on(step.then);
     const bool advance = step.then == Then::Consume || (!on && step.consumes);
     const auto place = on ? place_.find(step.next) : place_.end();
-    const auto dense = on ? offset_.find(step.next) : offset_.end();
+    const auto dense = on ? data_.cell_of.find(step.next) : data_.cell_of.end();
     data_.next.push_back(static_cast<std::uint32_t>(on ? step.next : 0));
-    data_.go.push_back(place != place_.end() ? place->second : dense != offset_.end() ? dense->second : 0);
-    data_.how.push_back(static_cast<std::uint32_t>(step.then) | std::uint32_t{advance} << 3 |
-                        (place != place_.end() ? kToCode : 0) | (dense != offset_.end() ? kToDense : 0) |
+    data_.go.push_back(place != place_.end() ? place->second : dense != data_.cell_of.end() ? dense->second : 0);
+    data_.how.push_back(static_cast<std::uint32_t>(step.then) | (advance ? kAdvance : 0) |
+                        (place != place_.end() ? kToCode : 0) | (dense != data_.cell_of.end() ? kToDense : 0) |
                         chain(step.calls) << kChainShift);
     return it->second;
   }
@@ -48,7 +47,6 @@ class Steps {
   }
 
   DataRows& data_;
-  const std::map<std::size_t, std::uint32_t>& offset_;
   std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> number_;
   std::map<std::vector<const CalleeBase*>, std::uint32_t> chain_;
   std::map<std::size_t, std::uint32_t> place_;  // of each row of code, in the order written
@@ -84,13 +82,12 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   if (rows >= kBaseLink) throw InvalidArgument("a table of " + std::to_string(rows) + " rows is too large to emit");
   DataRows data;
   const std::size_t width = plan.classes.end_class();
-  std::map<std::size_t, std::uint32_t> offset;
   for (const auto& [at, p] : plan.text_rows) {
     if (!p.dense) continue;
-    offset.emplace(at, static_cast<std::uint32_t>(data.dense_rows.size() * width));
+    data.cell_of.emplace(at, static_cast<std::uint32_t>(data.dense_rows.size() * width));
     data.dense_rows.push_back(static_cast<std::uint32_t>(at));
   }
-  Steps step_of(plan, data, offset);
+  Steps step_of(plan, data);
   data.first.assign(rows + 1, 0);
   std::size_t row = 0;
   for (const auto& [at, p] : plan.text_rows) {
@@ -100,7 +97,7 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
     data.has_rows = true;
     if (p.dense) {
       data.key.push_back(kDenseRow);
-      data.to.push_back(offset.at(at));  // a cell: kDenseFrom is added below
+      data.to.push_back(data.cell_of.at(at));  // kDenseFrom is added below
       for (std::size_t c = 0; c < width; ++c)
         data.dense.push_back(step_of(p.groups[static_cast<std::size_t>(p.group_of[c])].step));
       continue;
@@ -124,9 +121,10 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   // Every step numbered, the cells of the rows in full are told from steps by
   // being at least their count.
   data.dense_from = static_cast<std::uint32_t>(data.next.size());
-  if (offset.empty()) return data;
+  if (data.cell_of.empty()) return data;
+  for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
   for (std::uint32_t& cell : data.dense)
-    if (data.how[cell] == (8u | kToDense)) cell = data.dense_from + data.go[cell];
+    if (data.how[cell] == (kAdvance | kToDense)) cell = data.dense_from + data.go[cell];
   for (std::size_t i = 0; i < data.key.size(); ++i)
     if (data.key[i] == kDenseRow) data.to[i] += data.dense_from;
   for (std::size_t step = 0; step < data.go.size(); ++step)

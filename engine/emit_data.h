@@ -48,6 +48,7 @@ namespace tabparse::emit_data {
 
 inline constexpr std::uint32_t kAnyClass = 0xFFFF;
 inline constexpr std::uint32_t kDenseRow = 0xFFFE;
+inline constexpr std::uint32_t kAdvance = 8;
 inline constexpr std::uint32_t kToCode = 16;
 inline constexpr std::uint32_t kToDense = 32;
 inline constexpr std::uint32_t kChainShift = 6;
@@ -60,7 +61,8 @@ struct DataRows {
   std::vector<std::uint32_t> go;
   std::vector<std::uint32_t> dense;
   std::vector<std::uint32_t> dense_rows;
-  std::uint32_t dense_from = 0;                   // the steps' count
+  std::uint32_t dense_from = 0;                  // the steps' count
+  std::map<std::size_t, std::uint32_t> cell_of;  // of each row listed in full
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> how;
   std::vector<std::uint32_t> end_row;

@@ -52,6 +52,17 @@ struct GeneratedCase {
 // The collapsed table at full width that make_parser builds from `a`.
 inline TransitionTable compiled(const Automaton& a) { return expand(compile(a)); }
 
+// A random grammar of RandomAutomata(seed), its handlers called directly or
+// through their thunks as `kinds` says.
+inline TransitionTable random_grammar(std::uint32_t seed, std::uint32_t kinds, const CallLog& c) {
+  auto handler = [&c, kinds](const std::string& n) { return kinds % 2 != 0 ? c.handler(n) : c.direct_handler(n); };
+  auto char_handler = [&c, kinds](const std::string& n) {
+    return kinds % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
+  };
+  RandomAutomata random(seed, handler, char_handler);
+  return compiled(random.grammar(4));
+}
+
 inline TransitionTable random_table(std::uint32_t seed, const CallLog& c) {
   std::mt19937 rng(seed);
   auto below = [&rng](std::uint32_t bound) { return static_cast<int>(rng() % bound); };
@@ -212,45 +223,18 @@ inline const std::vector<GeneratedCase>& generated_cases() {
 
     for (std::uint32_t seed = 1; seed <= 24; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed),
-                       [seed](const CallLog& c) {
-                         auto handler = [&c, seed](const std::string& n) {
-                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
-                         };
-                         auto char_handler = [&c, seed](const std::string& n) {
-                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
-                         };
-                         RandomAutomata random(seed, handler, char_handler);
-                         return compiled(random.grammar(4));
-                       },
+                       [seed](const CallLog& c) { return random_grammar(seed, seed, c); },
                        std::string("abcd\0\xff", 6), seed % 4 == 0 ? "abcabcaadb" : "", seed % 2 == 0});
     // Random grammars in the large form: every row goes on to a base where one is near.
     for (std::uint32_t seed = 1; seed <= 8; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed) + ", written large",
-                       [seed](const CallLog& c) {
-                         auto handler = [&c, seed](const std::string& n) {
-                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
-                         };
-                         auto char_handler = [&c, seed](const std::string& n) {
-                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
-                         };
-                         RandomAutomata random(seed, handler, char_handler);
-                         return compiled(random.grammar(4));
-                       },
+                       [seed](const CallLog& c) { return random_grammar(seed, seed, c); },
                        std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0});
     // And with rows as data: none of code, one, or two; steps from code to data
     // and back, calls by chain, the steps at the end of the text.
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed) + ", rows as data",
-                       [seed](const CallLog& c) {
-                         auto handler = [&c, seed](const std::string& n) {
-                           return seed % 2 != 0 ? c.handler(n) : c.direct_handler(n);
-                         };
-                         auto char_handler = [&c, seed](const std::string& n) {
-                           return seed % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
-                         };
-                         RandomAutomata random(seed + 100, handler, char_handler);
-                         return compiled(random.grammar(4));
-                       },
+                       [seed](const CallLog& c) { return random_grammar(seed + 100, seed, c); },
                        std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0, seed % 3});
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
       cases.push_back({"random table " + std::to_string(seed) + ", rows as data",
