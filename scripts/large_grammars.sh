@@ -4,6 +4,8 @@
 #   keywords:N  N random words joined by one alt (only a few dozen of them reachable)
 #   trie:N      N distinct words as one keywords(...) set, every one in the text
 #   lexer       a tokenizer for C with its reserved words told apart from names
+#   heads       HTTP/1.1 request heads, their header names told apart among the
+#               standard ones
 # For each: the emitter's CPU time and the emitting process's peak memory, the
 # header's bytes, g++ -O2 and clang++ -O2 CPU time and peak memory compiling
 # bench/large/large_run.cpp against it, and the run speed of the generated form
@@ -15,16 +17,16 @@
 # its object is left blank. The machine is shared: compare ratios from one run.
 #
 #   bash scripts/large_grammars.sh [BUILD_DIR]          (default build; needs re2c, clang++)
-#   SHAPES="keywords:1000 trie:1000 lexer" TIMEOUT=600 bash scripts/large_grammars.sh
+#   SHAPES="keywords:1000 trie:1000 lexer heads" TIMEOUT=600 bash scripts/large_grammars.sh
 #   SHAPES="trie:50000:emit" bash scripts/large_grammars.sh   # :emit: emit only
 #
-# Defaults: SHAPES="keywords:1000 trie:1000 lexer keywords:10000 trie:10000
+# Defaults: SHAPES="keywords:1000 trie:1000 lexer heads keywords:10000 trie:10000
 # keywords:50000 trie:50000", TIMEOUT=600, MEMORY_GB=12, ROUNDS=5, BYTES=8000000.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 work=$build/large-grammars
-shapes=${SHAPES:-keywords:1000 trie:1000 lexer keywords:10000 trie:10000 keywords:50000 trie:50000}
+shapes=${SHAPES:-keywords:1000 trie:1000 lexer heads keywords:10000 trie:10000 keywords:50000 trie:50000}
 timeout_s=${TIMEOUT:-600}
 memory_gb=${MEMORY_GB:-12}
 rounds=${ROUNDS:-5}
@@ -89,6 +91,8 @@ for spec in $shapes; do
   peak=${emitted#*, }
   if [[ $shape == lexer ]]; then
     name="C lexer ($(commas "$rows") rows, $classes classes)"
+  elif [[ $shape == heads ]]; then
+    name="HTTP request heads ($(commas "$rows") rows, $classes classes)"
   else
     name="$shape $(commas "$count") ($(commas "$rows") rows, $classes classes, $(commas "$words") words in the text)"
   fi
@@ -105,7 +109,7 @@ for spec in $shapes; do
   fi
   printf '| %s | tabparse | %s s; %s | %s | %s | %s | %s |\n' "$name" "$emit_s" "$peak" "$header_bytes" "$gxx" \
     "$clangxx" "$run"
-  [[ $shape != lexer ]] || continue
+  [[ $shape != lexer && $shape != heads ]] || continue  # no word list for re2c
   bash bench/large/re2c_words.sh "$base.words" >"$base.re"
   # re2c recurses over the alternatives: on the default stack it crashes past some
   # tens of thousands of words, before it can say what it thinks of them.

@@ -1,10 +1,10 @@
 #include "bench/large/c_lexer.h"
 
 #include <cstdint>
-#include <map>
 #include <string_view>
 #include <vector>
 
+#include "bench/large/names.h"
 #include "engine/combinators.h"
 
 namespace large {
@@ -17,56 +17,6 @@ Automaton one_of(std::string_view chars) {
   std::vector<Automaton> options;
   for (char c : chars) options.push_back(chr(static_cast<unsigned char>(c)));
   return alt(options);
-}
-
-// Names with the reserved words told apart, as a lexer generator builds them from
-// `"auto" | "break" | ... | [A-Za-z_][A-Za-z_0-9]*`: the trie of the words, left
-// for the state of a plain name at the first letter that no word goes on with.
-// keywords(...) alone would find "for" at the start of "format"; here the name
-// decides, when it ends, which handler is called.
-Automaton names(const std::vector<std::string>& words, const std::vector<Handler>& on_word, const Handler& on_name,
-                const CharHandler& letter) {
-  constexpr int kPlain = kFirstInnerState;  // in a name that no word begins
-  std::vector<std::map<unsigned char, int>> children(1);
-  std::vector<int> word_at(1, -1);
-  for (std::size_t w = 0; w < words.size(); ++w) {
-    std::size_t node = 0;
-    for (const char ch : words[w]) {
-      const auto byte = static_cast<unsigned char>(ch);
-      auto [it, fresh] = children[node].try_emplace(byte, static_cast<int>(children.size()));
-      if (fresh) {
-        children.emplace_back();
-        word_at.push_back(-1);
-      }
-      node = static_cast<std::size_t>(it->second);
-    }
-    word_at[node] = static_cast<int>(w);
-  }
-  // Node 0 is the start; node n > 0 is state kPlain + n.
-  const auto state_of = [](int node) { return node == 0 ? kStartState : kPlain + node; };
-  const auto name_letters = [&](State& s, bool digits) {
-    s.push_back(Transition{CharRangeAction{'A', 'Z', letter}, kPlain});
-    s.push_back(Transition{CharRangeAction{'_', '_', letter}, kPlain});
-    s.push_back(Transition{CharRangeAction{'a', 'z', letter}, kPlain});
-    if (digits) s.push_back(Transition{CharRangeAction{'0', '9', letter}, kPlain});
-  };
-  Automaton a(static_cast<std::size_t>(kPlain) + children.size());
-  name_letters(a[kPlain], true);
-  a[kPlain].push_back(Transition{Action{on_name}, kAcceptState});
-  for (std::size_t node = 0; node < children.size(); ++node) {
-    State& s = a[static_cast<std::size_t>(state_of(static_cast<int>(node)))];
-    name_letters(s, node != 0);
-    // Later ranges win: a word's next letter over the plain name's.
-    for (const auto& [byte, child] : children[node])
-      s.push_back(Transition{CharRangeAction{byte, byte, letter}, state_of(child)});
-    if (node == 0)
-      s.push_back(Transition{Otherwise{}, kRejectState});
-    else if (word_at[node] >= 0)
-      s.push_back(Transition{Action{on_word[static_cast<std::size_t>(word_at[node])]}, kAcceptState});
-    else
-      s.push_back(Transition{Action{on_name}, kAcceptState});
-  }
-  return a;
 }
 
 }  // namespace
@@ -92,7 +42,8 @@ Automaton c_lexer(Counts& counts) {
   std::vector<Handler> on_word;
   for (std::size_t i = 0; i < c_reserved_words().size(); ++i)
     on_word.emplace_back(Mark{&counts, i + 1}, c_reserved_words()[i]);
-  const Automaton name = names(c_reserved_words(), on_word, token, letter);
+  const NameBytes name_bytes{{{'A', 'Z'}, {'_', '_'}, {'a', 'z'}}, {{'A', 'Z'}, {'_', '_'}, {'a', 'z'}, {'0', '9'}}};
+  const Automaton name = names(c_reserved_words(), on_word, token, name_bytes, letter);
 
   const Automaton digit = range('0', '9');
   const Automaton number_tail =

@@ -3,7 +3,7 @@
 // resident memory of the whole process.
 //
 //   large_emit keywords|trie N OUT.h WORDS.txt TEXT.txt BYTES
-//   large_emit lexer 0 OUT.h - TEXT.txt BYTES
+//   large_emit lexer|heads 0 OUT.h - TEXT.txt BYTES
 //
 // WORDS.txt gets the words one a line (for the lexer generator's input); TEXT.txt
 // about BYTES of text that the grammar accepts whole, whose first 64 KiB are the
@@ -35,9 +35,9 @@ void write(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// How many different words a word list's text holds (0 for the lexer's).
+// How many different words a word list's text holds (0 for another shape's).
 std::size_t distinct_words(large::Shape shape, std::string_view text) {
-  if (shape == large::Shape::Lexer) return 0;
+  if (!large::is_word_list(shape)) return 0;
   std::unordered_set<std::string_view> seen;
   for (std::size_t at = 0, end; (end = text.find(' ', at)) != std::string_view::npos; at = end + 1)
     seen.insert(text.substr(at, end - at));
@@ -48,7 +48,7 @@ std::size_t distinct_words(large::Shape shape, std::string_view text) {
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::fprintf(stderr, "usage: large_emit keywords|trie|lexer N OUT.h WORDS.txt TEXT.txt BYTES\n");
+    std::fprintf(stderr, "usage: large_emit keywords|trie|lexer|heads N OUT.h WORDS.txt TEXT.txt BYTES\n");
     return 2;
   }
   try {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const double compiled = cpu_seconds() - started;
     const std::string text = large::text(shape, grammar, counts, bytes);
     write(argv[5], text);
-    if (shape != large::Shape::Lexer) {
+    if (large::is_word_list(shape)) {
       std::string list;
       for (const std::string& word : grammar.words) list += word + '\n';
       write(argv[4], list);

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "bench/large/c_lexer.h"
+#include "bench/large/http_heads.h"
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/keywords.h"
@@ -54,7 +55,8 @@ Shape shape_named(std::string_view name) {
   if (name == "keywords") return Shape::Keywords;
   if (name == "trie") return Shape::Trie;
   if (name == "lexer") return Shape::Lexer;
-  throw InvalidArgument("unknown shape '" + std::string(name) + "' (keywords, trie or lexer)");
+  if (name == "heads") return Shape::Heads;
+  throw InvalidArgument("unknown shape '" + std::string(name) + "' (keywords, trie, lexer or heads)");
 }
 
 Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
@@ -75,6 +77,8 @@ Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
     }
     case Shape::Lexer:
       return Grammar{c_lexer(counts), {}};
+    case Shape::Heads:
+      return Grammar{http_heads(counts), {}};
   }
   throw InvalidArgument("unknown shape");
 }
@@ -97,6 +101,8 @@ std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t byte
       return words_text(g.words, bytes);
     case Shape::Lexer:
       return c_text(bytes);
+    case Shape::Heads:
+      return http_text(bytes);
   }
   throw InvalidArgument("unknown shape");
 }

@@ -14,9 +14,13 @@
 //               from them (a handler per word), numbers, characters and strings
 //               with escapes, both kinds of comment, every operator, blanks; a
 //               direct handler per kind of token, one taking each letter of a name
+//   heads       HTTP/1.1 request heads: methods, targets, header fields whose names
+//               are told apart among a hundred standard ones, values to the end
+//               of the line; a direct handler per method, name, value and head, one
+//               taking each byte of a target
 //
 // Each comes with a text that the grammar accepts whole, and the word list for the
-// lexer generator (empty for the lexer).
+// lexer generator (empty for the lexer and the heads).
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +60,10 @@ struct Mark {
 };
 using Direct = tabparse::CallDirectly<Count, Hash, Mark>;
 
-enum class Shape { Keywords, Trie, Lexer };
+enum class Shape { Keywords, Trie, Lexer, Heads };
+
+// The shapes made of a word list, each word followed by a space in the text.
+constexpr bool is_word_list(Shape shape) { return shape == Shape::Keywords || shape == Shape::Trie; }
 
 // The shape that `name` names; InvalidArgument for another name.
 Shape shape_named(std::string_view name);
@@ -66,12 +73,13 @@ struct Grammar {
   std::vector<std::string> words;  // the word list, for the lexer generator
 };
 
-// The grammar of `shape` over `count` words (the lexer takes no count), its
+// The grammar of `shape` over `count` words (the lexer and the heads take no count), its
 // handlers counting into `counts`.
 Grammar grammar(Shape shape, std::size_t count, Counts& counts);
 
 // About `bytes` of text that `g` accepts whole: words (for keywords, those that a
-// run reaches; for trie, all of them) at random, or C source for the lexer.
+// run reaches; for trie, all of them) at random, C source for the lexer, or request
+// heads.
 std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t bytes);
 
 }  // namespace large

@@ -4,7 +4,7 @@
 // prints the median of ROUNDS runs of each, in MB/s, and the median of
 // each round's ratio.
 //
-//   large_run keywords|trie|lexer N TEXT.txt [ROUNDS]
+//   large_run keywords|trie|lexer|heads N TEXT.txt [ROUNDS]
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,7 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: large_run keywords|trie|lexer N TEXT.txt [ROUNDS]\n");
+    std::fprintf(stderr, "usage: large_run keywords|trie|lexer|heads N TEXT.txt [ROUNDS]\n");
     return 2;
   }
   const large::Shape shape = large::shape_named(argv[1]);
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   const auto words = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), ' '));
   if (!program_ok || !generated_ok || counts.tokens != by_program.tokens || counts.hash != by_program.hash ||
       counts.marked != by_program.marked ||
-      (shape != large::Shape::Lexer && counts.tokens != words) || counts.tokens == 0) {
+      (large::is_word_list(shape) && counts.tokens != words) || counts.tokens == 0) {
     std::fprintf(stderr, "large_run: the forms differ or reject the text (%d %d, %llu %llu tokens)\n", program_ok,
                  generated_ok, static_cast<unsigned long long>(by_program.tokens),
                  static_cast<unsigned long long>(counts.tokens));

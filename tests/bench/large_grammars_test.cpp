@@ -1,5 +1,6 @@
 // The grammars that scripts/large_grammars.sh measures: each reads its own text
-// whole with the calls it should make, and the C lexer tokenizes C as C does.
+// whole with the calls it should make, the C lexer tokenizes C as C does, and the
+// request heads are read field by field.
 
 #include "bench/large/large_grammars.h"
 
@@ -8,8 +9,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "bench/large/c_lexer.h"
+#include "bench/large/http_heads.h"
 #include "engine/parser.h"
 
 namespace large {
@@ -64,6 +67,53 @@ TEST(CLexer, TellsReservedWordsFromNamesAndReadsEachTokenWhole) {
   EXPECT_TRUE(file.accepted);
   EXPECT_EQ(file.counts.tokens, 800u);
   EXPECT_EQ(file.counts.marked, 85u);
+}
+
+TEST(HttpHeads, TellsStandardNamesFromOthersAndReadsEachLineWhole) {
+  Counts counts;
+  const auto parser =
+      tabparse::make_parser([] { return true; }, [] { return false; }, http_heads(counts), Direct{});
+  struct Case {
+    const char* text;
+    std::uint64_t tokens;  // the method, each name, each value and each head
+    std::uint64_t marked;  // the method and the standard names
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", 4, 2},
+      {"POST /a?b=c HTTP/1.0\r\n\r\nHEAD /x HTTP/1.1\r\n\r\n", 4, 2},
+      // a standard name's beginning, or one going on, is another name
+      {"GET / HTTP/1.1\r\nAccept-: x\r\nAccept-Encodingx: y\r\nX-Tenant: 7\r\n\r\n", 8, 1},
+      {"GET / HTTP/1.1\r\nSec-CH-UA: 1\r\nSec-CH-UA-Mobile: ?0\r\nSec-CH-UA-M: 2\r\n\r\n", 8, 3},
+      {"GET / HTTP/1.1\r\nHost:\r\nVia:\t  1.1 p\xe9\t\r\n\r\n", 6, 3},  // values may be empty
+      {"GET / HTTP/1.1\r\nHost: a\r\n", 3, 2},  // cut short by the end of the text: no head's count
+  };
+  for (const Case& c : cases) {
+    const Read r = read(parser, counts, c.text);
+    EXPECT_TRUE(r.accepted) << c.text;
+    EXPECT_EQ(r.counts.tokens, c.tokens) << c.text;
+    EXPECT_EQ(r.counts.marked, c.marked) << c.text;
+  }
+  for (const char* text : {"get / HTTP/1.1\r\n\r\n", "GET  / HTTP/1.1\r\n\r\n", "GET / HTTP/2.0\r\n\r\n",
+                           "GET / HTTP/1.1\nHost: a\n\n", "GET / HTTP/1.1\r\nHost a\r\n\r\n",
+                           "GET / HTTP/1.1\r\nHo st: a\r\n\r\n", "GET / HTTP/1.1\r\nHost: a\rb\r\n\r\n"})
+    EXPECT_FALSE(read(parser, counts, text).accepted) << text;
+
+  // The stream of requests: counted from its lines, each head a request line,
+  // fields and an empty line, and the one field of no standard name, X-Tenant.
+  const std::string t = http_text(50000);
+  const auto count = [&](std::string_view s) {
+    std::uint64_t n = 0;
+    for (std::size_t at = t.find(s); at != std::string::npos; at = t.find(s, at + 1)) ++n;
+    return n;
+  };
+  const std::uint64_t heads = count("\r\n\r\n");
+  const std::uint64_t fields = count("\r\n") - 2 * heads;
+  const Read stream = read(parser, counts, t);
+  EXPECT_TRUE(stream.accepted);
+  EXPECT_GT(heads, 50u);
+  EXPECT_EQ(stream.counts.tokens, 2 * heads + 2 * fields);
+  EXPECT_EQ(stream.counts.marked, heads + fields - count("\r\nX-Tenant:"));
 }
 
 TEST(LargeGrammars, EachReadsItsTextWholeCountingEveryWord) {
