@@ -98,9 +98,9 @@ std::string emit_parser(const Automaton& grammar, CallDirectly<Direct...> /*dire
 // Past EmitOptions::flatten_rows, one flattened function inlining every direct
 // call at every row made a keyword set of a thousand words take g++ more than ten
 // minutes. A large plan is written for the compiler instead:
-//   - rows past EmitOptions::code_rows, and with a profile rows that only move
-//     many ways, are data that the code's loops read, and so are the steps at
-//     the end of the text (note [rows as data] and note [code or table] in
+//   - rows past EmitOptions::code_rows, and with a profile rows that move many
+//     ways in an order the profile does not foretell, are data that the code's
+//     loops read, and so are the steps at the end of the text (note [rows as data] and note [code or table] in
 //     emit_plan.h);
 //   - the rows over the text are one function, the steps at the end of the text
 //     another: a row whose text ends returns itself, and the whole run goes on

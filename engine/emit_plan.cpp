@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "engine/error.h"
 #include "engine/layout.h"
@@ -167,18 +168,64 @@ Plan plan_rows(const CompactTable& table) {
   return plan;
 }
 
-// Counts the groups that a run over `profile` takes, without calling any handler.
-// After an exit the run starts again at row 0, a byte further on if the exit came
-// without any byte consumed.
+// A guess at each step's group from its row and the kHistory bytes before it: the
+// group last taken after the same row and bytes, kept in a table of fixed size, as
+// a processor's branch predictor keeps one (note [code or table] in emit_plan.h).
+class Foresight {
+ public:
+  explicit Foresight(std::string_view text) : text_(text), slots_(std::size_t{1} << kSlotBits) {}
+
+  // Whether the guess for the step at `row` before the byte at `at` is `group`;
+  // then remembers `group` as the guess there. `at` never goes back.
+  bool foresees(std::size_t row, std::size_t at, int group) {
+    for (; hashed_ < at; ++hashed_) {
+      window_ = window_ * kFactor + static_cast<unsigned char>(text_[hashed_]);
+      if (hashed_ >= kHistory) window_ -= kDropped * static_cast<unsigned char>(text_[hashed_ - kHistory]);
+    }
+    const std::uint64_t key = (window_ ^ (row * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    Slot& slot = slots_[key >> (64 - kSlotBits)];
+    const bool hit = slot.key == key && slot.group == group;
+    slot = Slot{key, group};
+    return hit;
+  }
+
+ private:
+  static constexpr std::size_t kHistory = 16;
+  static constexpr int kSlotBits = 16;
+  static constexpr std::uint64_t kFactor = 0x100000001B3ULL;
+  // kFactor to the power kHistory: what the byte leaving the window weighs.
+  static constexpr std::uint64_t kDropped = [] {
+    std::uint64_t f = 1;
+    for (std::size_t i = 0; i < kHistory; ++i) f *= kFactor;
+    return f;
+  }();
+  struct Slot {
+    std::uint64_t key = 0;
+    int group = -1;
+  };
+
+  std::string_view text_;
+  std::vector<Slot> slots_;
+  std::uint64_t window_ = 0;  // a hash of the kHistory bytes before hashed_
+  std::size_t hashed_ = 0;
+};
+
+// Counts the groups that a run over `profile` takes, and the steps of each row
+// that Foresight foresaw, without calling any handler. After an exit the run
+// starts again at row 0, a byte further on if the exit came without any byte
+// consumed.
 void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
+  Foresight foresight(profile);
   std::size_t row = 0;
   std::size_t idle = 0;  // steps in a row that consumed nothing
   bool consumed_since_start = false;
   for (std::size_t at = 0; at < profile.size();) {
     RowPlan& row_plan = plan.text_rows.at(row);
     const std::size_t c = plan.classes.of_byte[static_cast<unsigned char>(profile[at])];
-    Group& g = row_plan.groups[static_cast<std::size_t>(row_plan.group_of[c])];
+    const int group = row_plan.group_of[c];
+    Group& g = row_plan.groups[static_cast<std::size_t>(group)];
     ++g.taken;
+    if (foresight.foresees(row, at, group)) ++row_plan.foreseen;
     if (g.step.then == Then::Consume) {
       ++at;
       idle = 0;
@@ -268,10 +315,10 @@ constexpr std::size_t kDenseSteps = std::size_t{1} << 18;
 
 // Whether a row that a profile takes `taken` times runs faster as code than as
 // a row of data listed in full (note [code or table] in emit_plan.h): its usual
-// group takes at least three steps in four, or its steps call handlers in at
-// least one in four.
+// group, or Foresight's guess, is right at least three steps in four, or its
+// steps call handlers in at least one in four.
 bool pays_as_code(const RowPlan& p, std::uint64_t taken) {
-  std::uint64_t usual = 0;
+  std::uint64_t usual = p.foreseen;
   std::uint64_t calling = 0;
   for (const Group& g : p.groups) {
     usual = std::max(usual, g.taken);

@@ -59,6 +59,9 @@ struct RowPlan {
   // A row of data that the profile takes, listed with a step for every class, so
   // that the loop finds its step with one read instead of a search.
   bool dense = false;
+  // How many of the profile's steps in this row a guess from the bytes before
+  // each foresaw (note [code or table]).
+  std::uint64_t foreseen = 0;
 };
 
 struct Plan {
@@ -116,13 +119,23 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // note [code or table]
 // Code is not always faster than a table. A row whose steps go many ways in no
 // order the processor can learn, such as the first letters of a keyword set's
-// words, is one mispredicted jump a code as code; the Program's table turns the
-// same choice into a load. With a profile, a row is written as code only where
-// code pays: its usual group takes three steps in four (the branch is learnt),
-// or its steps call handlers in one in four (calls inline, where the loop over
-// data calls through a switch). Others are rows of data listed in full. On a
-// trie of a thousand words this took the generated form from 0.68 of the
-// Program's speed to about 0.85; a C lexer, whose rows call a handler at nearly
-// every letter, kept its rows as code (every hot row as data ran it at 0.6).
+// words drawn at random, is one mispredicted jump a code as code; the Program's
+// table turns the same choice into a load. Where the processor does learn the
+// way, code wins by more than the loads it saves: the table's next row waits for
+// the load of the step before it, while predicted jumps run ahead. With a
+// profile, a row is written as code only where code pays: its steps call
+// handlers in one in four (calls inline, where the loop over data calls through
+// a switch), or its way is foreseen three steps in four, either because one
+// group takes them or because the 16 bytes before a step tell its group, as
+// they did when last seen at that row (Foresight in emit_plan.cpp stands in for
+// the processor's predictor). Others are rows of data listed in full.
+//   - A trie of a thousand words in random order: rows foreseen are code, the
+//     first letters are data; about 0.85 of the Program's speed, where every row
+//     as code ran at 0.68 and 0.64 on two machines.
+//   - HTTP request heads: a field's name follows from the line before, so the
+//     rows of the names' trie are code, at 2.3 to 2.5 times the Program's speed;
+//     judged by their usual group alone, they were data, at 1.3.
+//   - A C lexer's rows call a handler at nearly every letter, so they are code
+//     (every hot row as data ran it at 0.6).
 
 }  // namespace tabparse::emit_plan

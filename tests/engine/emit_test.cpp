@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <initializer_list>
@@ -437,6 +439,29 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
   EXPECT_NE(header.find("static constexpr std::uint32_t kDataDense[]"), std::string::npos);
   EXPECT_NE(header.find("  dense:\n"), std::string::npos);
+}
+
+// The same first-letter row, over profiles that take its three ways equally often:
+// in a cycle, where the bytes before each word tell which comes next, the row is
+// code; in an order drawn at random, data listed in full.
+TEST(EmitPlan, WritesRowsAsCodeWhereTheBytesBeforeTellTheWay) {
+  const CompactTable table = compile(many(seq(alt({literal("ab"), literal("cd"), literal("ef")}), chr(' '))));
+  std::string cycle;
+  std::string drawn;
+  std::uint32_t draw = 7;
+  for (int i = 0; i < 300; ++i) {
+    cycle += std::array{"ab ", "cd ", "ef "}[static_cast<std::size_t>(i % 3)];
+    draw = draw * 1103515245u + 12345u;
+    drawn += std::array{"ab ", "cd ", "ef "}[(draw >> 16) % 3];
+  }
+  for (const auto& [profile, listed] : {std::pair{cycle, false}, std::pair{drawn, true}}) {
+    EmitOptions options;
+    options.profile = profile;
+    options.flatten_rows = 0;
+    const std::string plan = print_plan(table, GeneratedDirect::types, options);
+    EXPECT_EQ(plan.find("state 3, listed in full:") != std::string::npos, listed) << plan;
+    EXPECT_EQ(plan.find("\nstate 3:\n") != std::string::npos, !listed) << plan;
+  }
 }
 
 }  // namespace
