@@ -184,8 +184,9 @@ class Foresight {
     }
     const std::uint64_t key = (window_ ^ (row * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
     Slot& slot = slots_[key >> (64 - kSlotBits)];
-    const bool hit = slot.key == key && slot.group == group;
-    slot = Slot{key, group};
+    const auto tag = static_cast<std::uint32_t>(key);
+    const bool hit = slot.tag == tag && slot.group == group;
+    slot = Slot{tag, group};
     return hit;
   }
 
@@ -200,7 +201,7 @@ class Foresight {
     return f;
   }();
   struct Slot {
-    std::uint64_t key = 0;
+    std::uint32_t tag = 0;
     int group = -1;
   };
 
@@ -216,6 +217,7 @@ class Foresight {
 // consumed.
 void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
   Foresight foresight(profile);
+  plan.foreseen.assign(rows, 0);
   std::size_t row = 0;
   std::size_t idle = 0;  // steps in a row that consumed nothing
   bool consumed_since_start = false;
@@ -225,7 +227,7 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
     const int group = row_plan.group_of[c];
     Group& g = row_plan.groups[static_cast<std::size_t>(group)];
     ++g.taken;
-    if (foresight.foresees(row, at, group)) ++row_plan.foreseen;
+    if (foresight.foresees(row, at, group)) ++plan.foreseen[row];
     if (g.step.then == Then::Consume) {
       ++at;
       idle = 0;
@@ -317,8 +319,8 @@ constexpr std::size_t kDenseSteps = std::size_t{1} << 18;
 // a row of data listed in full (note [code or table] in emit_plan.h): its usual
 // group, or Foresight's guess, is right at least three steps in four, or its
 // steps call handlers in at least one in four.
-bool pays_as_code(const RowPlan& p, std::uint64_t taken) {
-  std::uint64_t usual = p.foreseen;
+bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen) {
+  std::uint64_t usual = foreseen;
   std::uint64_t calling = 0;
   for (const Group& g : p.groups) {
     usual = std::max(usual, g.taken);
@@ -360,7 +362,7 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::size_t dense = 0;
   for (const Rank& rank : ranks) {
     RowPlan& p = plan.text_rows.at(rank.row);
-    if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken))) {
+    if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken, plan.foreseen[rank.row]))) {
       p.data = false;
       ++code;
     } else if (rank.taken > 0 && p.groups.size() > 1 && dense + width <= kDenseSteps) {

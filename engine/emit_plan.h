@@ -59,9 +59,6 @@ struct RowPlan {
   // A row of data that the profile takes, listed with a step for every class, so
   // that the loop finds its step with one read instead of a search.
   bool dense = false;
-  // How many of the profile's steps in this row a guess from the bytes before
-  // each foresaw (note [code or table]).
-  std::uint64_t foreseen = 0;
 };
 
 struct Plan {
@@ -70,6 +67,9 @@ struct Plan {
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
   std::vector<std::size_t> row_order;         // the text rows written as code, in the order written
   bool profiled = false;
+  // Of each row: how many of the profile's steps there a guess from the bytes
+  // before each foresaw (note [code or table]).
+  std::vector<std::uint64_t> foreseen;
   bool large = false;  // past EmitOptions::flatten_rows (note [large plans] in emit.h)
 };
 
