@@ -341,9 +341,20 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       } else {
         const std::string test = test_of(g.ranges);
         const std::string inner = last ? in : in + "  ";
-        code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
-        code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
-        code += inner + "} while (" + test + ");\n";
+        if (plan.wide) {
+          // It calls nothing: the loop is one skip over the run (note [wide stays]).
+          std::string bounds;
+          for (const auto& [lo, hi] : g.ranges)
+            bounds += (bounds.empty() ? "" : ", ") + std::to_string(lo) + ", " + std::to_string(hi);
+          code += last ? (comment.empty() ? "" : in + comment.substr(2) + "\n")
+                       : in + "if (" + test + ") {" + comment + "\n";
+          code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
+          code += inner + "if (p == end) " + w.text_ends(row) + "\n" + inner + "s = *p;\n";
+        } else {
+          code += last ? in + "do {" + comment + "\n" : in + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
+          code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+          code += inner + "} while (" + test + ");\n";
+        }
         if (i > 0) code += inner + w.jump(read) + "\n";
         if (!last) code += in + "}\n";
       }

@@ -329,6 +329,22 @@ bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen)
   return usual * 4 >= taken * 3 || calling * 4 >= taken;
 }
 
+// note [wide stays] in emit_plan.h: the most ranges a wide stay loop tests, and
+// the fewest bytes its runs average in the profile.
+constexpr std::size_t kWideRanges = 4;
+constexpr std::uint64_t kWideRun = 16;
+
+bool stays_wide(const RowPlan& p) {
+  if (p.stay < 0) return false;
+  const Group& stay = p.groups[static_cast<std::size_t>(p.stay)];
+  if (!stay.step.calls.empty() || stay.codes == 256 || stay.range_count > kWideRanges) return false;
+  // Each run ends in one of the row's other steps.
+  std::uint64_t runs = 0;
+  for (const Group& g : p.groups) runs += g.taken;
+  runs -= stay.taken;
+  return stay.taken > 0 && stay.taken >= kWideRun * runs;
+}
+
 // note [rows as data] in emit_plan.h: marks every text row past the `budget`
 // hottest as data, and lists the hottest rows of data in full. With a profile,
 // the rows it never takes are data whatever the budget, and so are those that
@@ -471,6 +487,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
     std::string out = "state " + std::to_string(row);
     if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     if (p.dense) out += ", listed in full";
+    if (p.wide) out += ", staying 16 bytes at a time";
     out += ":\n";
     for (std::size_t i = 0; i < p.order.size(); ++i) {
       const auto g = static_cast<std::size_t>(p.order[i]);
@@ -512,6 +529,8 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
     choose_data_rows(plan, code_rows);
     find_bases(plan);
   }
+  if (plan.profiled)
+    for (auto& [row, row_plan] : plan.text_rows) row_plan.wide = stays_wide(row_plan);
   plan.row_order = order_rows(plan, table.rows());
   const auto ranges = class_ranges(plan.classes);
   for (std::size_t row : plan.row_order) describe(plan.text_rows.at(row), ranges);

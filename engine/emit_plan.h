@@ -59,6 +59,9 @@ struct RowPlan {
   // A row of data that the profile takes, listed with a step for every class, so
   // that the loop finds its step with one read instead of a search.
   bool dense = false;
+  // The stay loop calls nothing and the profile's runs of it are long: it skips
+  // them 16 bytes at a time (note [wide stays]).
+  bool wide = false;
 };
 
 struct Plan {
@@ -137,5 +140,15 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 //     judged by their usual group alone, they were data, at 1.3.
 //   - A C lexer's rows call a handler at nearly every letter, so they are code
 //     (every hot row as data ran it at 0.6).
+
+// note [wide stays]
+// A stay loop that calls nothing, such as the bytes of a header's value or of a
+// comment, only looks for the first byte that leaves it. Read a byte at a time,
+// that costs a test and a jump per byte; engine/skip_run.h reads 16 at a time
+// where the processor can, which ran a request head's values about a quarter
+// faster. It pays only for long runs: each call costs about what a few bytes
+// read one by one do. So with a profile, a row's stay loop is wide when it calls
+// nothing, tests at most kWideRanges ranges, and the profile's runs of it average
+// kWideRun bytes or more; without one, none is.
 
 }  // namespace tabparse::emit_plan

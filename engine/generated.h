@@ -1,7 +1,8 @@
 #pragma once
 // What code from the emitter (engine/emit.h) needs at run time besides call_at
-// (engine/callback.h) and conclude (engine/outcome.h): how it calls a thunk, and
-// bind_generated, which joins it to the Parser it was generated from.
+// (engine/callback.h), conclude (engine/outcome.h) and skip_run
+// (engine/skip_run.h): how it calls a thunk, and bind_generated, which joins it
+// to the Parser it was generated from.
 //
 //   const auto parser = make_parser(on_success, on_failure, grammar, CallDirectly<F...>{});
 //   const auto fast = bind_generated<GeneratedParser>(parser);  // checks, then:
@@ -47,6 +48,7 @@
 #include "engine/outcome.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
+#include "engine/skip_run.h"
 
 namespace tabparse {
 

@@ -441,6 +441,44 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
   EXPECT_NE(header.find("  dense:\n"), std::string::npos);
 }
 
+// A value's stay loop calls nothing and the profile's runs of it are long: it
+// skips them 16 bytes at a time. The name's runs are short, so its loop reads a
+// byte at a time.
+TEST(EmitPlan, SkipsLongRunsThatCallNothingSixteenBytesAtATime) {
+  const Automaton value = many(alt({chr('\t'), range(' ', '~'), range(0x80, 0xff)}));
+  const Handler on_value([] {}, "value");
+  const CompactTable table =
+      compile(many(seq({many1(range('a', 'z')), chr(':'), then_do(value, on_value), chr('\n')})));
+  EmitOptions options;
+  options.profile = "ab:" + std::string(40, 'a') + "\nb:" + std::string(30, ' ') + "\n";
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "small plan (flatten), callees: c0 value (thunk)\n"
+            "8 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'a'..'z': then state 4 (taken 1)\n"
+            "  else 0..'`' '{'..255: then success (taken 0)\n"
+            "state 4:\n"
+            "  test ':': then state 7 (taken 2)\n"
+            "  stay 'a'..'z': then state 4 (taken 1)\n"
+            "  else 0..'9' ';'..'`' '{'..255: then success (taken 0)\n"
+            "state 7, staying 16 bytes at a time:\n"
+            "  stay 9 ' '..'~' 128..255: then state 7 (taken 70)\n"
+            "  test 10: calls c0, then state 3 (taken 2)\n"
+            "  else 0..8 11..31 127: calls c0, then success (taken 0)\n"
+            "state 3:\n"
+            "  test 'a'..'z': then state 4 (taken 1)\n"
+            "  else 0..'`' '{'..255: then success (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then success\n"
+            "state 3: then success\n"
+            "state 4: then success\n"
+            "state 7: calls c0, then success\n");
+  const std::string header = emit_parser(table, GeneratedDirect::types, options);
+  EXPECT_NE(header.find("p = tabparse::generated::skip_run<9, 9, 32, 126, 128, 255>(p + 1, end);"), std::string::npos);
+  options.profile = "ab:cd\nb:e\n";
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options).find("16 bytes"), std::string::npos);
+}
+
 // The same first-letter row, over profiles that take its three ways equally often:
 // in a cycle, where the bytes before each word tell which comes next, the row is
 // code; in an order drawn at random, data listed in full.

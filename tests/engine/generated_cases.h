@@ -196,6 +196,19 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                              many(seq(word, alt(chr(' '), then_do(chr(','), c.direct_handler("comma"))))));
                        },
                        "abcd ,", code_rows < 256 ? "abc abc " : "abc cab abc ", false, 4, code_rows});
+    // Lines of a name, a colon and a value: the profile's values are long, so the
+    // value's stay loop, which calls nothing, skips them 16 bytes at a time, in
+    // the flattened form and the large one.
+    for (const std::size_t flatten_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({flatten_rows < 256 ? "long values skipped, written large" : "long values skipped",
+                       [](const CallLog& c) {
+                         const Automaton value =
+                             many(alt({chr('\t'), range(' ', '~'), range(0x80, 0xff)}));
+                         return compiled(many(seq({many1(range('a', 'z')), chr(':'),
+                                                   then_do(value, c.direct_handler("value")), chr('\n')})));
+                       },
+                       "a:\xe9\n", "ab:" + std::string(40, 'a') + "\xe9:\nb:" + std::string(30, ':') + "\n", true,
+                       flatten_rows});
     // A trie of words, most of its rows data whose bases are rows of code that
     // test every group of their own: the data must still hold those rows.
     for (const std::size_t code_rows : {std::size_t{2}, std::size_t{6}})

@@ -32,13 +32,21 @@ namespace {
 using namespace tabparse::testing;
 using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
 
-// The texts of a case: every one of up to four symbols, and random longer ones.
+// The texts of a case: every one of up to four symbols, random longer ones, and
+// long runs of the first symbol now and then broken, which stay loops that read
+// 16 bytes at a time take.
 std::vector<std::string> texts_for(const GeneratedCase& c, std::size_t index) {
   std::vector<std::string> texts = texts_over(c.alphabet, 4);
   std::mt19937 rng(static_cast<std::uint32_t>(index));
   for (int i = 0; i < 64; ++i) {
     std::string text(5 + rng() % 40, '\0');
     for (char& ch : text) ch = c.alphabet[rng() % c.alphabet.size()];
+    texts.push_back(std::move(text));
+  }
+  for (int i = 0; i < 16; ++i) {
+    std::string text(20 + rng() % 60, c.alphabet.front());
+    for (char& ch : text)
+      if (rng() % 16 == 0) ch = c.alphabet[rng() % c.alphabet.size()];
     texts.push_back(std::move(text));
   }
   return texts;
