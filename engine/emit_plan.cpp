@@ -62,34 +62,42 @@ void describe(RowPlan& plan, const std::vector<std::vector<std::pair<int, int>>>
   for (Group& g : plan.groups) g.ranges = ranges_of(g.classes, class_ranges);
 }
 
-RowPlan plan_row(const CompactTable& table, std::size_t row,
-                 const std::vector<std::vector<std::pair<int, int>>>& class_ranges, FusedStep& scratch) {
+// What plan_row reuses from row to row, so that a plan of hundreds of thousands
+// of rows allocates little more than the groups it keeps.
+struct RowScratch {
+  std::vector<FusedStep> steps;      // of each class
+  std::vector<std::size_t> leaders;  // of each group, its first class
+};
+
+RowPlan plan_row(const CompactTable& table, std::size_t row, RowScratch& scratch) {
   RowPlan plan;
-  const std::size_t classes = table.classes().end_class();
-  plan.group_of.assign(classes, -1);
-  for (std::size_t c = 0; c < classes; ++c) {
-    FusedStep step = fused(table, row, c, scratch);
-    int group = -1;
-    for (std::size_t g = 0; g < plan.groups.size(); ++g)
-      if (same(plan.groups[g].step, step)) {
-        group = static_cast<int>(g);
-        break;
-      }
-    if (group < 0) {
-      group = static_cast<int>(plan.groups.size());
-      plan.groups.emplace_back().step = std::move(step);
-    }
-    plan.group_of[c] = group;
+  const SymbolClasses& classes = table.classes();
+  const std::size_t width = classes.end_class();
+  scratch.steps.resize(width);
+  scratch.leaders.clear();
+  plan.group_of.assign(width, -1);
+  for (std::size_t c = 0; c < width; ++c) {
+    FusedStep& step = scratch.steps[c];
+    fuse_step(table, row, c, step);
+    if (!goes_on(step.then)) step.next = 0;  // as fused() leaves it, so equal steps compare equal
+    std::size_t g = 0;
+    while (g < scratch.leaders.size() && !same(scratch.steps[scratch.leaders[g]], step)) ++g;
+    if (g == scratch.leaders.size()) scratch.leaders.push_back(c);
+    plan.group_of[c] = static_cast<int>(g);
   }
-  // What ordering the tests needs of the ranges, kept without them.
-  describe(plan, class_ranges);
-  for (Group& g : plan.groups) {
-    g.class_count = g.classes.size();
-    g.range_count = g.ranges.size();
-    g.first_code = g.ranges.front().first;
-    for (const auto& r : g.ranges) g.codes += static_cast<std::size_t>(r.second - r.first + 1);
-    std::vector<std::size_t>().swap(g.classes);
-    std::vector<std::pair<int, int>>().swap(g.ranges);
+  plan.groups.resize(scratch.leaders.size());
+  for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.groups[g].step = scratch.steps[scratch.leaders[g]];
+  // What ordering the tests needs of the groups' classes and ranges, counted
+  // without them: a range is a longest run of codes of one group.
+  for (std::size_t c = 0; c < width; ++c) ++plan.groups[static_cast<std::size_t>(plan.group_of[c])].class_count;
+  int before = -1;
+  for (int code = 0; code < 256; ++code) {
+    const int g = plan.group_of[classes.of_byte[static_cast<std::size_t>(code)]];
+    Group& group = plan.groups[static_cast<std::size_t>(g)];
+    if (group.codes == 0) group.first_code = code;
+    ++group.codes;
+    if (g != before) ++group.range_count;
+    before = g;
   }
   return plan;
 }
@@ -108,7 +116,7 @@ RowPlan plan_row(const CompactTable& table, std::size_t row,
 Plan plan_rows(const CompactTable& table) {
   Plan plan;
   plan.classes = table.classes();
-  const auto ranges = class_ranges(plan.classes);
+  RowScratch row_scratch;
   FusedStep scratch;
   std::vector<std::size_t> text_queue{0};
   std::vector<std::size_t> end_queue;
@@ -128,7 +136,7 @@ Plan plan_rows(const CompactTable& table) {
   while (!text_queue.empty()) {
     const std::size_t row = text_queue.back();
     text_queue.pop_back();
-    RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, ranges, scratch);
+    RowPlan& row_plan = plan.text_rows[row] = plan_row(table, row, row_scratch);
     for (const Group& g : row_plan.groups) {
       if (g.step.then == Then::Stay && g.step.calls.empty()) endless(row, g.first_code);
       if (goes_on(g.step.then)) enter_text(g.step.next);
