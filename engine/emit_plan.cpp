@@ -1,6 +1,7 @@
 #include "engine/emit_plan.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -219,13 +220,16 @@ class Foresight {
   std::size_t hashed_ = 0;
 };
 
-// Counts the groups that a run over `profile` takes, and the steps of each row
-// that Foresight foresaw, without calling any handler. After an exit the run
-// starts again at row 0, a byte further on if the exit came without any byte
-// consumed.
+// Counts the groups that a run over `profile` takes, and in a large plan the steps
+// of each row that Foresight foresaw (only a large plan chooses rows of data),
+// without calling any handler. After an exit the run starts again at row 0, a
+// byte further on if the exit came without any byte consumed.
 void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
-  Foresight foresight(profile);
-  plan.foreseen.assign(rows, 0);
+  std::optional<Foresight> foresight;
+  if (plan.large) {
+    foresight.emplace(profile);
+    plan.foreseen.assign(rows, 0);
+  }
   std::size_t row = 0;
   std::size_t idle = 0;  // steps in a row that consumed nothing
   bool consumed_since_start = false;
@@ -235,7 +239,7 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
     const int group = row_plan.group_of[c];
     Group& g = row_plan.groups[static_cast<std::size_t>(group)];
     ++g.taken;
-    if (foresight.foresees(row, at, group)) ++plan.foreseen[row];
+    if (foresight && foresight->foresees(row, at, group)) ++plan.foreseen[row];
     if (g.step.then == Then::Consume) {
       ++at;
       idle = 0;
@@ -530,9 +534,9 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
                 std::size_t code_rows) {
   Plan plan = plan_rows(table);
   plan.profiled = !profile.empty();
+  plan.large = plan.text_rows.size() > flatten_rows;
   count_profile(plan, profile, table.rows());
   for (auto& [row, row_plan] : plan.text_rows) order_tests(row, row_plan);
-  plan.large = plan.text_rows.size() > flatten_rows;
   if (plan.large) {
     choose_data_rows(plan, code_rows);
     find_bases(plan);

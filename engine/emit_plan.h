@@ -70,8 +70,8 @@ struct Plan {
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
   std::vector<std::size_t> row_order;         // the text rows written as code, in the order written
   bool profiled = false;
-  // Of each row: how many of the profile's steps there a guess from the bytes
-  // before each foresaw (note [code or table]).
+  // In a large plan, of each row: how many of the profile's steps there a guess
+  // from the bytes before each foresaw (note [code or table]).
   std::vector<std::uint64_t> foreseen;
   bool large = false;  // past EmitOptions::flatten_rows (note [large plans] in emit.h)
 };
