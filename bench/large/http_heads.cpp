@@ -53,7 +53,7 @@ Automaton http_heads(Counts& counts) {
     on_name.emplace_back(Mark{&counts, i + 1}, http_header_names()[i]);
 
   // A field name is a token: letters, digits and !#$%&'*+-.^_`|~.
-  std::vector<std::pair<int, int>> tchar = {{'!', '!'}, {'#', '\''}, {'*', '+'}, {'-', '.'}, {'0', '9'},
+  const std::vector<std::pair<int, int>> tchar = {{'!', '!'}, {'#', '\''}, {'*', '+'}, {'-', '.'}, {'0', '9'},
                                             {'A', 'Z'}, {'^', '`'},  {'a', 'z'}, {'|', '|'}, {'~', '~'}};
   const Automaton name = names(http_header_names(), on_name, token, NameBytes{tchar, tchar}, {});
   const Automaton crlf = seq(chr('\r'), chr('\n'));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,16 +31,30 @@ Read read(const P& parser, Counts& counts, const std::string& text) {
   return {accepted, counts};
 }
 
+// A text that a grammar accepts whole, with the tokens its handlers count and how
+// many of them told which they are.
+struct Counted {
+  const char* text;
+  std::uint64_t tokens;
+  std::uint64_t marked;
+};
+
+template <class P>
+void expect_counts(const P& parser, Counts& counts, std::initializer_list<Counted> cases) {
+  for (const Counted& c : cases) {
+    const Read r = read(parser, counts, c.text);
+    EXPECT_TRUE(r.accepted) << c.text;
+    EXPECT_EQ(r.counts.tokens, c.tokens) << c.text;
+    EXPECT_EQ(r.counts.marked, c.marked) << c.text;
+  }
+}
+
 TEST(CLexer, TellsReservedWordsFromNamesAndReadsEachTokenWhole) {
   Counts counts;
   const auto parser =
       tabparse::make_parser([] { return true; }, [] { return false; }, c_lexer(counts), Direct{});
-  struct Case {
-    const char* text;
-    std::uint64_t tokens;
-    std::uint64_t reserved;
-  };
-  const Case cases[] = {
+  // Tokens, and reserved words among them.
+  expect_counts(parser, counts, {
       {"for", 1, 1},
       {"format fo f", 3, 0},  // a word's beginning, or a word going on, is a name
       {"_Bool _Boolx typeof typeof_unqual typeof_", 5, 3},
@@ -51,13 +66,7 @@ TEST(CLexer, TellsReservedWordsFromNamesAndReadsEachTokenWhole) {
       {"/* a **/ x // y */ z\n/**/", 1, 0},
       {"a / b /= c", 5, 0},
       {"\"a\\\"b\" '\\'' 'x' \"\\\\\"", 4, 0},
-  };
-  for (const Case& c : cases) {
-    const Read r = read(parser, counts, c.text);
-    EXPECT_TRUE(r.accepted) << c.text;
-    EXPECT_EQ(r.counts.tokens, c.tokens) << c.text;
-    EXPECT_EQ(r.counts.marked, c.reserved) << c.text;
-  }
+  });
   for (const char* text : {"@", "a @ b", "x = \"a\nb\"", "'a\n'", "'' x", "a ` b", "0x1f$"})
     EXPECT_FALSE(read(parser, counts, text).accepted) << text;
 
@@ -73,12 +82,9 @@ TEST(HttpHeads, TellsStandardNamesFromOthersAndReadsEachLineWhole) {
   Counts counts;
   const auto parser =
       tabparse::make_parser([] { return true; }, [] { return false; }, http_heads(counts), Direct{});
-  struct Case {
-    const char* text;
-    std::uint64_t tokens;  // the method, each name, each value and each head
-    std::uint64_t marked;  // the method and the standard names
-  };
-  const Case cases[] = {
+  // Tokens: the method, each name, each value and each head; marked among them:
+  // the method and the standard names.
+  expect_counts(parser, counts, {
       {"", 0, 0},
       {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", 4, 2},
       {"POST /a?b=c HTTP/1.0\r\n\r\nHEAD /x HTTP/1.1\r\n\r\n", 4, 2},
@@ -87,13 +93,7 @@ TEST(HttpHeads, TellsStandardNamesFromOthersAndReadsEachLineWhole) {
       {"GET / HTTP/1.1\r\nSec-CH-UA: 1\r\nSec-CH-UA-Mobile: ?0\r\nSec-CH-UA-M: 2\r\n\r\n", 8, 3},
       {"GET / HTTP/1.1\r\nHost:\r\nVia:\t  1.1 p\xe9\t\r\n\r\n", 6, 3},  // values may be empty
       {"GET / HTTP/1.1\r\nHost: a\r\n", 3, 2},  // cut short by the end of the text: no head's count
-  };
-  for (const Case& c : cases) {
-    const Read r = read(parser, counts, c.text);
-    EXPECT_TRUE(r.accepted) << c.text;
-    EXPECT_EQ(r.counts.tokens, c.tokens) << c.text;
-    EXPECT_EQ(r.counts.marked, c.marked) << c.text;
-  }
+  });
   for (const char* text : {"get / HTTP/1.1\r\n\r\n", "GET  / HTTP/1.1\r\n\r\n", "GET / HTTP/2.0\r\n\r\n",
                            "GET / HTTP/1.1\nHost: a\n\n", "GET / HTTP/1.1\r\nHost a\r\n\r\n",
                            "GET / HTTP/1.1\r\nHo st: a\r\n\r\n", "GET / HTTP/1.1\r\nHost: a\rb\r\n\r\n"})
