@@ -11,9 +11,9 @@
 #include "engine/diagnose.h"
 #include "engine/dump.h"
 #include "engine/error.h"
-#include "engine/example_text.h"
-#include "engine/structure.h"
-#include "engine/symbol.h"
+#include "engine/construct/example_text.h"
+#include "engine/construct/structure.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 

@@ -1,14 +1,14 @@
 #pragma once
 // Construction: the table that a Parser runs, made from a grammar by the passes in
-// order (engine/compile.cpp reads as their list):
+// order (engine/construct/compile.cpp reads as their list):
 //
 //   check_forwarding   no Epsilon in state 1 or 2, no cycle of forwarding states
-//   eliminate          forwarding states removed               engine/eliminate.h
-//   tabulate           one row of steps per state, by class     engine/tabulate.h
-//   check_handlers     no step calls an empty handler           engine/checks.h
-//   collapse           chains of plain Stays resolved           engine/collapse.h
-//   merge_columns      equal columns made one class             engine/merge_columns.h
-//   check_progress     no cycle of steps that consume nothing   engine/checks.h
+//   eliminate          forwarding states removed               engine/construct/eliminate.h
+//   tabulate           one row of steps per state, by class     engine/construct/tabulate.h
+//   check_handlers     no step calls an empty handler           engine/construct/checks.h
+//   collapse           chains of plain Stays resolved           engine/construct/collapse.h
+//   merge_columns      equal columns made one class             engine/construct/merge_columns.h
+//   check_progress     no cycle of steps that consume nothing   engine/construct/checks.h
 //
 // The passes run over compact tables (engine/compact.h), one column per class of
 // symbols, so construction takes time and memory in proportion to the rows times

@@ -1,7 +1,7 @@
 #include "engine/diagnose.h"
 
 #include "engine/error.h"
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 

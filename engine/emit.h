@@ -11,7 +11,7 @@
 // handlers passed through.
 //
 // The code has one label per row that a run can reach (note [generated rows]); its
-// steps are the fused steps of engine/fusion.h, so chains of handler calls are
+// steps are the fused steps of engine/run/fusion.h, so chains of handler calls are
 // fused and cut as in the Program. Handlers of the types that the Parser calls
 // directly (CallDirectly) are called inline, by type; any other through its thunk.
 //
@@ -49,13 +49,13 @@ struct EmitOptions {
   // In a large plan, at most this many rows are written as code: the ones the
   // profile takes most (without a profile, those nearest the start) save those
   // that run faster as a table; the others are data that the code reads (note
-  // [rows as data] and note [code or table] in engine/emit_plan.h).
+  // [rows as data] and note [code or table] in engine/emit/emit_plan.h).
   std::size_t code_rows = 512;
 };
 
 // The header for `table`, whose parser calls the types of `direct`
 // (CallDirectly::types) directly. The plan works from the compact table
-// (engine/emit_plan.h); a full-width table is compacted first. Raises InvalidArgument for a name that is not
+// (engine/emit/emit_plan.h); a full-width table is compacted first. Raises InvalidArgument for a name that is not
 // an identifier, MalformedGrammar for a step that calls an empty handler, and
 // MalformedGrammar for a reachable cycle of steps that call no handler and never
 // reach the end of the text (note [endless runs]).

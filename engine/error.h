@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What code from the emitter (engine/emit.h) needs at run time besides call_at
-// (engine/callback.h), conclude (engine/outcome.h) and skip_run
-// (engine/skip_run.h): how it calls a thunk, and bind_generated, which joins it
+// (engine/callback.h), conclude (engine/run/outcome.h) and skip_run
+// (engine/run/skip_run.h): how it calls a thunk, and bind_generated, which joins it
 // to the Parser it was generated from.
 //
 //   const auto parser = make_parser(on_success, on_failure, grammar, CallDirectly<F...>{});
@@ -23,7 +23,7 @@
 // steps at the end of the text.
 //
 // Binding checks the Parser's compact table, step by step, against the fingerprint
-// that the code was generated from (engine/fingerprint.h) and raises GeneratedCodeMismatch,
+// that the code was generated from (engine/run/fingerprint.h) and raises GeneratedCodeMismatch,
 // naming the first step that differs, when it is another table: a stale generated
 // file never runs. The bound parser calls the very handlers of the Parser's table,
 // and shares them and the continuations with the Parser, so it may outlive it.
@@ -44,11 +44,11 @@
 #include "engine/callback.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
-#include "engine/fingerprint.h"
-#include "engine/outcome.h"
+#include "engine/run/fingerprint.h"
+#include "engine/run/outcome.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
-#include "engine/skip_run.h"
+#include "engine/run/skip_run.h"
 
 namespace tabparse {
 

@@ -21,7 +21,7 @@
 #include "engine/compile.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
-#include "engine/program.h"
+#include "engine/run/program.h"
 #include "engine/resumable.h"
 #include "engine/tables.h"
 

@@ -2,7 +2,7 @@
 // Transition tables: the compiled form of an automaton. Every state becomes a Row
 // of kRowWidth steps, one per input symbol (codes 0..255 and kEndOfInput), so the
 // runner finds its next step by direct indexing. The passes that make them are in
-// engine/tabulate.h and engine/collapse.h; construction keeps them compactly
+// engine/construct/tabulate.h and engine/construct/collapse.h; construction keeps them compactly
 // (engine/compact.h).
 
 #include <array>

@@ -8,7 +8,7 @@
 
 #include "engine/combinators.h"
 #include "engine/parser.h"
-#include "engine/program.h"
+#include "engine/run/program.h"
 #include "numbers/number_grammar.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/automaton.h"
 #include "engine/parser.h"
 #include "engine/tables.h"
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 #include "tests/engine/trace.h"
 
 namespace tabparse::testing {

@@ -7,17 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "engine/collapse.h"
+#include "engine/construct/collapse.h"
 #include "engine/combinators.h"
 #include "engine/compact.h"
 #include "engine/dump.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 #include "engine/error.h"
-#include "engine/fusion.h"
-#include "engine/merge_columns.h"
+#include "engine/run/fusion.h"
+#include "engine/construct/merge_columns.h"
 #include "engine/parser.h"
 #include "engine/runner.h"
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 #include "tests/engine/random_automata.h"
 #include "tests/engine/run_cases.h"
 

@@ -10,7 +10,7 @@
 #include "engine/compile.h"
 #include "engine/dump.h"
 #include "engine/error.h"
-#include "engine/program.h"
+#include "engine/run/program.h"
 #include "tests/support/call_log.h"
 
 namespace tabparse {

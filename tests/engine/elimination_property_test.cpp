@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "engine/dump.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 #include "engine/parser.h"
 #include "tests/engine/random_automata.h"
 #include "tests/support/literal_elimination.h"

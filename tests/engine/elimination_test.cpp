@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/collapse.h"
+#include "engine/construct/collapse.h"
 #include "engine/combinators.h"
 #include "engine/dump.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 #include "engine/parser.h"
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/trace.h"
 #include "tests/support/literal_elimination.h"

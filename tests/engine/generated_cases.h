@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 #include "engine/keywords.h"
-#include "engine/fusion.h"
+#include "engine/run/fusion.h"
 #include "engine/parser.h"
 #include "engine/tables.h"
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 #include "tests/engine/random_automata.h"
 #include "tests/engine/run_cases.h"
 

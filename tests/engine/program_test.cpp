@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "engine/combinators.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 #include "engine/parser.h"
-#include "engine/program.h"
+#include "engine/run/program.h"
 #include "engine/runner.h"
-#include "engine/symbol.h"
-#include "engine/tabulate.h"
+#include "engine/text/symbol.h"
+#include "engine/construct/tabulate.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/instrument.h"

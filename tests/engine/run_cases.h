@@ -17,7 +17,7 @@
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/keywords.h"
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 #include "engine/tables.h"
 #include "tests/support/call_log.h"
 #include "tests/support/texts.h"

@@ -3,7 +3,7 @@
 // past 127, and a text that ends where the run does (the sanitizer build catches a
 // read past it: each text is a buffer of its own length).
 
-#include "engine/skip_run.h"
+#include "engine/run/skip_run.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/automaton.h"
-#include "engine/collapse.h"
+#include "engine/construct/collapse.h"
 #include "engine/dump.h"
 #include "engine/error.h"
 #include "engine/tables.h"
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 
 namespace tabparse {
 namespace {

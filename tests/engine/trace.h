@@ -19,7 +19,7 @@
 
 #include "engine/automaton.h"
 #include "engine/parser.h"
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 #include "tests/support/call_log.h"
 #include "tests/support/instrument.h"
 #include "tests/support/reference.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/callback.h"
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse::testing {
 

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "engine/automaton.h"
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 
 namespace tabparse::testing::literal {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/emit_data.h"
-#include "engine/emit_plan.h"
+#include "engine/emit/emit_data.h"
+#include "engine/emit/emit_plan.h"
 #include "engine/error.h"
-#include "engine/fingerprint.h"
-#include "engine/merge_columns.h"
-#include "engine/fusion.h"
+#include "engine/run/fingerprint.h"
+#include "engine/construct/merge_columns.h"
+#include "engine/run/fusion.h"
 
 namespace tabparse {
 
@@ -614,7 +614,7 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
            "},  // c[" + std::to_string(i) + "]\n";
   }
   out += "  }};\n";
-  out += "  // The classes and each row's steps (note [print text] in engine/fingerprint.h).\n";
+  out += "  // The classes and each row's steps (note [print text] in engine/run/fingerprint.h).\n";
   // With its length given: g++ counts a literal's length in a constant
   // expression one step at a time, and gives up past 262,144 steps.
   out += "  static constexpr std::string_view kSteps{\n" + steps_literal(print.steps) + "      , " +
@@ -627,7 +627,7 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     out += "\n  };\n";
   }
   if (large) {
-    out += "  // The rows written as data and the steps at the end of the text (engine/emit_data.h).\n";
+    out += "  // The rows written as data and the steps at the end of the text (engine/emit/emit_data.h).\n";
     out += emit_data::write_arrays(data);
   }
   out += "\n";

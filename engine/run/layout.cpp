@@ -1,4 +1,4 @@
-#include "engine/layout.h"
+#include "engine/run/layout.h"
 
 #include <tuple>
 

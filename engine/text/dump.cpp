@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 

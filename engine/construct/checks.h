@@ -1,7 +1,7 @@
 #pragma once
 // The checks of construction: each refuses, with MalformedGrammar, a grammar whose
 // parser could run for ever or call an empty handler. Each runs once, at its place
-// in compile (engine/compile.cpp), on what the pass before it made.
+// in compile (engine/construct/compile.cpp), on what the pass before it made.
 
 #include <optional>
 

@@ -1,8 +1,8 @@
-#include "engine/eliminate.h"
+#include "engine/construct/eliminate.h"
 
 #include <vector>
 
-#include "engine/checks.h"
+#include "engine/construct/checks.h"
 
 namespace tabparse {
 

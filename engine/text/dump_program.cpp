@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/dump.h"
-#include "engine/program.h"
-#include "engine/symbol.h"
+#include "engine/run/program.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 

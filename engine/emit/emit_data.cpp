@@ -1,4 +1,4 @@
-#include "engine/emit_data.h"
+#include "engine/emit/emit_data.h"
 
 #include <map>
 #include <tuple>

@@ -1,4 +1,4 @@
-#include "engine/collapse.h"
+#include "engine/construct/collapse.h"
 
 #include <cstdint>
 #include <vector>

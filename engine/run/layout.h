@@ -1,6 +1,6 @@
 #pragma once
 // Layout: where the fast forms of a run put a row's code, decided once for the
-// Program (engine/program.h) and the emitter's plan (engine/emit_plan.h).
+// Program (engine/run/program.h) and the emitter's plan (engine/emit/emit_plan.h).
 //
 //   usual_successor  the other row that most of a row's weight leads to by a
 //                    consuming step: the row placed right after it, so that the

@@ -1,4 +1,4 @@
-#include "engine/fingerprint.h"
+#include "engine/run/fingerprint.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/error.h"
-#include "engine/similar_rows.h"
+#include "engine/emit/similar_rows.h"
 
 namespace tabparse {
 

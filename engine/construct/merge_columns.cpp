@@ -1,4 +1,4 @@
-#include "engine/merge_columns.h"
+#include "engine/construct/merge_columns.h"
 
 #include <cstddef>
 

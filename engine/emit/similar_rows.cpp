@@ -1,4 +1,4 @@
-#include "engine/similar_rows.h"
+#include "engine/emit/similar_rows.h"
 
 #include <unordered_map>
 

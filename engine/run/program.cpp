@@ -1,4 +1,4 @@
-#include "engine/program.h"
+#include "engine/run/program.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/layout.h"
+#include "engine/run/layout.h"
 
 namespace tabparse {
 
@@ -31,7 +31,7 @@ struct Program::Code {
 };
 
 // Where each row goes among the rows (note [successor follows]): runs of usual
-// successors (engine/layout.h), each class weighing as many codes as it holds.
+// successors (engine/run/layout.h), each class weighing as many codes as it holds.
 std::vector<std::size_t> Program::placement(const Code& code) {
   const std::size_t count = code.rows();
   std::vector<std::size_t> usual(count, count);  // count: none

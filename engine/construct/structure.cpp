@@ -1,4 +1,4 @@
-#include "engine/structure.h"
+#include "engine/construct/structure.h"
 
 #include <cstddef>
 #include <variant>

@@ -1,4 +1,4 @@
-#include "engine/tabulate.h"
+#include "engine/construct/tabulate.h"
 
 #include <algorithm>
 #include <array>

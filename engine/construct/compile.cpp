@@ -3,13 +3,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/checks.h"
-#include "engine/collapse.h"
-#include "engine/eliminate.h"
+#include "engine/construct/checks.h"
+#include "engine/construct/collapse.h"
+#include "engine/construct/eliminate.h"
 #include "engine/error.h"
-#include "engine/explain.h"
-#include "engine/merge_columns.h"
-#include "engine/tabulate.h"
+#include "engine/construct/explain.h"
+#include "engine/construct/merge_columns.h"
+#include "engine/construct/tabulate.h"
 
 namespace tabparse {
 

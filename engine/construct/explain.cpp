@@ -1,4 +1,4 @@
-#include "engine/explain.h"
+#include "engine/construct/explain.h"
 
 #include <cstddef>
 #include <optional>
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/compact.h"
-#include "engine/example_text.h"
-#include "engine/structure.h"
-#include "engine/tabulate.h"
+#include "engine/construct/example_text.h"
+#include "engine/construct/structure.h"
+#include "engine/construct/tabulate.h"
 
 namespace tabparse {
 

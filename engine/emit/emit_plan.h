@@ -1,10 +1,10 @@
 #pragma once
 // The emitter's plan of a table (engine/emit.h): which rows a run can reach, with
 // text ahead or at the end of the text; each reachable row's groups of classes
-// whose fused steps are equal (engine/fusion.h), tested as the ranges of codes
+// whose fused steps are equal (engine/run/fusion.h), tested as the ranges of codes
 // that fall in them; how often a run over a profile text takes each; the order in
 // which the row tests them, its stay loop, and the order of the rows (the layout
-// decisions of engine/layout.h, shared with the Program). The writer in emit.cpp
+// decisions of engine/run/layout.h, shared with the Program). The writer in emit.cpp
 // turns the plan into code; print() shows it.
 //
 // The plan works from the compact table: it never builds a row of 257 steps, so
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "engine/compact.h"
-#include "engine/fusion.h"
-#include "engine/outcome.h"
-#include "engine/similar_rows.h"
+#include "engine/run/fusion.h"
+#include "engine/run/outcome.h"
+#include "engine/emit/similar_rows.h"
 #include "engine/tables.h"
 
 namespace tabparse::emit_plan {
@@ -49,7 +49,7 @@ struct RowPlan {
   // left to the row's data (note [rows as data]).
   std::size_t coded = 0;
   // In a large plan, an earlier row whose data this row's goes on to for the
-  // classes where their steps are equal (engine/similar_rows.h), or kNoBase; and
+  // classes where their steps are equal (engine/emit/similar_rows.h), or kNoBase; and
   // whether each class is one where they differ.
   std::size_t base = kNoBase;
   std::vector<bool> differs;
@@ -106,7 +106,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // those nearest row 0) up to EmitOptions::code_rows are written as code, and only
 // for the groups that the profile takes (without one, the first few in the order
 // tested). Every row is also written as arrays that one loop of the generated
-// code reads (engine/emit_data.h): the rows of no code, and the other groups of
+// code reads (engine/emit/emit_data.h): the rows of no code, and the other groups of
 // the rows of code. The code then grows with the hot part of the grammar, and the
 // compilers read the rest as constants, which costs them little (a row of code
 // with every group written made clang's register allocator the larger part of
@@ -144,7 +144,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // note [wide stays]
 // A stay loop that calls nothing, such as the bytes of a header's value or of a
 // comment, only looks for the first byte that leaves it. Read a byte at a time,
-// that costs a test and a jump per byte; engine/skip_run.h reads 16 at a time
+// that costs a test and a jump per byte; engine/run/skip_run.h reads 16 at a time
 // where the processor can, which ran a request head's values about a quarter
 // faster. It pays only for long runs: each call costs about what a few bytes
 // read one by one do. So with a profile, a row's stay loop is wide when it calls

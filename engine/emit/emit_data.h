@@ -1,5 +1,5 @@
 #pragma once
-// Rows written as data (note [rows as data] in engine/emit_plan.h): the arrays
+// Rows written as data (note [rows as data] in engine/emit/emit_plan.h): the arrays
 // that the generated code of a large plan reads for the rows past its code
 // budget and the groups that rows of code leave to data, and for every row's
 // step at the end of the text.
@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "engine/callback.h"
-#include "engine/emit_plan.h"
+#include "engine/emit/emit_plan.h"
 
 namespace tabparse::emit_data {
 

@@ -1,4 +1,4 @@
-#include "engine/checks.h"
+#include "engine/construct/checks.h"
 
 #include <cstdint>
 #include <vector>

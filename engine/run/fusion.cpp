@@ -1,4 +1,4 @@
-#include "engine/fusion.h"
+#include "engine/run/fusion.h"
 
 #include "engine/error.h"
 

@@ -1,4 +1,4 @@
-#include "engine/emit_plan.h"
+#include "engine/emit/emit_plan.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/error.h"
-#include "engine/layout.h"
+#include "engine/run/layout.h"
 
 namespace tabparse::emit_plan {
 

@@ -2,7 +2,7 @@
 // skip_run: where a run of bytes that all fall in a few ranges ends, read 16
 // bytes at a time where the processor can (SSE2), one at a time elsewhere. The
 // generated code's stay loops that call nothing use it for runs that the profile
-// shows long (note [wide stays] in engine/emit_plan.h).
+// shows long (note [wide stays] in engine/emit/emit_plan.h).
 //
 //   p = skip_run<'\t', '\t', ' ', '~'>(p, end);  // the first byte from p not a
 //                                                // tab or printable, or end

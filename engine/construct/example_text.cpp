@@ -1,10 +1,10 @@
-#include "engine/example_text.h"
+#include "engine/construct/example_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <utility>
 
-#include "engine/symbol.h"
+#include "engine/text/symbol.h"
 
 namespace tabparse {
 
