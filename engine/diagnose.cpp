@@ -5,6 +5,8 @@
 
 namespace tabparse {
 
+using detail::describe_symbol;
+
 namespace {
 
 bool in_table(const CompactTable& table, int target) {

@@ -23,7 +23,10 @@
 
 namespace tabparse {
 
+namespace detail {
 class Program;
+}  // namespace detail
+using Program = detail::Program;
 
 std::string dump(const Label& label);
 std::string dump(const State& state);

@@ -86,7 +86,7 @@ class MalformedGrammar : public InvalidArgument {
       at += where + " (state " + std::to_string(state) + ")";
     } else {
       at += "state " + std::to_string(state);
-      if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
+      if (symbol != kAnySymbol) at += " at " + detail::describe_symbol(symbol);
     }
     return "malformed grammar: " + at + ": " + why;
   }
@@ -116,7 +116,7 @@ class GeneratedCodeMismatch : public InvalidArgument {
  private:
   static std::string format(int state, int symbol, const std::string& why) {
     std::string at = "state " + std::to_string(state);
-    if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
+    if (symbol != kAnySymbol) at += " at " + detail::describe_symbol(symbol);
     return "generated code does not match the parser: " + at + ": " + why;
   }
 

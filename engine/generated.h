@@ -70,8 +70,10 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 
 }  // namespace generated
 
+namespace detail {
 template <class G>
 class GeneratedPieces;
+}  // namespace detail
 
 // Generated code `Code` bound to the handlers and continuations of a Parser.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
@@ -91,7 +93,7 @@ class GeneratedParser {
                                       " directly called types, the parser calls " +
                                       std::to_string(sizeof...(Direct)));
     std::vector<const CalleeBase*> callees =
-        match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
+        detail::match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
     if (parser.built_) bound_ = std::make_shared<const Bound>(Bound{parser.built_, std::move(callees)});
   }
 
@@ -113,8 +115,8 @@ class GeneratedParser {
   // Parser's start() does: the same calls, exits, counts and errors over any split.
   // The run shares the binding, so moving, assigning or destroying this parser (or
   // the Parser) leaves it as it was.
-  ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
-    return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(bound_));
+  ResumableRun<detail::GeneratedPieces<GeneratedParser>> start() const noexcept {
+    return ResumableRun<detail::GeneratedPieces<GeneratedParser>>(detail::GeneratedPieces<GeneratedParser>(bound_));
   }
 
   // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
@@ -130,7 +132,7 @@ class GeneratedParser {
 
  private:
   template <class>
-  friend class GeneratedPieces;
+  friend class detail::GeneratedPieces;
 
   // The Parser's built code, which holds its handlers and continuations, and its
   // handlers in the order of Code::kCallees.
@@ -147,6 +149,8 @@ class GeneratedParser {
 // no more: one reference count when the run starts, nothing per piece. A bound
 // parser moved from gives a run that stands in no row, so that its first feed or
 // finish raises IndexOutOfBounds.
+namespace detail {
+
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   using G = GeneratedParser<Code, OnSuccess, OnFailure, Direct...>;
@@ -176,6 +180,8 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   std::shared_ptr<const Bound> bound_;
   const CalleeBase* const* callees_;
 };
+
+}  // namespace detail
 
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 GeneratedParser<Code, OnSuccess, OnFailure, Direct...> bind_generated(

@@ -100,8 +100,8 @@ class Parser {
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
   // then finish it. The run shares what the parser built, so moving, assigning or
   // destroying the parser leaves it as it was.
-  ResumableRun<ProgramPieces<Parser>> start() const noexcept {
-    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(built_));
+  ResumableRun<detail::ProgramPieces<Parser>> start() const noexcept {
+    return ResumableRun<detail::ProgramPieces<Parser>>(detail::ProgramPieces<Parser>(built_));
   }
 
   // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
@@ -125,7 +125,7 @@ class Parser {
 
  private:
   template <class>
-  friend class ProgramPieces;
+  friend class detail::ProgramPieces;
   template <class, class, class, class...>
   friend class GeneratedParser;
   using Directly = CallDirectly<Direct...>;

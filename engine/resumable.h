@@ -118,6 +118,8 @@ class ResumableRun {
 // reference count when the run starts, nothing per piece. A parser with nothing
 // built (moved from) gives a run over no rows, whose first feed or finish raises
 // IndexOutOfBounds.
+namespace detail {
+
 template <class P>
 class ProgramPieces {
  public:
@@ -139,5 +141,7 @@ class ProgramPieces {
   std::shared_ptr<const typename P::Built> built_;
   const Program* program_;
 };
+
+}  // namespace detail
 
 }  // namespace tabparse

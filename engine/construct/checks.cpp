@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -127,4 +127,4 @@ void check_progress(const CompactTable& table) {
 
 void check_progress(const TransitionTable& table) { check_progress(compact(table)); }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -5,7 +5,7 @@
 
 #include "engine/error.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -82,4 +82,4 @@ CompactTable collapse(CompactTable table) {
   return table;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -6,7 +6,7 @@
 
 #include "engine/text/symbol.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -131,4 +131,4 @@ std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t l
   return accepted;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

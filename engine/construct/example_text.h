@@ -11,7 +11,7 @@
 
 #include "engine/compact.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // A symbol of class c that reads well: a letter or digit if the class has one,
 // else a printable character, else its lowest; kEndOfInput for the end's class.
@@ -35,4 +35,4 @@ std::string describe(const Place& place);
 // Up to `limit` short texts that `table` accepts whole, shortest first.
 std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t limit);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -17,6 +17,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 using namespace emit_plan;

@@ -44,7 +44,7 @@
 #include "engine/callback.h"
 #include "engine/emit/emit_plan.h"
 
-namespace tabparse::emit_data {
+namespace tabparse::detail::emit_data {
 
 inline constexpr std::uint32_t kAnyClass = 0xFFFF;
 inline constexpr std::uint32_t kDenseRow = 0xFFFE;
@@ -79,4 +79,4 @@ DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 // and kDenseRow only when some row is listed in full.
 std::string write_arrays(const DataRows& data);
 
-}  // namespace tabparse::emit_data
+}  // namespace tabparse::detail::emit_data

@@ -8,7 +8,7 @@
 #include "engine/error.h"
 #include "engine/run/layout.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -549,4 +549,4 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
   return plan;
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -11,7 +11,7 @@
 #include "engine/error.h"
 #include "engine/emit/similar_rows.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -284,4 +284,4 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
   return std::move(number.callees);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -2,7 +2,7 @@
 
 #include "engine/error.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -64,4 +64,4 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
       [&](std::size_t at) { return table.at(at, c); }, fused);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

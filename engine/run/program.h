@@ -52,7 +52,7 @@
 #include "engine/run/outcome.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 class Program {
   struct Entry;
@@ -60,7 +60,7 @@ class Program {
 
  public:
   // The most handlers that one step calls (note [fusion]).
-  static constexpr std::size_t kMaxFusedCalls = tabparse::kMaxFusedCalls;
+  static constexpr std::size_t kMaxFusedCalls = detail::kMaxFusedCalls;
 
   // Raises MalformedGrammar for a step that carries an empty handler. A target
   // outside the table is no error here: it becomes a step that raises
@@ -523,5 +523,13 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
     row = Layout::next(row, end_column);
   }
 }
+
+}  // namespace tabparse::detail
+
+namespace tabparse {
+
+// What Parser::program() gives and dump(const Program&) shows: the run form's own
+// name, for the code and tests that look at it.
+using Program = detail::Program;
 
 }  // namespace tabparse

@@ -9,6 +9,8 @@
 
 namespace tabparse {
 
+using detail::show_symbol;
+
 namespace {
 
 std::string name_of(const std::string& name) { return name.empty() ? "_" : name; }

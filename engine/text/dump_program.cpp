@@ -14,6 +14,8 @@
 
 namespace tabparse {
 
+using detail::show_symbol;
+
 namespace {
 
 using Listing = Program::Listing;

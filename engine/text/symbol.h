@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 inline std::string show_symbol(int code) {
   if (code == 256) return "end";
@@ -37,4 +37,4 @@ inline std::string describe_symbol(int code) {
   return std::string("0x") + kHex[code >> 4] + kHex[code & 15];
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -34,6 +34,7 @@ namespace tabparse {
 namespace {
 
 using namespace tabparse::testing;
+using namespace tabparse::detail;  // the Program and the passes, by their own names
 
 // Over a compact table, as a Parser builds it: the Program from the compact form,
 // `run` over its full form.
