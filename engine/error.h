@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/text/symbol.h"
-
 namespace tabparse {
 
 class Error : public std::runtime_error {
@@ -80,16 +78,7 @@ class MalformedGrammar : public InvalidArgument {
 
  private:
   static std::string format(int state, int symbol, const std::string& why, const std::string& path,
-                            const std::string& where) {
-    std::string at = path.empty() ? std::string() : "in " + path + ", ";
-    if (!where.empty()) {
-      at += where + " (state " + std::to_string(state) + ")";
-    } else {
-      at += "state " + std::to_string(state);
-      if (symbol != kAnySymbol) at += " at " + detail::describe_symbol(symbol);
-    }
-    return "malformed grammar: " + at + ": " + why;
-  }
+                            const std::string& where);
 
   int state_;
   int symbol_;
@@ -114,11 +103,7 @@ class GeneratedCodeMismatch : public InvalidArgument {
   const std::string& why() const noexcept { return why_; }
 
  private:
-  static std::string format(int state, int symbol, const std::string& why) {
-    std::string at = "state " + std::to_string(state);
-    if (symbol != kAnySymbol) at += " at " + detail::describe_symbol(symbol);
-    return "generated code does not match the parser: " + at + ": " + why;
-  }
+  static std::string format(int state, int symbol, const std::string& why);
 
   int state_;
   int symbol_;

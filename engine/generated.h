@@ -44,13 +44,21 @@
 #include "engine/callback.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
+#include "engine/resumable.h"
 #include "engine/run/fingerprint.h"
 #include "engine/run/outcome.h"
-#include "engine/parser.h"
-#include "engine/resumable.h"
 #include "engine/run/skip_run.h"
 
 namespace tabparse {
+
+// Generated code runs without the Program and without construction: what it binds
+// to comes from the Parser (engine/parser.h) that the binding program builds.
+template <class OnSuccess, class OnFailure, class... Direct>
+class Parser;
+namespace detail {
+template <class OnSuccess, class OnFailure>
+struct Built;
+}  // namespace detail
 
 namespace generated {
 
@@ -78,7 +86,7 @@ class GeneratedPieces;
 // Generated code `Code` bound to the handlers and continuations of a Parser.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedParser {
-  using Built = typename Parser<OnSuccess, OnFailure, Direct...>::Built;
+  using Built = detail::Built<OnSuccess, OnFailure>;
 
  public:
   using Result = std::invoke_result_t<const OnSuccess&>;
@@ -94,7 +102,7 @@ class GeneratedParser {
                                       std::to_string(sizeof...(Direct)));
     std::vector<const CalleeBase*> callees =
         detail::match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
-    if (parser.built_) bound_ = std::make_shared<const Bound>(Bound{parser.built_, std::move(callees)});
+    if (parser.built()) bound_ = std::make_shared<const Bound>(Bound{parser.built(), std::move(callees)});
   }
 
   // Copies share the binding; the source of a move is left with none, and running

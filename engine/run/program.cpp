@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/fusion.h"
 #include "engine/run/layout.h"
 
 namespace tabparse::detail {

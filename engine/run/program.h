@@ -13,9 +13,10 @@
 //     next row by one load (note [row layout]), or by none when that row is placed
 //     right after its own (note [successor follows]).
 //   - A StayCall and the non-consuming steps that follow it in the same column are
-//     fused into one step that calls their handlers in order (see note [fusion]).
-//     For a collapsed table every step on the way then consumes, so a run takes one
-//     step per character and leaves the fast path only on the way to an exit.
+//     fused into one step that calls their handlers in order (note [fusion] in
+//     engine/run/fusion.h). For a collapsed table every step on the way then
+//     consumes, so a run takes one step per character and leaves the fast path only
+//     on the way to an exit.
 //   - Every step makes its calls the same way, through a list of calls. A run told
 //     the types of some handlers (CallDirectly) calls those inline, by the number
 //     that construction gave their type, and the rest through their thunks (note
@@ -48,7 +49,6 @@
 #include "engine/callback.h"
 #include "engine/compact.h"
 #include "engine/error.h"
-#include "engine/run/fusion.h"
 #include "engine/run/outcome.h"
 #include "engine/tables.h"
 
@@ -59,9 +59,6 @@ class Program {
   struct ByteRow;
 
  public:
-  // The most handlers that one step calls (note [fusion]).
-  static constexpr std::size_t kMaxFusedCalls = detail::kMaxFusedCalls;
-
   // Raises MalformedGrammar for a step that carries an empty handler. A target
   // outside the table is no error here: it becomes a step that raises
   // IndexOutOfBounds when a run takes it, as `run` does. `direct` is
