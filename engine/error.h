@@ -1,6 +1,7 @@
 #pragma once
-// Errors that the engine raises. Each one carries the text that a program prints
-// for it: a name, and for most errors a message, shown as Name("message").
+// Errors that the engine raises. Every one derives from Error, a
+// std::runtime_error, and carries the text that a program prints for it: a name,
+// and for most errors a message, shown as Name("message"), which is also what().
 
 #include <stdexcept>
 #include <string>
