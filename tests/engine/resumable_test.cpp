@@ -2,7 +2,7 @@
 // stopped, the results of every kind of continuation, and the refusal of a run
 // that has ended (the benchmark's grammar in pieces: tests/numbers/forms_test.cpp).
 // That the calls and endings match one run over the whole text, for every split,
-// is checked with the Program's tests (program_test.cpp).
+// is checked with the Program's tests (run/program_test.cpp).
 
 #include <gtest/gtest.h>
 

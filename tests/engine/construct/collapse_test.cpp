@@ -1,5 +1,5 @@
-// tabulate and collapse: how transitions enter a Row, and how chains of plain
-// Stay steps are resolved.
+// collapse: how chains of plain Stay steps are resolved, each entry to the step at
+// the end of its chain in the same column, and the chains that cannot be.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "engine/automaton.h"
 #include "engine/construct/collapse.h"
+#include "engine/construct/tabulate.h"
 #include "engine/dump.h"
 #include "engine/error.h"
 #include "engine/tables.h"
-#include "engine/construct/tabulate.h"
 
 namespace tabparse {
 namespace {
@@ -40,15 +40,6 @@ Automaton worked_example() {
   };
 }
 
-TEST(Tabulate, WorkedExample) {
-  EXPECT_EQ(dump(tabulate(worked_example())),
-            "0: else Stay -> 3\n"
-            "1: else Stay -> -1\n"
-            "2: else Stay -> -1\n"
-            "3: '0'..'4' Consume -> 3 | '5'..'7' ConsumeCall g -> 4 | '8'..'9' Consume -> 3 | else Stay -> 4\n"
-            "4: '-' Consume -> 3 | else StayCall f -> 1\n");
-}
-
 TEST(Collapse, WorkedExample) {
   const TransitionTable tabulated = tabulate(worked_example());
   const std::string before = dump(tabulated);
@@ -61,55 +52,6 @@ TEST(Collapse, WorkedExample) {
                                            "3: " + resolved +
                                            "4: '-' Consume -> 3 | else StayCall f -> 1\n");
   EXPECT_EQ(dump(tabulated), before);
-}
-
-// Each state against the Row it must give, written as a dump.
-TEST(Tabulate, Precedence) {
-  struct Case {
-    const char* rule;
-    State state;
-    std::string row;
-  };
-  const Case cases[] = {
-      {"a range beats an earlier default", {{Otherwise{}, 2}, {CharRange{'0', '9'}, 3}},
-       "'0'..'9' Consume -> 3 | else Stay -> 2"},
-      {"a range beats a later default", {{CharRange{'0', '9'}, 3}, {Action{f}, 2}},
-       "'0'..'9' Consume -> 3 | else StayCall f -> 2"},
-      {"the later range wins", {{CharRange{'a', 'z'}, 3}, {CharRange{'m', 'm'}, 4}, {Otherwise{}, 2}},
-       "'a'..'l' Consume -> 3 | 'm' Consume -> 4 | 'n'..'z' Consume -> 3 | else Stay -> 2"},
-      {"the later range wins, reversed", {{CharRange{'m', 'm'}, 4}, {CharRange{'a', 'z'}, 3}, {Otherwise{}, 2}},
-       "'a'..'z' Consume -> 3 | else Stay -> 2"},
-      {"the last default wins", {{Otherwise{}, 5}, {Action{f}, 6}, {Otherwise{}, 7}}, "else Stay -> 7"},
-      {"an Action as the last default", {{Otherwise{}, 5}, {Epsilon{}, 6}, {Action{f}, 7}}, "else StayCall f -> 7"},
-      {"Epsilon is a plain Stay", {{Action{f}, 5}, {Epsilon{}, 6}}, "else Stay -> 6"},
-      {"lo > hi writes nothing", {{CharRange{'b', 'a'}, 3}, {CharRangeAction{'z', 'a', g}, 3}, {Otherwise{}, 4}},
-       "else Stay -> 4"},
-      {"no default leaves the rest undefined", {{CharRangeAction{'a', 'c', g}, 3}},
-       "'a'..'c' ConsumeCall g -> 3 | else Stay -> -1"},
-      {"a negative target counts as unwritten", {{CharRange{'a', 'a'}, -5}, {CharRange{'b', 'b'}, 3}, {Otherwise{}, 4}},
-       "'b' Consume -> 3 | else Stay -> 4"},
-      {"a state without transitions", {}, "else Stay -> -1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rule);
-    const Row row = tabulate_state(c.state);
-    EXPECT_EQ(dump(row), c.row);
-    // No range covers the end of input: it always holds the default.
-    EXPECT_EQ(row[kEndOfInput], row[0x7f]);
-  }
-}
-
-TEST(Tabulate, FullByteRangeLeavesOnlyTheEndToTheDefault) {
-  const State state{{CharRangeAction{0, 255, g}, 3}, {Otherwise{}, 4}};
-  const Row row = tabulate_state(state);
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(row[static_cast<std::size_t>(c)], (Step{Move::ConsumeCall, 3, g.callee()}));
-  EXPECT_EQ(row[kEndOfInput], (Step{Move::Stay, 4, nullptr}));
-}
-
-TEST(Tabulate, EmptyStateIsAllUndefined) {
-  const State empty;
-  EXPECT_EQ(tabulate_state(empty), filled(kUndefinedStep));
-  EXPECT_TRUE(tabulate(Automaton{}).rows.empty());
 }
 
 TEST(Collapse, EmptyTableStaysEmpty) { EXPECT_TRUE(collapse(TransitionTable{}).rows.empty()); }
@@ -169,17 +111,59 @@ TEST(Collapse, TargetOutsideTheTableIsAnError) {
   }
 }
 
-// Steps point at handlers without owning them; the table keeps every callable
-// alive, so it outlives the automaton it was built from.
-TEST(Tabulate, TableOwnsItsHandlers) {
+// A chain that comes back to a row it passed would send a run round for ever:
+// collapse refuses it, naming the row and the symbol where the chain closes.
+TEST(Collapse, ACycleOfPlainStaysIsRefused) {
   TransitionTable table;
-  {
-    const Automaton a{State{{CharRangeAction{'a', 'a', CharHandler([](int) {}, "tmp")}, 1}, {Otherwise{}, 2}}, State{},
-                      State{}};
-    table = tabulate(a);
+  Row start = filled({Move::Consume, 1, nullptr});
+  start['x'] = {Move::Stay, 3, nullptr};
+  Row there = filled({Move::Consume, 1, nullptr});
+  there['x'] = {Move::Stay, 4, nullptr};
+  Row back = filled({Move::Consume, 1, nullptr});
+  back['x'] = {Move::Stay, 3, nullptr};
+  table.rows = {start, filled(kUndefinedStep), filled(kUndefinedStep), there, back};
+  try {
+    collapse(table);
+    ADD_FAILURE() << "a cycle of plain Stays was collapsed";
+  } catch (const MalformedGrammar& e) {
+    EXPECT_EQ(e.state(), 3);
+    EXPECT_EQ(e.symbol(), 'x');
   }
-  ASSERT_NE(table.rows[0]['a'].callee, nullptr);
-  EXPECT_EQ(table.rows[0]['a'].callee->name, "tmp");
+  EXPECT_THROW(follow_stays(table, 'x', start['x']), MalformedGrammar);
+}
+
+// Long chains that run into one another, as nested options make them: every entry
+// ends where follow_stays takes it, and no plain inward Stay is left. The chains
+// on 'a' and at the end of the text go through every row; those on 'b' skip
+// every other row and join them.
+TEST(Collapse, EveryEntryEndsWhereItsChainEnds) {
+  constexpr int kLast = 42;
+  TransitionTable table;
+  table.rows.assign(kLast + 1, filled({Move::Consume, 0, nullptr}));
+  table.rows[1] = table.rows[2] = filled(kUndefinedStep);
+  table.rows[0]['a'] = {Move::Stay, 20, nullptr};
+  table.rows[0]['b'] = {Move::Stay, 3, nullptr};
+  table.rows[0][kEndOfInput] = {Move::Stay, 3, nullptr};
+  for (int row = 3; row <= kLast; ++row) {
+    Row& r = table.rows[static_cast<std::size_t>(row)];
+    r['a'] = row < kLast ? Step{Move::Stay, row + 1, nullptr} : Step{Move::ConsumeCall, 0, g.callee()};
+    r['b'] = row + 2 <= kLast ? Step{Move::Stay, row + 2, nullptr} : Step{Move::StayCall, 1, f.callee()};
+    r[kEndOfInput] = row < kLast ? Step{Move::Stay, row + 1, nullptr} : Step{Move::Stay, 1, nullptr};
+  }
+  const TransitionTable collapsed = collapse(table);
+  const int symbols[] = {'a', 'b', 'c', kEndOfInput};
+  for (std::size_t row = 0; row < table.rows.size(); ++row) {
+    if (is_exit(static_cast<int>(row))) continue;
+    for (const int symbol : symbols) {
+      SCOPED_TRACE(std::to_string(row) + " at " + std::to_string(symbol));
+      const Step step = collapsed.rows[row][static_cast<std::size_t>(symbol)];
+      EXPECT_EQ(step, follow_stays(table, symbol, table.rows[row][static_cast<std::size_t>(symbol)]));
+      EXPECT_FALSE(step.move == Move::Stay && !is_exit(step.target));
+    }
+  }
+  EXPECT_EQ(collapsed.rows[0]['a'], (Step{Move::ConsumeCall, 0, g.callee()}));
+  EXPECT_EQ(collapsed.rows[0]['b'], (Step{Move::StayCall, 1, f.callee()}));
+  EXPECT_EQ(collapsed.rows[0][kEndOfInput], (Step{Move::Stay, 1, nullptr}));
 }
 
 }  // namespace
