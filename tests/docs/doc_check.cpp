@@ -35,13 +35,14 @@
 // standard error together. Each command runs in bash in SOURCE, with each
 // `build-release/` replaced by BUILD's path, and must print exactly that.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -203,8 +204,8 @@ class Writer {
       out += "\nnamespace snippet_" + std::to_string(i) + " {\n";
       for (const Line& u : p.usings) out += trim(u.text) + "\n";
       out += "void run() {\n";
-      for (const Line& l : p.body) out += "#line " + std::to_string(l.number) + " " + quoted(path_) + "\n" +
-                                          statement(l) + "\n";
+      for (const Line& l : p.body)
+        out += "#line " + std::to_string(l.number) + " " + quoted(path_) + "\n" + statement(l) + "\n";
       out += "}\n}  // namespace snippet_" + std::to_string(i) + "\n";
     }
     out += "\nint main(int argc, char** argv) {\n";
@@ -235,17 +236,18 @@ class Writer {
     std::smatch t;
     if (std::regex_match(value, t, throws)) {
       const std::string type = t[1], what = trim(t[2]);
-      return indent + "try { static_cast<void>(" + code + "); doc_check::raised_nothing(" + at + ", " +
-             quoted(code) + ", " + quoted(type) + "); } catch (const " + type + "& doc_error) { " +
-             (what.empty() ? "static_cast<void>(doc_error);" : "doc_check::what_is(doc_error, " + what + ", " + at + ");") +
+      return indent + "try { static_cast<void>(" + code + "); doc_check::raised_nothing(" + at + ", " + quoted(code) +
+             ", " + quoted(type) + "); } catch (const " + type + "& doc_error) { " +
+             (what.empty() ? "static_cast<void>(doc_error);"
+                           : "doc_check::what_is(doc_error, " + what + ", " + at + ");") +
              " }";
     }
     std::smatch d;
     if (std::regex_match(code, d, declaration) && trim(d[1]) != "return")
       return indent + code + "; doc_check::equal(" + std::string(d[2]) + ", " + value + ", " + at + ", " +
              quoted(d[2]) + ", " + quoted(value) + ");";
-    return indent + "doc_check::equal(" + code + ", " + value + ", " + at + ", " + quoted(code) + ", " +
-           quoted(value) + ");";
+    return indent + "doc_check::equal(" + code + ", " + value + ", " + at + ", " + quoted(code) + ", " + quoted(value) +
+           ");";
   }
 
   std::string path_;

@@ -33,7 +33,7 @@ std::string shown(const T& value) {
     out << (value ? "true" : "false");
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     out << '"' << std::string_view(value) << '"';
-  } else if constexpr (requires(std::ostream& os) { os << value; }) {
+  } else if constexpr (requires(std::ostream & os) { os << value; }) {
     out << value;
   } else {
     out << "(a value that cannot be printed)";
@@ -43,8 +43,7 @@ std::string shown(const T& value) {
 
 template <class A, class B>
 bool same(const A& a, const B& b) {
-  if constexpr (std::is_integral_v<A> && std::is_integral_v<B> && !std::is_same_v<A, bool> &&
-                !std::is_same_v<B, bool>)
+  if constexpr (std::is_integral_v<A> && std::is_integral_v<B> && !std::is_same_v<A, bool> && !std::is_same_v<B, bool>)
     return std::cmp_equal(a, b);
   else if constexpr (std::is_convertible_v<const A&, std::string_view> &&
                      std::is_convertible_v<const B&, std::string_view>)
