@@ -7,6 +7,8 @@
 
 #include "engine/error.h"
 #include "engine/run/layout.h"
+#include "engine/text/code_ranges.h"
+#include "engine/text/step_text.h"
 
 namespace tabparse::emit_plan {
 
@@ -26,41 +28,16 @@ bool same(const FusedStep& a, const FusedStep& b) {
   return a.then == b.then && a.next == b.next && a.calls == b.calls && a.consumes == b.consumes;
 }
 
-// The codes of each class but the end's, as ascending ranges.
-std::vector<std::vector<std::pair<int, int>>> class_ranges(const SymbolClasses& classes) {
-  std::vector<std::vector<std::pair<int, int>>> ranges(classes.end_class());
-  for (int code = 0; code < 256; ++code) {
-    auto& r = ranges[classes.of_byte[static_cast<std::size_t>(code)]];
-    if (!r.empty() && r.back().second == code - 1)
-      r.back().second = code;
-    else
-      r.emplace_back(code, code);
-  }
-  return ranges;
-}
-
-// The ranges of codes of `classes`, ascending and merged where they touch.
-std::vector<std::pair<int, int>> ranges_of(const std::vector<std::size_t>& classes,
-                                           const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
-  std::vector<std::pair<int, int>> all;
-  for (std::size_t c : classes) all.insert(all.end(), class_ranges[c].begin(), class_ranges[c].end());
-  std::sort(all.begin(), all.end());
-  std::vector<std::pair<int, int>> merged;
-  for (const auto& r : all) {
-    if (!merged.empty() && merged.back().second + 1 == r.first)
-      merged.back().second = r.second;
-    else
-      merged.push_back(r);
-  }
-  return merged;
-}
-
 // Fills each group's classes and ranges.
-void describe(RowPlan& plan, const std::vector<std::vector<std::pair<int, int>>>& class_ranges) {
+void describe(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class) {
   for (Group& g : plan.groups) g.classes.clear();
   for (std::size_t c = 0; c < plan.group_of.size(); ++c)
     plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
-  for (Group& g : plan.groups) g.ranges = ranges_of(g.classes, class_ranges);
+  for (Group& g : plan.groups) {
+    std::vector<CodeRange> ranges;
+    for (std::size_t c : g.classes) ranges.insert(ranges.end(), of_class[c].begin(), of_class[c].end());
+    g.ranges = joined(std::move(ranges));
+  }
 }
 
 // What plan_row reuses from row to row, so that a plan of hundreds of thousands
@@ -455,15 +432,11 @@ void find_bases(Plan& plan) {
   }
 }
 
+// Where a step leads; a run in pieces that ends at an exit stops past the symbol
+// when it consumed it.
 std::string where(const FusedStep& step) {
-  switch (step.then) {
-    case Then::Consume: return "state " + std::to_string(step.next);
-    case Then::Stay: return "state " + std::to_string(step.next) + ", at the same symbol";
-    case Then::Accept: return std::string("success") + (step.consumes ? ", consumed" : "");
-    case Then::Reject: return std::string("failure") + (step.consumes ? ", consumed" : "");
-    case Then::OutOfBounds: return std::string("a state that is not a row") + (step.consumes ? ", consumed" : "");
-  }
-  return "";
+  const std::string then = show_then(step.then, "state " + std::to_string(step.next));
+  return goes_on(step.then) || !step.consumes ? then : then + ", consumed";
 }
 
 std::string calls(const FusedStep& step, const std::map<const CalleeBase*, std::size_t>& number) {
@@ -473,23 +446,6 @@ std::string calls(const FusedStep& step, const std::map<const CalleeBase*, std::
 }
 
 }  // namespace
-
-std::string show_symbol(int code) {
-  if (code == kEndOfInput) return "end";
-  if (code >= 32 && code <= 126 && code != '\\') return std::string("'") + static_cast<char>(code) + "'";
-  return std::to_string(code);
-}
-
-std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most) {
-  std::string out;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i == most) return out + " and " + std::to_string(ranges.size() - i) + " more";
-    if (i > 0) out += " ";
-    const auto [lo, hi] = ranges[i];
-    out += lo == hi ? show_symbol(lo) : show_symbol(lo) + ".." + show_symbol(hi);
-  }
-  return out;
-}
 
 std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_t>& number) {
   const auto ranges = class_ranges(plan.classes);
@@ -511,7 +467,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
                         : i >= p.coded       ? "data"
                         : i + 1 == p.order.size() ? "else"
                                                   : "test";
-      out += std::string("  ") + how + " " + show_ranges(group.ranges, group.ranges.size()) + ":" +
+      out += std::string("  ") + how + " " + comment_ranges(group.ranges, group.ranges.size()) + ":" +
              calls(group.step, number) + " then " + where(group.step);
       if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
       out += "\n";

@@ -86,12 +86,6 @@ struct Plan {
 Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
                 std::size_t code_rows);
 
-// A symbol as the plan's text and comments show it: printable characters quoted,
-// others by code. No backslash, which would join a `//` comment to the next line.
-std::string show_symbol(int code);
-// `ranges` as text, the first `most` of them and a count of the rest.
-std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most);
-
 // The plan as text, one line per row and per group, for reading and for tests
 // that catch a lost decision: rows in the order written, each with its groups in
 // the order tested (ranges, calls by callee number, where it leads, the profile's
