@@ -9,8 +9,7 @@
 //   show_ranges    "'0'..'9' ' '" as dumps write ranges (show_symbol)
 //   comment_ranges the same as a `//` comment can hold it (comment_symbol)
 //
-// A range is a pair lo..hi of codes, both in it; kEndOfInput is a code of its own,
-// which no range of bytes touches.
+// A range is a pair lo..hi of codes, both in it; kEndOfInput (256) follows 255.
 
 #include <cstddef>
 #include <string>
