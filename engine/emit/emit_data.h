@@ -3,8 +3,8 @@
 // that the generated code of a large plan reads for the rows past its code
 // budget and the groups that rows of code leave to data, and for every row's
 // step at the end of the text. engine/run/data_rows.h, which the generated code
-// reads them with, defines the keys and the encoding of a step (step_how); the
-// arrays besides those it lists:
+// reads them with, lists the arrays and defines their keys and the encoding of a
+// step (step_how). Besides what it says of them:
 //
 //   kDataFirst[row]  one more than the table's rows, so that a row no run
 //                    reaches has no entries

@@ -43,10 +43,10 @@ std::string data_loop(Writer& w, const std::string& self) {
   out += "      if (how == tabparse::generated::kPlainStep) {\n        ++p;\n        continue;\n      }\n";
   out += "      data_calls<Direct...>(c, tabparse::generated::chain_of(how), s);\n";
   out += "      p += tabparse::generated::advance_of(how);\n";
-  out += "      switch (tabparse::generated::then_of(how)) {\n";
-  out += "        case tabparse::Then::Accept: " + w.jump("accept") + "\n";
-  out += "        case tabparse::Then::Reject: " + w.jump("reject") + "\n";
-  out += "        case tabparse::Then::OutOfBounds: " + w.jump("out_of_bounds") + "\n";
+  out += "      switch (tabparse::generated::then_code(how)) {\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::Accept): " + w.jump("accept") + "\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::Reject): " + w.jump("reject") + "\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::OutOfBounds): " + w.jump("out_of_bounds") + "\n";
   out += "        default: break;\n      }\n";
   if (!data.dense.empty()) {
     out += "      if (tabparse::generated::to_dense(how)) {\n";

@@ -51,6 +51,11 @@ constexpr std::uint32_t step_how(Then then, bool advance, bool to_code, bool to_
 }
 
 [[gnu::always_inline]] constexpr Then then_of(std::uint32_t how) { return static_cast<Then>(how & kThenBits); }
+// The same as a number, for the run's switch over the exits, whose cases are
+// then_code(Then::Accept) and so on: over the enum, a byte wide, g++ compared
+// bytes and laid out the rows' code anew.
+[[gnu::always_inline]] constexpr std::uint32_t then_code(std::uint32_t how) { return how & kThenBits; }
+constexpr std::uint32_t then_code(Then then) { return static_cast<std::uint32_t>(then); }
 // 1 when the step moves past its symbol, else 0: what p advances by.
 [[gnu::always_inline]] constexpr std::uint32_t advance_of(std::uint32_t how) { return (how >> kAdvanceShift) & 1u; }
 [[gnu::always_inline]] constexpr bool to_code(std::uint32_t how) { return (how & kToCode) != 0; }
@@ -81,8 +86,9 @@ inline std::uint32_t data_step(std::size_t row, unsigned k) {
 
 // From `row` at the end of the text to the exit, with the calls on the way.
 // Raises IndexOutOfBounds for a row that no run enters at the end of the text.
+// Inline, as a member defined in the struct would be: g++ weighs the keyword.
 template <class Code, class... Direct>
-Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row) {
+inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row) {
   for (;;) {
     const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
     if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();

@@ -21,6 +21,7 @@ TEST(DataRows, AStepsWordDecodesAsItWasEncoded) {
         const bool advance = (flags & 1) != 0, code = (flags & 2) != 0, dense = (flags & 4) != 0;
         const std::uint32_t how = step_how(then, advance, code, dense, chain);
         EXPECT_EQ(then_of(how), then);
+        EXPECT_EQ(then_code(how), then_code(then));
         EXPECT_EQ(advance_of(how), advance ? 1u : 0u);
         EXPECT_EQ(to_code(how), code);
         EXPECT_EQ(to_dense(how), dense);
