@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/error.h"
+#include "engine/text/step_text.h"
 #include "engine/emit/similar_rows.h"
 
 namespace tabparse {
@@ -98,16 +99,6 @@ class Reader {
   std::string_view text_;
   std::size_t at_ = 0;
 };
-
-const char* move_name(Move move) {
-  switch (move) {
-    case Move::Consume: return "Consume";
-    case Move::Stay: return "Stay";
-    case Move::ConsumeCall: return "ConsumeCall";
-    case Move::StayCall: return "StayCall";
-  }
-  return "?";
-}
 
 std::string describe(const Entry& entry, std::span<const CalleePrint> callees) {
   std::string text = move_name(entry.move);
