@@ -183,7 +183,7 @@ class UnitRuns {
   std::size_t carried_ = 0;
   Place fed_;
   std::size_t most_held_;
-  std::string held_;  // the bytes fed of the unit, while they are few
+  std::string held_;                                 // the bytes fed of the unit, while they are few
   std::optional<tabparse::DiagnosisRun> diagnosis_;  // over the bytes fed of the unit, once they are many
 };
 

@@ -183,7 +183,9 @@ TEST(Bind, RefusesAnotherHandler) {
       } catch (const GeneratedCodeMismatch& e) {
         EXPECT_EQ(e.state(), static_cast<int>(row));
         EXPECT_EQ(e.symbol(), '1');
-        EXPECT_NE(std::string(e.what()).find("\"other\\x00\" (direct type"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the parser's table holds ConsumeCall \"other\\x00\" (through its thunk)"),
+                  std::string::npos)
+            << e.what();
       }
     }
   EXPECT_TRUE(replaced);

@@ -127,8 +127,8 @@ void expect_everywhere(F& forms, std::string_view text, const Expected& expected
         const Outcome outcome = forms.pieces(split, generated, held);
         if (outcome != reference) {
           ADD_FAILURE() << "pieces " << split.front().size() << "+" << (split.size() > 1 ? split[1].size() : 0)
-                        << "+... (" << split.size() << " pieces), generated " << generated << ", held " << held
-                        << ": " << outcome << ", whole: " << reference;
+                        << "+... (" << split.size() << " pieces), generated " << generated << ", held " << held << ": "
+                        << outcome << ", whole: " << reference;
           return;
         }
       }

@@ -105,10 +105,11 @@ TEST(ExamplePrograms, SayWhyOutputCannotBeWritten) {
   const std::string lost = "records: cannot write the output: No space left on device\n";
   for (const char* form : {"", "--generated", "--pieces 1", "--generated --pieces 7"}) {
     EXPECT_EQ(run(kRecords, form, "id=1;", "/dev/full"), (Outcome{"", lost, 2})) << form;
-    EXPECT_EQ(run(kRecords, form, "id=1;\nid=4", "/dev/full"),
-              (Outcome{"", "records: standard input: line 2, column 5: found end of text, expected '.', '0'..'9' or ';'\n" +
-                               lost,
-                       2}))
+    EXPECT_EQ(
+        run(kRecords, form, "id=1;\nid=4", "/dev/full"),
+        (Outcome{"",
+                 "records: standard input: line 2, column 5: found end of text, expected '.', '0'..'9' or ';'\n" + lost,
+                 2}))
         << form;
   }
   EXPECT_EQ(run(kHttp, "--pieces 2", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", "/dev/full"),
@@ -123,8 +124,9 @@ TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("[--generated] [--pieces N] [FILE]"), std::string::npos) << help;
     EXPECT_NE(help.out.find("N is 1 to 67108864 (64 MiB)"), std::string::npos) << help;
-    for (const char* bad : {"--fast", "--pieces", "--pieces 0", "--pieces 12x", "a b", "--pieces 67108865",
-                            "--pieces 1000000000000", "--pieces 18446744073709551615", "--pieces 18446744073709551616"}) {
+    for (const char* bad :
+         {"--fast", "--pieces", "--pieces 0", "--pieces 12x", "a b", "--pieces 67108865", "--pieces 1000000000000",
+          "--pieces 18446744073709551615", "--pieces 18446744073709551616"}) {
       const Outcome refused = run(program, bad);
       EXPECT_EQ(refused.status, 2) << program << " " << bad;
       EXPECT_NE(refused.err.find("usage: "), std::string::npos) << refused;
@@ -165,9 +167,7 @@ class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
     options.address_space_limit = address_space_limit;
     return run(program, args, options);
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
 };
 
 // A record followed by 64 MiB of blanks is one unit, which no handler keeps.
@@ -197,8 +197,7 @@ TEST_F(ExampleProgramMemory, ALargePieceCostsWhatTheInputNeeds) {
   EXPECT_EQ(large.out, "id = 42\n");
   EXPECT_EQ(large.status, 0) << large.err;
   EXPECT_LT(large.peak_kib, 24 * 1024);
-  const tabparse::testing::ChildOutcome refused =
-      run_on(kRecords, {"--pieces", "67108864"}, "in", rlim_t{48} << 20);
+  const tabparse::testing::ChildOutcome refused = run_on(kRecords, {"--pieces", "67108864"}, "in", rlim_t{48} << 20);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "records: cannot allocate a piece of 67108864 bytes: Cannot allocate memory\n");
   EXPECT_EQ(refused.status, 2);
