@@ -172,7 +172,6 @@ class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
 
 // A record followed by 64 MiB of blanks is one unit, which no handler keeps.
 TEST_F(ExampleProgramMemory, ARunInPiecesHoldsNoUnit) {
-  if (tabparse::testing::kUnderAddressSanitizer) GTEST_SKIP() << "memory figures are the sanitizer's";
   write("in", "id=1;" + std::string(std::size_t{64} << 20, ' ') + "x");
   for (const char* form : {"", "--generated"}) {
     std::vector<std::string> args{"--pieces", "65536"};
@@ -184,18 +183,21 @@ TEST_F(ExampleProgramMemory, ARunInPiecesHoldsNoUnit) {
               "'A'..'Z', '_' or 'a'..'z'\n")
         << form;
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_LT(outcome.peak_kib, 24 * 1024) << form;
+    if (!tabparse::testing::kUnderAddressSanitizer) {
+      EXPECT_LT(outcome.peak_kib, 24 * 1024) << form;
+    }
   }
 }
 
 // The largest piece is taken without touching memory that a short input never
-// reaches, and refused with status 2 where it cannot be allocated.
+// reaches, and refused with status 2 where it cannot be allocated (a limit on
+// the address space, which the sanitizers' own reservations would break).
 TEST_F(ExampleProgramMemory, ALargePieceCostsWhatTheInputNeeds) {
-  if (tabparse::testing::kUnderAddressSanitizer) GTEST_SKIP() << "memory figures are the sanitizer's";
   write("in", "id=42;");
   const tabparse::testing::ChildOutcome large = run_on(kRecords, {"--pieces", "67108864"}, "in");
   EXPECT_EQ(large.out, "id = 42\n");
   EXPECT_EQ(large.status, 0) << large.err;
+  if (tabparse::testing::kUnderAddressSanitizer) GTEST_SKIP() << "memory figures are the sanitizer's";
   EXPECT_LT(large.peak_kib, 24 * 1024);
   const tabparse::testing::ChildOutcome refused = run_on(kRecords, {"--pieces", "67108864"}, "in", rlim_t{48} << 20);
   EXPECT_EQ(refused.out, "");
