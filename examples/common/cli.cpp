@@ -19,7 +19,8 @@ void print_usage(std::FILE* to, const Usage& usage) {
       "  --pieces N   read and parse the text in pieces of N bytes, as it arrives;\n"
       "               N is 1 to 67108864 (64 MiB)\n"
       "  --help       print this and exit\n"
-      "exit status: 0 read, 1 rejected, 2 usage error, input that cannot be read or output that cannot be written\n",
+      "exit status: 0 read, 1 rejected, 2 usage error, input that cannot be read or held in memory, or output\n"
+      "  that cannot be written\n",
       usage.program, usage.reads, usage.writes);
 }
 

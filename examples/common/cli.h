@@ -6,8 +6,9 @@
 //   PROGRAM [--generated] [--pieces N] [FILE]
 //
 // Exit status: 0 when the text was read, 1 when it was rejected (the message says
-// where and why), 2 for a usage error, input that cannot be read or output that
-// cannot be written (whatever the text was: the output is lost).
+// where and why), 2 for a usage error, input that cannot be read or held in
+// memory, or output that cannot be written (whatever the text was: the output is
+// lost).
 
 #include <cstddef>
 #include <cstdio>

@@ -203,6 +203,11 @@ TEST_F(ExampleProgramMemory, ALargePieceCostsWhatTheInputNeeds) {
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err, "records: cannot allocate a piece of 67108864 bytes: Cannot allocate memory\n");
   EXPECT_EQ(refused.status, 2);
+  // Read whole, a text larger than the memory left is refused the same way.
+  write("large", std::string(std::size_t{64} << 20, ' '));
+  const tabparse::testing::ChildOutcome whole = run_on(kRecords, {}, "large", rlim_t{48} << 20);
+  EXPECT_EQ(whole.err, "records: out of memory\n");
+  EXPECT_EQ(whole.status, 2);
 }
 
 }  // namespace
