@@ -28,11 +28,13 @@ std::optional<Step> last_step(const CompactTable& table, std::size_t& row, std::
   return last;
 }
 
-// A cycle never leads on: a run would go round it for ever.
-bool leads_on(const CompactTable& table, const std::optional<Step>& step) {
+// A cycle never leads on: a run would go round it for ever. A step that consumes
+// into a target that is no row leads on: the run reads the symbol before it
+// raises IndexOutOfBounds.
+bool leads_on(const std::optional<Step>& step) {
   if (!step) return false;
   if (step->target == kAcceptState) return true;
-  return step->consumes() && step->target != kRejectState && in_table(table, step->target);
+  return step->consumes() && step->target != kRejectState;
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::siz
   std::vector<bool> on(classes.count, false);
   for (std::size_t c = 0; c < classes.count; ++c) {
     std::size_t at = row;
-    on[c] = leads_on(table, last_step(table, at, c));
+    on[c] = leads_on(last_step(table, at, c));
   }
   std::vector<std::pair<int, int>> ranges;
   for (const auto& run : code_runs(0, 255, [&](int code) { return static_cast<bool>(on[classes.of(code)]); }))

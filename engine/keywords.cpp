@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/construct/example_text.h"
 #include "engine/error.h"
 
 namespace tabparse {
@@ -27,7 +28,7 @@ Automaton keywords(const std::vector<Keyword>& words) {
       }
       node = it->second;
     }
-    if (word_at[node] != nullptr) throw InvalidArgument("keywords: the word '" + k.word + "' is given twice");
+    if (word_at[node] != nullptr) throw InvalidArgument("keywords: the word " + quoted(k.word) + " is given twice");
     word_at[node] = &k;
   }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/construct/example_text.h"
 #include "engine/emit/write.h"
 #include "engine/error.h"
 
@@ -58,17 +59,17 @@ std::string refusal(std::string_view name, bool global) {
 
 void check_names(const EmitOptions& options) {
   if (const std::string why = refusal(options.name, options.name_space.empty()); !why.empty())
-    throw InvalidArgument("the generated parser's name '" + options.name + "' " + why);
+    throw InvalidArgument("the generated parser's name " + quoted(options.name) + " " + why);
   std::string_view rest = options.name_space;
   while (!rest.empty()) {
     const std::size_t colons = rest.find("::");
     const std::string_view part = rest.substr(0, colons);
     if (const std::string why = refusal(part, rest.size() == options.name_space.size()); !why.empty())
-      throw InvalidArgument("the generated parser's namespace '" + options.name_space + "' holds '" +
-                            std::string(part) + "', which " + why);
+      throw InvalidArgument("the generated parser's namespace " + quoted(options.name_space) + " holds " +
+                            quoted(part) + ", which " + why);
     rest = colons == std::string_view::npos ? std::string_view() : rest.substr(colons + 2);
     if (colons != std::string_view::npos && rest.empty())
-      throw InvalidArgument("the generated parser's namespace '" + options.name_space + "' ends in '::'");
+      throw InvalidArgument("the generated parser's namespace " + quoted(options.name_space) + " ends in '::'");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/construct/example_text.h"
 #include "engine/error.h"
 #include "engine/text/step_text.h"
 #include "engine/emit/similar_rows.h"
@@ -106,7 +107,7 @@ std::string describe(const Entry& entry, std::span<const CalleePrint> callees) {
     text += " handler #" + std::to_string(entry.callee) + ", which the generated code does not hold";
   } else if (entry.callee >= 0) {
     const CalleePrint& callee = callees[static_cast<std::size_t>(entry.callee)];
-    text += " " + (callee.name.empty() ? std::string("_") : std::string(callee.name));
+    text += " " + (callee.name.empty() ? std::string("_") : quoted(callee.name));
     text += callee.place == kNotDirect ? " (through its thunk)" : " (direct type " + std::to_string(callee.place) + ")";
   }
   return text + " -> " + std::to_string(entry.target);
