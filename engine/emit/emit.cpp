@@ -552,6 +552,7 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
 }
 
 std::string print_plan(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
+  check_names(options);  // the plan names nothing, but it refuses what emit_parser refuses
   const CompactTable table = merge_columns(given);
   const TablePrint print = fingerprint(table, direct);
   std::map<const CalleeBase*, std::size_t> numbers;
