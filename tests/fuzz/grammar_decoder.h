@@ -101,13 +101,13 @@ class GrammarDecoder {
         Part b2 = part(depth + 1);
         return binary("alt", std::move(a), std::move(b2));
       }
-      case 8: return unary("optional", optional(a.grammar), std::move(a));
-      case 9: return unary("optional_else", optional_else(a.grammar, handler()), std::move(a));
-      case 10: return unary("many", many(a.grammar), std::move(a));
-      case 11: return unary("many_after", many_after(handler(), a.grammar), std::move(a));
-      case 12: return repeated("many1", many1(a.grammar), std::move(a));
-      case 13: return repeated("many1_after", many1_after(handler(), a.grammar), std::move(a));
-      default: return unary("then_do", then_do(a.grammar, handler()), std::move(a));
+      case 8: return unary("optional", std::move(a), [](const Automaton& g) { return optional(g); });
+      case 9: return unary("optional_else", std::move(a), [&](const Automaton& g) { return optional_else(g, handler()); });
+      case 10: return unary("many", std::move(a), [](const Automaton& g) { return many(g); });
+      case 11: return unary("many_after", std::move(a), [&](const Automaton& g) { return many_after(handler(), g); });
+      case 12: return repeated("many1", std::move(a), [](const Automaton& g) { return many1(g); });
+      case 13: return repeated("many1_after", std::move(a), [&](const Automaton& g) { return many1_after(handler(), g); });
+      default: return unary("then_do", std::move(a), [&](const Automaton& g) { return then_do(g, handler()); });
     }
   }
 
@@ -117,7 +117,11 @@ class GrammarDecoder {
 
   static Part leaf(Automaton a) { return Part{std::move(a), "primitive", {}}; }
 
-  Part unary(const char* kind, Automaton built, Part operand) {
+  // `build` makes the combinator from the operand's grammar: called once the
+  // operand is in place, so that no argument is read after it was moved.
+  template <class Build>
+  Part unary(const char* kind, Part operand, Build build) {
+    Automaton built = build(operand.grammar);
     if (built.size() > max_states_) return operand;
     Part p{std::move(built), kind, {}};
     if (keep_parts_) p.operands.push_back(std::move(operand));
@@ -125,7 +129,9 @@ class GrammarDecoder {
   }
 
   // many1 and many1_after: a seq of the operand and many of a copy of it.
-  Part repeated(const char* kind, Automaton built, Part operand) {
+  template <class Build>
+  Part repeated(const char* kind, Part operand, Build build) {
+    Automaton built = build(operand.grammar);
     if (built.size() > max_states_) return operand;
     Part p{std::move(built), kind, {}};
     if (keep_parts_) {
