@@ -35,6 +35,7 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
 }
 
 std::string print_plan(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
+  check_names(options);  // the plan names nothing, but it refuses what emit_parser refuses
   const CompactTable table = merge_columns(given);
   const TablePrint print = fingerprint(table, direct);
   if (table.rows() == 0) return "no rows\n";
