@@ -107,10 +107,10 @@ void check_shape(const Diagnosis& d, std::string_view text) {
 // How a run that stood at `offset` took one more symbol: on (it consumed the
 // symbol, or accepted there), or not (it was rejected there, a hand-made table
 // perhaps consuming the symbol into the reject exit, or it stepped outside the
-// table without consuming it, as its diagnosis does). Nothing for a symbol that a
-// hand-made table consumes on its way out of the table: whether that counts as
-// expected is left unchecked (the run would read it, then raise).
-std::optional<bool> goes_on(const Run& before, int symbol, std::size_t offset, const Automaton& a,
+// table without consuming it, as its diagnosis does). A symbol that a hand-made
+// table consumes on its way out of the table goes on: the run reads it, then
+// raises, so its diagnosis expects it.
+bool goes_on(const Run& before, int symbol, std::size_t offset, const Automaton& a,
                             std::string_view prefix, bool hand_made) {
   Run run = before;
   try {
@@ -124,7 +124,7 @@ std::optional<bool> goes_on(const Run& before, int symbol, std::size_t offset, c
     std::string text(prefix);
     text += static_cast<char>(symbol);
     if (testing::reference_run(a, text).position == offset) return false;
-    return std::nullopt;
+    return true;
   }
 }
 
@@ -138,14 +138,13 @@ void check_candidates(const FuzzParser& parser, const Automaton& a, std::string_
     fail("a run fed the text before where it was rejected raised: " + show(d));
   }
   for (int symbol = 0; symbol <= kEndOfInput; ++symbol) {
-    const std::optional<bool> on = goes_on(run, symbol, d.offset, a, prefix, hand_made);
-    if (!on) continue;
+    const bool on = goes_on(run, symbol, d.offset, a, prefix, hand_made);
     const bool expected = expects(d, symbol);
     // At the end of the text a hand-made table may "consume" and go on to reject:
     // it still reads as expected there.
-    if (hand_made && symbol == kEndOfInput && expected && !*on) continue;
-    if (*on != expected)
-      fail(describe_symbol(symbol) + (*on ? " goes on but is not expected: " : " is expected but stops: ") + show(d));
+    if (hand_made && symbol == kEndOfInput && expected && !on) continue;
+    if (on != expected)
+      fail(describe_symbol(symbol) + (on ? " goes on but is not expected: " : " is expected but stops: ") + show(d));
   }
 }
 
