@@ -42,7 +42,7 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {print NR ? v[
 shown() { [[ -n $1 ]] && commas "$(printf '%.0f' "$1")"; }
 
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)," \
-  "$(uname -m), shared with other work"
+  "$(uname -m); shared with other work, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 echo "$(g++ --version | head -1); $(clang++ --version | head -1); $(re2c --version); $(flex --version)"
 echo "the engine's forms: large_run.cpp at -O2 by each compiler; the peers: g++ $peer_flags ($build, $build_type);" \
   "re2c's word-list matchers: g++ -O2"

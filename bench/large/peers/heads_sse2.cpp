@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "bench/large/peers/header_names.h"
 #include "bench/large/peers/large_peers.h"
