@@ -128,8 +128,10 @@ TEST(LargePeers, RequestHeads) {
         std::string("GET / HTTP/1.1\r\nX(: a\r\n\r\n"), std::string("GETS / HTTP/1.1\r\n\r\n"),
         std::string("GET /\x80 HTTP/1.1\r\n\r\n"), std::string("GET / HTTP/1.1\r\nHost: a\r\n"), long_name,
         long_value}) {
+    // Each stop found among the last bytes, one at a time, and among 16 at once.
     large::Counts by_loop;
     EXPECT_FALSE(sse2_heads(text, by_loop)) << text;
+    EXPECT_FALSE(sse2_heads(text + "GET /" + std::string(32, 'p') + " HTTP/1.1\r\n\r\n", by_loop)) << text;
     // Only the head cut short is read by the grammar (which ends there).
     if (text != "GET / HTTP/1.1\r\nHost: a\r\n") {
       EXPECT_FALSE(by_grammar(g, counts, text).accepted) << text;
