@@ -94,25 +94,26 @@ TEST(LargePeers, CLexer) {
 }
 
 TEST(LargePeers, RequestHeads) {
-  const std::vector<std::string> texts = {
-      "",
-      "GET / HTTP/1.1\r\nHost: a\r\n\r\n",
-      "POST /a?b=c HTTP/1.0\r\n\r\nHEAD /x HTTP/1.1\r\n\r\n",
-      "GET / HTTP/1.1\r\nAccept-: x\r\nAccept-Encodingx: y\r\nX-Tenant: 7\r\nA-IM: 1\r\n\r\n",
-      "GET / HTTP/1.1\r\nSec-CH-UA: 1\r\nSec-CH-UA-Mobile: ?0\r\nSec-CH-UA-M: 2\r\n\r\n",
-      "GET / HTTP/1.1\r\nhost: a\r\nHOST: b\r\nX-Odd!#$%&'*+-.^_`|~: c\r\n\r\n",  // as written
-      "GET / HTTP/1.1\r\nHost:\r\nVia:\t  1.1 p\xe9\t\r\n\r\n",  // values may be empty
-      // a target and a value longer than a vector, with their stops at each place in one
-      "GET /" + std::string(40, 'a') + " HTTP/1.1\r\nUser-Agent: " + std::string(37, 'b') + "\r\n\r\n",
-      large::http_text(1),
-      large::http_text(50000),
-  };
-  // The method of each line, and heads that HTTP/1.0 ends without keep-alive.
+  // Each method, in heads that HTTP/1.0 ends without keep-alive.
   std::string methods;
   for (const std::string_view m : kMethods) methods += std::string(m) + " /" + std::string(m) + " HTTP/1.0\r\n\r\n";
-  std::vector<std::string> all = texts;
-  all.push_back(methods);
-  expect_peers_agree(large::Shape::Heads, all, {}, 2);
+  expect_peers_agree(
+      large::Shape::Heads,
+      {
+          "",
+          "GET / HTTP/1.1\r\nHost: a\r\n\r\n",
+          "POST /a?b=c HTTP/1.0\r\n\r\nHEAD /x HTTP/1.1\r\n\r\n",
+          "GET / HTTP/1.1\r\nAccept-: x\r\nAccept-Encodingx: y\r\nX-Tenant: 7\r\nA-IM: 1\r\n\r\n",
+          "GET / HTTP/1.1\r\nSec-CH-UA: 1\r\nSec-CH-UA-Mobile: ?0\r\nSec-CH-UA-M: 2\r\n\r\n",
+          "GET / HTTP/1.1\r\nhost: a\r\nHOST: b\r\nX-Odd!#$%&'*+-.^_`|~: c\r\n\r\n",  // as written
+          "GET / HTTP/1.1\r\nHost:\r\nVia:\t  1.1 p\xe9\t\r\n\r\n",  // values may be empty
+          // a target and a value longer than 16 bytes, their ends found 16 bytes at a time
+          "GET /" + std::string(40, 'a') + " HTTP/1.1\r\nUser-Agent: " + std::string(37, 'b') + "\r\n\r\n",
+          methods,
+          large::http_text(1),
+          large::http_text(50000),
+      },
+      {}, 2);
 
   // The hand loop is written to the grammar and rejects what it rejects; http-parser
   // takes some of these (two spaces, HTTP/2.0, bare line feeds) as a lenient server would.
