@@ -8,6 +8,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 bool in_table(const CompactTable& table, int target) {

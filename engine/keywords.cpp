@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/construct/example_text.h"
+#include "engine/text/symbol.h"
 #include "engine/error.h"
 
 namespace tabparse {
+
+using detail::quoted;
 
 Automaton keywords(const std::vector<Keyword>& words) {
   // The trie's edges, found by (node, byte) so that each letter costs one lookup.

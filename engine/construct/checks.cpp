@@ -8,7 +8,7 @@
 #include "engine/run/chain.h"
 #include "engine/run/endless.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -120,4 +120,4 @@ void check_progress(const CompactTable& table) {
 
 void check_progress(const TransitionTable& table) { check_progress(compact(table)); }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -5,7 +5,7 @@
 #include "engine/error.h"
 #include "engine/run/chain.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -72,4 +72,4 @@ CompactTable collapse(CompactTable table) {
   return table;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

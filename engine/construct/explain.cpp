@@ -10,7 +10,7 @@
 #include "engine/construct/structure.h"
 #include "engine/construct/tabulate.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -69,4 +69,4 @@ MalformedGrammar explain(const Automaton& grammar, const MalformedGrammar& fault
                           combinator_path(read_structure(grammar), fault.state()));
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -9,7 +9,7 @@
 #include "engine/emit/plan_passes.h"
 #include "engine/emit/similar_rows.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -52,4 +52,4 @@ void find_bases(Plan& plan) {
   }
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

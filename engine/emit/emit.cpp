@@ -11,6 +11,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 using namespace emit_code;

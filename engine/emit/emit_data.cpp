@@ -5,7 +5,7 @@
 
 #include "engine/error.h"
 
-namespace tabparse::emit_data {
+namespace tabparse::detail::emit_data {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::string write_arrays(const DataRows& data) {
   return out;
 }
 
-}  // namespace tabparse::emit_data
+}  // namespace tabparse::detail::emit_data

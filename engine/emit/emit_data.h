@@ -35,7 +35,7 @@
 #include "engine/emit/emit_plan.h"
 #include "engine/run/data_rows.h"
 
-namespace tabparse::emit_data {
+namespace tabparse::detail::emit_data {
 
 struct DataRows {
   std::vector<std::uint32_t> first;
@@ -62,4 +62,4 @@ DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 // and kDenseRow only when some row is listed in full.
 std::string write_arrays(const DataRows& data);
 
-}  // namespace tabparse::emit_data
+}  // namespace tabparse::detail::emit_data

@@ -3,7 +3,7 @@
 #include "engine/emit/plan_passes.h"
 #include "engine/text/code_ranges.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 // The passes in the order of engine/emit/plan_passes.h.
 Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
@@ -25,4 +25,4 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
   return plan;
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -25,7 +25,7 @@
 #include "engine/emit/similar_rows.h"
 #include "engine/tables.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 // Classes of one row whose fused steps are equal.
 struct Group {
@@ -147,4 +147,4 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // nothing, tests at most kWideRanges ranges, and the profile's runs of it average
 // kWideRun bytes or more; without one, none is.
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

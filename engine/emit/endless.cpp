@@ -10,7 +10,7 @@
 #include "engine/run/chain.h"
 #include "engine/run/endless.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 void check_stays(std::size_t row, const Group& g) {
   if (g.step.then == Then::Stay && g.step.calls.empty()) throw endless_run(row, g.first_code, Endless::Silent);
@@ -31,4 +31,4 @@ void check_end_cycles(const Plan& plan, std::size_t rows) {
   }
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

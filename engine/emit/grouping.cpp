@@ -7,7 +7,7 @@
 #include "engine/emit/plan_passes.h"
 #include "engine/text/code_ranges.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -71,4 +71,4 @@ void describe(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class
   }
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

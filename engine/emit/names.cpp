@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/construct/example_text.h"
+#include "engine/text/symbol.h"
 #include "engine/emit/write.h"
 #include "engine/error.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 namespace {
 
@@ -73,4 +73,4 @@ void check_names(const EmitOptions& options) {
   }
 }
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

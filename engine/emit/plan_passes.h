@@ -25,7 +25,7 @@
 #include "engine/emit/emit_plan.h"
 #include "engine/text/code_ranges.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 // What group_row reuses from row to row, so that a plan of hundreds of thousands
 // of rows allocates little more than the groups it keeps.
@@ -61,4 +61,4 @@ void find_bases(Plan& plan);
 void mark_wide_stays(Plan& plan);
 std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows);
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -9,7 +9,7 @@
 #include "engine/text/code_ranges.h"
 #include "engine/text/step_text.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
   return out;
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -9,7 +9,7 @@
 
 #include "engine/emit/plan_passes.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -94,4 +94,4 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
   }
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -5,7 +5,7 @@
 
 #include "engine/emit/plan_passes.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 Plan reach_rows(const CompactTable& table) {
   Plan plan;
@@ -46,4 +46,4 @@ Plan reach_rows(const CompactTable& table) {
   return plan;
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

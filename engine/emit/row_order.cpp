@@ -7,7 +7,7 @@
 #include "engine/emit/plan_passes.h"
 #include "engine/run/layout.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
   return order;
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -11,7 +11,7 @@
 
 #include "engine/emit/plan_passes.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -104,4 +104,4 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   }
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -9,7 +9,7 @@
 #include "engine/emit/plan_passes.h"
 #include "engine/run/layout.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 // The order of a row's tests (note [generated rows]): the groups most often taken
 // first, those of fewer ranges first among equals and among the rarely taken; the
@@ -42,4 +42,4 @@ void order_tests(std::size_t row, RowPlan& plan) {
   plan.coded = plan.order.size();
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

@@ -5,7 +5,7 @@
 
 #include "engine/emit/plan_passes.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 namespace {
 
@@ -31,4 +31,4 @@ void mark_wide_stays(Plan& plan) {
   for (auto& [row, row_plan] : plan.text_rows) row_plan.wide = stays_wide(row_plan);
 }
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

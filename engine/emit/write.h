@@ -28,7 +28,7 @@
 #include "engine/emit.h"
 #include "engine/emit/writer.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 // Raises InvalidArgument for a name of the struct or of its namespace that the
 // header cannot hold.
@@ -52,4 +52,4 @@ std::string data_calls(const Writer& w);
 // The blocks, with the labels that something jumps to.
 std::string blocks(std::vector<Block> blocks, const Writer& w);
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

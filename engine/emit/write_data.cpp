@@ -8,7 +8,7 @@
 
 #include "engine/emit/write.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 std::string data_loop(Writer& w, const std::string& self) {
   const emit_plan::Plan& plan = w.plan();
@@ -73,4 +73,4 @@ std::string data_calls(const Writer& w) {
   return out + "      default: break;\n    }\n  }\n";
 }
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

@@ -10,7 +10,7 @@
 #include "engine/emit/write.h"
 #include "engine/text/code_ranges.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 namespace {
 
@@ -209,4 +209,4 @@ Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   return Block{w.end_label(row), code, ""};
 }
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

@@ -8,7 +8,7 @@
 
 #include "engine/emit/write.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 namespace {
 
@@ -246,4 +246,4 @@ std::string closing(const EmitOptions& options) {
   return "};\n\n" + (options.name_space.empty() ? "" : "}  // namespace " + options.name_space + "\n");
 }
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

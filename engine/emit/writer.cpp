@@ -2,7 +2,7 @@
 
 #include "engine/text/step_text.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
 
 std::string where(const FusedStep& step) { return "then " + show_then(step.then, "state " + std::to_string(step.next)); }
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

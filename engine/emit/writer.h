@@ -14,7 +14,7 @@
 #include "engine/run/fingerprint.h"
 #include "engine/run/fusion.h"
 
-namespace tabparse::emit_code {
+namespace tabparse::detail::emit_code {
 
 // A row of more groups than this, besides its stay loop and its last, tests them
 // with a switch over the code's class, which the compilers turn into a jump table
@@ -89,4 +89,4 @@ std::string test_of(const std::vector<std::pair<int, int>>& ranges);
 // Where a step leads, for a comment: "then state 4", "then success", ...
 std::string where(const FusedStep& step);
 
-}  // namespace tabparse::emit_code
+}  // namespace tabparse::detail::emit_code

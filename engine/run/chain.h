@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // Follows the chain from `node` over a graph of `nodes` nodes. True when it ends,
 // with `node` at its last node; false when it has gone round a cycle, with `node`
@@ -91,4 +91,4 @@ class ChainWalk {
   std::vector<std::size_t> path_;
 };
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -1,6 +1,6 @@
 #include "engine/run/endless.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -25,4 +25,4 @@ MalformedGrammar endless_run(std::size_t row, int symbol, Endless found) {
   return MalformedGrammar(static_cast<int>(row), symbol, why(found));
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

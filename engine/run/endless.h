@@ -21,10 +21,10 @@
 
 #include "engine/error.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 enum class Endless : std::uint8_t { CallsHandlers, Silent, SilentAtEnd, Diagnosing };
 
 MalformedGrammar endless_run(std::size_t row, int symbol, Endless found);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/construct/example_text.h"
+#include "engine/text/symbol.h"
 #include "engine/error.h"
 #include "engine/text/step_text.h"
 #include "engine/emit/similar_rows.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -276,4 +276,4 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
   return std::move(number.callees);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

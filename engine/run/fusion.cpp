@@ -5,7 +5,7 @@
 #include "engine/error.h"
 #include "engine/run/chain.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -71,4 +71,4 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
       [&](std::size_t at) { return table.at(at, c); }, fused);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -4,7 +4,7 @@
 
 #include "engine/text/symbol.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 std::vector<std::vector<CodeRange>> class_ranges(const SymbolClasses& classes) {
   std::vector<std::vector<CodeRange>> ranges(classes.end_class());
@@ -44,4 +44,4 @@ std::string comment_ranges(const std::vector<CodeRange>& ranges, std::size_t mos
   return out;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -18,7 +18,7 @@
 
 #include "engine/compact.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 using CodeRange = std::pair<int, int>;
 
@@ -53,4 +53,4 @@ std::string show_ranges(const std::vector<CodeRange>& ranges);
 // The first `most` of `ranges`, separated by spaces, and a count of the rest.
 std::string comment_ranges(const std::vector<CodeRange>& ranges, std::size_t most);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -11,6 +11,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 std::string name_of(const std::string& name) { return name.empty() ? "_" : name; }

@@ -15,6 +15,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 using Listing = Program::Listing;
@@ -37,7 +39,7 @@ std::string show_symbols(const std::vector<int>& symbols) {
 
 std::string show_then(const Listing& listing, const Listing::Step& step) {
   const bool nowhere = !goes_on(step.then) || step.next == Listing::kNoRow;
-  return show_then(step.then, nowhere ? "nowhere" : "state " + std::to_string(listing.rows[step.next].state));
+  return detail::show_then(step.then, nowhere ? "nowhere" : "state " + std::to_string(listing.rows[step.next].state));
 }
 
 // The columns in the order of their lowest symbol.

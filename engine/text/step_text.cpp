@@ -1,6 +1,6 @@
 #include "engine/text/step_text.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 const char* move_name(Move move) {
   switch (move) {
@@ -23,4 +23,4 @@ std::string show_then(Then then, const std::string& next) {
   return "?";
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -14,7 +14,7 @@
 #include "engine/run/outcome.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 const char* move_name(Move move);
 
@@ -22,4 +22,4 @@ const char* move_name(Move move);
 // an exit does not read it.
 std::string show_then(Then then, const std::string& next);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -12,10 +12,14 @@
 // between single quotes ('a', ' ', '\''), the usual escapes for tab, line feed
 // and carriage return ('\n'), NUL, any other byte in hexadecimal (0xE9), and
 // kEndOfInput as `end of text`.
+//
+// quoted, for a text in a message: between double quotes as C writes it, so that
+// every byte of a user's word prints, a NUL or a quote included.
 
 #include <string>
+#include <string_view>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 inline std::string show_symbol(int code) {
   if (code == 256) return "end";
@@ -47,4 +51,25 @@ inline std::string describe_symbol(int code) {
   return std::string("0x") + kHex[code >> 4] + kHex[code & 15];
 }
 
-}  // namespace tabparse
+// A byte in hexadecimal is followed by a hex digit only in hexadecimal too: C
+// would read "\x00b" as one escape.
+inline std::string quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  bool after_hex = false;
+  for (const char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    const bool hex_digit = (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+    const bool as_hex = code < 32 || code >= 127 || (after_hex && hex_digit);
+    if (ch == '"' || ch == '\\') (out += '\\') += ch;
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\t') out += "\\t";
+    else if (ch == '\r') out += "\\r";
+    else if (!as_hex) out += ch;
+    else ((out += "\\x") += kHex[code >> 4]) += kHex[code & 15];
+    after_hex = as_hex && ch != '\n' && ch != '\t' && ch != '\r';
+  }
+  return out + "\"";
+}
+
+}  // namespace tabparse::detail

@@ -45,11 +45,11 @@ TEST(ErrorWords, EveryByteOfAWordIsInTheMessage) {
     std::function<void()> raise;
     std::string escaped;
   } cases[] = {
-      {[&] { (void)emit_parser(table, {}, named); }, "the generated parser's name \"a\\x00b\" is not"},
+      {[&] { (void)emit_parser(table, {}, named); }, "the generated parser's name \"a\\x00\\x62\" is not"},
       {[&] { (void)emit_parser(table, {}, in_namespace); },
-       "the generated parser's namespace \"n::a\\x00b\" holds \"a\\x00b\", which is not"},
+       "the generated parser's namespace \"n::a\\x00\\x62\" holds \"a\\x00\\x62\", which is not"},
       {[&] { (void)make_parser(accept, reject, seq(chr('x'), many(then_do(optional(chr('a')), round)))); },
-       "each time round it calls \"a\\x00b\""},
+       "each time round it calls \"a\\x00\\x62\""},
   };
   for (const auto& c : cases) {
     const std::string text = error_text(c.raise);

@@ -110,7 +110,7 @@ TEST(Keywords, RefuseAWordGivenTwice) {
     (void)keywords({std::string("a\0b\n", 4), "c", std::string("a\0b\n", 4)});
     FAIL() << "a word given twice was taken";
   } catch (const InvalidArgument& e) {
-    EXPECT_STREQ(e.what(), "Invalid_argument(\"keywords: the word \"a\\x00b\\n\" is given twice\")");
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"keywords: the word \"a\\x00\\x62\\n\" is given twice\")");
   }
 }
 

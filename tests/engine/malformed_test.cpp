@@ -103,7 +103,7 @@ TEST(Malformed, RepetitionOfSomethingThatCanBeEmpty) {
     // In the author's terms: the combinators, the text that leads there, the symbol.
     const std::string what = e->what();
     EXPECT_EQ(what.rfind("Invalid_argument(\"malformed grammar: in ", 0), 0u) << what;
-    EXPECT_NE(what.find("reading " + describe_symbol(e->symbol())), std::string::npos) << what;
+    EXPECT_NE(what.find("reading " + detail::describe_symbol(e->symbol())), std::string::npos) << what;
     EXPECT_NE(what.find("(state " + std::to_string(e->state()) + ")"), std::string::npos) << what;
   }
 }

@@ -40,6 +40,7 @@
 namespace {
 
 using namespace tabparse;
+using namespace tabparse::detail;
 using namespace tabparse::fuzz;
 using testing::Outcome;
 

@@ -44,6 +44,7 @@
 namespace {
 
 using namespace tabparse;
+using namespace tabparse::detail;
 using namespace tabparse::fuzz;
 
 bool success() { return true; }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace tabparse {
+namespace tabparse::detail {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -74,4 +74,4 @@ TEST(Chain, AWalkKeepsTheCallersMarksWhereItDoesNotPass) {
 }
 
 }  // namespace
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -11,7 +11,7 @@
 #include "engine/text/step_text.h"
 #include "engine/text/symbol.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 namespace {
 
 TEST(CodeRanges, RunsCutWhereTheKeyChanges) {
@@ -65,4 +65,4 @@ TEST(StepText, OneSpellingOfWhereAStepLeads) {
 }
 
 }  // namespace
-}  // namespace tabparse
+}  // namespace tabparse::detail
