@@ -36,21 +36,6 @@ int readable_symbol(const SymbolClasses& classes, std::size_t c) {
   return best;
 }
 
-std::string quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') (out += '\\') += ch;
-    else if (ch == '\n') out += "\\n";
-    else if (ch == '\t') out += "\\t";
-    else if (ch == '\r') out += "\\r";
-    else if (code >= 32 && code < 127) out += ch;
-    else ((out += "\\x") += kHex[code >> 4]) += kHex[code & 15];
-  }
-  return out + "\"";
-}
-
 std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, std::optional<int> symbol) {
   const std::size_t n = table.rows();
   const std::size_t width = table.width();

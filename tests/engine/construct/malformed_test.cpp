@@ -133,7 +133,7 @@ TEST(Malformed, MessagesInTheAuthorsTerms) {
       {seq(chr('x'), many(then_do(optional(chr('a')), f))),
        "malformed grammar: in seq[2] > many > then_do > optional, reading NUL after \"x\" (state 15): handlers are called round "
        "a cycle of steps that consume nothing (a repetition whose body can succeed without consuming input?); each "
-       "time round it calls f"},
+       "time round it calls \"f\""},
       {seq(chr('x'), many_after(Handler{}, chr('b'))),
        "malformed grammar: in seq[2] > many_after, after \"x\" (state 6): a step calls an empty handler"},
       {seq(chr('x'), chr_with('\n', CharHandler{})),
