@@ -17,6 +17,8 @@
 
 namespace tabparse {
 
+using namespace detail;
+
 namespace {
 
 // What a symbol of `text` at `at` is called: a character, or the end of the text.

@@ -1,14 +1,16 @@
 #pragma once
 // Construction: the table that a Parser runs, made from a grammar by the passes in
-// order (engine/construct/compile.cpp reads as their list):
+// order (engine/construct/compile.cpp reads as their list). compile is the one
+// entry; the passes are the engine's own (engine/construct/, in tabparse::detail,
+// not installed):
 //
-//   check_forwarding   no Epsilon in state 1 or 2, no cycle of forwarding states
-//   eliminate          forwarding states removed               engine/construct/eliminate.h
-//   tabulate           one row of steps per state, by class     engine/construct/tabulate.h
-//   check_handlers     no step calls an empty handler           engine/construct/checks.h
-//   collapse           chains of plain Stays resolved           engine/construct/collapse.h
-//   merge_columns      equal columns made one class             engine/construct/merge_columns.h
-//   check_progress     no cycle of steps that consume nothing   engine/construct/checks.h
+//   check_forwarding        no Epsilon in state 1 or 2, no cycle of forwarding states  checks.h
+//   eliminate_in_one_sweep  forwarding states removed                                   eliminate.h
+//   tabulate_compact        one row of steps per state, by class                        tabulate.h
+//   check_handlers          no step calls an empty handler                              checks.h
+//   collapse                chains of plain Stays resolved                              collapse.h
+//   merge_columns           equal columns made one class                                merge_columns.h
+//   check_progress          no cycle of steps that consume nothing                      checks.h
 //
 // The passes run over compact tables (engine/compact.h), one column per class of
 // symbols, so construction takes time and memory in proportion to the rows times

@@ -1,9 +1,14 @@
 #include "engine/diagnose.h"
 
 #include "engine/error.h"
+#include "engine/run/chain.h"
+#include "engine/run/endless.h"
+#include "engine/text/code_ranges.h"
 #include "engine/text/symbol.h"
 
 namespace tabparse {
+
+using namespace detail;
 
 namespace {
 
@@ -11,27 +16,27 @@ bool in_table(const CompactTable& table, int target) {
   return target >= 0 && static_cast<std::size_t>(target) < table.rows();
 }
 
-// Why a diagnosing run stops on a table that make_parser would have refused.
-constexpr const char* kNoProgress =
-    "the steps at this symbol go round a cycle without consuming it, so a run never ends here";
-
 // The last step that class `c` takes from `row` before it consumes or reaches an
 // exit, following the non-consuming steps on the way; nothing when they go round a
 // cycle (a chain longer than the table has rows). `row` is left at that step's row.
 std::optional<Step> last_step(const CompactTable& table, std::size_t& row, std::size_t c) {
-  for (std::size_t links = 0; links <= table.rows(); ++links) {
-    const Step step = table.at(row, c);
-    if (step.consumes() || is_exit(step.target) || !in_table(table, step.target)) return step;
-    row = static_cast<std::size_t>(step.target);
-  }
-  return std::nullopt;
+  Step last;
+  const bool ends = follow_chain(table.rows(), row, [&](std::size_t at) -> std::optional<std::size_t> {
+    last = table.at(at, c);
+    if (last.consumes() || is_exit(last.target) || !in_table(table, last.target)) return std::nullopt;
+    return static_cast<std::size_t>(last.target);
+  });
+  if (!ends) return std::nullopt;
+  return last;
 }
 
-// A cycle never leads on: a run would go round it for ever.
-bool leads_on(const CompactTable& table, const std::optional<Step>& step) {
+// A cycle never leads on: a run would go round it for ever. A step that consumes
+// into a target that is no row leads on: the run reads the symbol before it
+// raises IndexOutOfBounds.
+bool leads_on(const std::optional<Step>& step) {
   if (!step) return false;
   if (step->target == kAcceptState) return true;
-  return step->consumes() && step->target != kRejectState && in_table(table, step->target);
+  return step->consumes() && step->target != kRejectState;
 }
 
 }  // namespace
@@ -42,16 +47,11 @@ std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::siz
   std::vector<bool> on(classes.count, false);
   for (std::size_t c = 0; c < classes.count; ++c) {
     std::size_t at = row;
-    on[c] = leads_on(table, last_step(table, at, c));
+    on[c] = leads_on(last_step(table, at, c));
   }
   std::vector<std::pair<int, int>> ranges;
-  for (int code = 0; code < 256; ++code) {
-    if (!on[classes.of(code)]) continue;
-    if (!ranges.empty() && ranges.back().second == code - 1)
-      ranges.back().second = code;
-    else
-      ranges.emplace_back(code, code);
-  }
+  for (const auto& run : code_runs(0, 255, [&](int code) { return static_cast<bool>(on[classes.of(code)]); }))
+    if (run.key) ranges.emplace_back(run.lo, run.hi);
   if (on[classes.end_class()]) ranges.emplace_back(kEndOfInput, kEndOfInput);
   return ranges;
 }
@@ -81,7 +81,7 @@ bool DiagnosisRun::step(int symbol, Diagnosis& ended) {
   const std::size_t c = table_->classes().of(symbol);
   std::size_t row = row_;
   const std::optional<Step> chain = last_step(*table_, row, c);
-  if (!chain) throw MalformedGrammar(static_cast<int>(row), table_->classes().first_symbol(c), kNoProgress);
+  if (!chain) throw endless_run(row, table_->classes().first_symbol(c), Endless::Diagnosing);
   const Step last = *chain;
   if (last.target == kRejectState) {
     ended = at_offset(false, symbol);
@@ -158,7 +158,7 @@ Diagnosis DiagnosisRun::finish() {
   // by hand may hold one): the offset stays at the end.
   for (std::size_t links = 0;; ++links) {
     if (!step(kEndOfInput, ended)) return ended;
-    if (links > table_->rows()) throw MalformedGrammar(static_cast<int>(row_), kEndOfInput, kNoProgress);
+    if (links > table_->rows()) throw endless_run(row_, kEndOfInput, Endless::Diagnosing);
   }
 }
 

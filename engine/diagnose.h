@@ -10,8 +10,10 @@
 // that were expected are those whose steps, from the row the run stood in when it
 // first read that position, lead on: through the non-consuming steps that the
 // symbol takes there (a handler's, or several fused) to a step that consumes it,
-// or to success. They are what a run would have made of each symbol in place of
-// the one it found, no more and no fewer.
+// or to success (on a table made by hand, a step that consumes into a target that
+// is no row counts: the run reads the symbol before it raises). They are what a
+// run would have made of each symbol in place of the one it found, no more and no
+// fewer.
 //
 // A text that arrives in pieces is diagnosed by a DiagnosisRun fed the same pieces
 // (beside the parser's run, or afterwards from a copy), which keeps only its row,

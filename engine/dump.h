@@ -1,12 +1,14 @@
 #pragma once
-// Stable text and Graphviz forms of automata and tables, for tests and debugging.
+// Text and Graphviz forms of automata, tables and Programs, for tests and
+// debugging. They are stable: the same value always gives the same text, which
+// golden tests rely on.
 //
 // Automaton, one line per state, transitions in order:
 //   3: CharRange('a'..'a') -> 4, Otherwise -> 5
 // Row, as runs of equal steps over contiguous symbols, the step that covers the
 // most symbols last as `else`:
 //   '0'..'9' ConsumeCall add_int_digit -> 8 | ',' Consume -> 10 | else Stay -> 1
-// Program (dump_program.cpp), its rows in the order placed, each step as the
+// Program (engine/run/program.h), its rows in the order placed, each step as the
 // symbols that take it, what it calls and where it leads, with its flags:
 //   row 2: state 8, stay range '0'..'9'
 //     '0'..'9': calls c5, then state 8, stays
@@ -23,7 +25,10 @@
 
 namespace tabparse {
 
+namespace detail {
 class Program;
+}  // namespace detail
+using Program = detail::Program;
 
 std::string dump(const Label& label);
 std::string dump(const State& state);

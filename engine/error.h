@@ -1,12 +1,11 @@
 #pragma once
-// Errors that the engine raises. Each one carries the text that a program prints
-// for it: a name, and for most errors a message, shown as Name("message").
+// Errors that the engine raises. Every one derives from Error, a
+// std::runtime_error, and carries the text that a program prints for it: a name,
+// and for most errors a message, shown as Name("message"), which is also what().
 
 #include <stdexcept>
 #include <string>
 #include <utility>
-
-#include "engine/text/symbol.h"
 
 namespace tabparse {
 
@@ -80,16 +79,7 @@ class MalformedGrammar : public InvalidArgument {
 
  private:
   static std::string format(int state, int symbol, const std::string& why, const std::string& path,
-                            const std::string& where) {
-    std::string at = path.empty() ? std::string() : "in " + path + ", ";
-    if (!where.empty()) {
-      at += where + " (state " + std::to_string(state) + ")";
-    } else {
-      at += "state " + std::to_string(state);
-      if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
-    }
-    return "malformed grammar: " + at + ": " + why;
-  }
+                            const std::string& where);
 
   int state_;
   int symbol_;
@@ -114,11 +104,7 @@ class GeneratedCodeMismatch : public InvalidArgument {
   const std::string& why() const noexcept { return why_; }
 
  private:
-  static std::string format(int state, int symbol, const std::string& why) {
-    std::string at = "state " + std::to_string(state);
-    if (symbol != kAnySymbol) at += " at " + describe_symbol(symbol);
-    return "generated code does not match the parser: " + at + ": " + why;
-  }
+  static std::string format(int state, int symbol, const std::string& why);
 
   int state_;
   int symbol_;

@@ -1,7 +1,8 @@
 #pragma once
 // What code from the emitter (engine/emit.h) needs at run time besides call_at
-// (engine/callback.h), conclude (engine/run/outcome.h) and skip_run
-// (engine/run/skip_run.h): how it calls a thunk, and bind_generated, which joins it
+// (engine/callback.h), conclude (engine/run/outcome.h), skip_run
+// (engine/run/skip_run.h) and the reading of rows of data (engine/run/data_rows.h):
+// how it calls a thunk, and bind_generated, which joins it
 // to the Parser it was generated from.
 //
 //   const auto parser = make_parser(on_success, on_failure, grammar, CallDirectly<F...>{});
@@ -44,13 +45,22 @@
 #include "engine/callback.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
+#include "engine/resumable.h"
 #include "engine/run/fingerprint.h"
 #include "engine/run/outcome.h"
-#include "engine/parser.h"
-#include "engine/resumable.h"
+#include "engine/run/data_rows.h"
 #include "engine/run/skip_run.h"
 
 namespace tabparse {
+
+// Generated code runs without the Program and without construction: what it binds
+// to comes from the Parser (engine/parser.h) that the binding program builds.
+template <class OnSuccess, class OnFailure, class... Direct>
+class Parser;
+namespace detail {
+template <class OnSuccess, class OnFailure>
+struct Built;
+}  // namespace detail
 
 namespace generated {
 
@@ -70,13 +80,15 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 
 }  // namespace generated
 
+namespace detail {
 template <class G>
 class GeneratedPieces;
+}  // namespace detail
 
 // Generated code `Code` bound to the handlers and continuations of a Parser.
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedParser {
-  using Built = typename Parser<OnSuccess, OnFailure, Direct...>::Built;
+  using Built = detail::Built<OnSuccess, OnFailure>;
 
  public:
   using Result = std::invoke_result_t<const OnSuccess&>;
@@ -91,8 +103,8 @@ class GeneratedParser {
                                       " directly called types, the parser calls " +
                                       std::to_string(sizeof...(Direct)));
     std::vector<const CalleeBase*> callees =
-        match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
-    if (parser.built_) bound_ = std::make_shared<const Bound>(Bound{parser.built_, std::move(callees)});
+        detail::match_fingerprint(table, CallDirectly<Direct...>::types, Code::kRows, Code::kSteps, Code::kCallees);
+    if (parser.built()) bound_ = std::make_shared<const Bound>(Bound{parser.built(), std::move(callees)});
   }
 
   // Copies share the binding; the source of a move is left with none, and running
@@ -113,8 +125,8 @@ class GeneratedParser {
   // Parser's start() does: the same calls, exits, counts and errors over any split.
   // The run shares the binding, so moving, assigning or destroying this parser (or
   // the Parser) leaves it as it was.
-  ResumableRun<GeneratedPieces<GeneratedParser>> start() const noexcept {
-    return ResumableRun<GeneratedPieces<GeneratedParser>>(GeneratedPieces<GeneratedParser>(bound_));
+  ResumableRun<detail::GeneratedPieces<GeneratedParser>> start() const noexcept {
+    return ResumableRun<detail::GeneratedPieces<GeneratedParser>>(detail::GeneratedPieces<GeneratedParser>(bound_));
   }
 
   // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
@@ -130,7 +142,7 @@ class GeneratedParser {
 
  private:
   template <class>
-  friend class GeneratedPieces;
+  friend class detail::GeneratedPieces;
 
   // The Parser's built code, which holds its handlers and continuations, and its
   // handlers in the order of Code::kCallees.
@@ -147,6 +159,8 @@ class GeneratedParser {
 // no more: one reference count when the run starts, nothing per piece. A bound
 // parser moved from gives a run that stands in no row, so that its first feed or
 // finish raises IndexOutOfBounds.
+namespace detail {
+
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   using G = GeneratedParser<Code, OnSuccess, OnFailure, Direct...>;
@@ -176,6 +190,8 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
   std::shared_ptr<const Bound> bound_;
   const CalleeBase* const* callees_;
 };
+
+}  // namespace detail
 
 template <class Code, class OnSuccess, class OnFailure, class... Direct>
 GeneratedParser<Code, OnSuccess, OnFailure, Direct...> bind_generated(

@@ -6,9 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/text/symbol.h"
 #include "engine/error.h"
 
 namespace tabparse {
+
+using detail::quoted;
 
 Automaton keywords(const std::vector<Keyword>& words) {
   // The trie's edges, found by (node, byte) so that each letter costs one lookup.
@@ -27,7 +30,7 @@ Automaton keywords(const std::vector<Keyword>& words) {
       }
       node = it->second;
     }
-    if (word_at[node] != nullptr) throw InvalidArgument("keywords: the word '" + k.word + "' is given twice");
+    if (word_at[node] != nullptr) throw InvalidArgument("keywords: the word " + quoted(k.word) + " is given twice");
     word_at[node] = &k;
   }
 

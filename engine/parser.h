@@ -21,8 +21,10 @@
 #include "engine/compile.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
-#include "engine/run/program.h"
 #include "engine/resumable.h"
+#include "engine/run/built.h"
+#include "engine/run/program.h"
+#include "engine/run/program_pieces.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -72,12 +74,17 @@ struct ParseResult<OnSuccess, OnFailure, true> {
 template <class OnSuccess, class OnFailure, class... Direct>
 class Parser {
   static_assert(detail::check_continuations<OnSuccess, OnFailure>());
+  using Pieces = detail::ProgramPieces<OnSuccess, OnFailure, Direct...>;
 
  public:
   using Result = typename detail::ParseResult<OnSuccess, OnFailure>::type;
+  // What the parser built (engine/run/built.h): its table, its Program and its
+  // continuations.
+  using Built = detail::Built<OnSuccess, OnFailure>;
 
   Parser(OnSuccess on_success, OnFailure on_failure, CompactTable table)
-      : built_(std::make_shared<const Built>(std::move(on_success), std::move(on_failure), std::move(table))) {}
+      : built_(std::make_shared<const Built>(std::move(on_success), std::move(on_failure), std::move(table),
+                                             CallDirectly<Direct...>::types)) {}
   // A table made by hand, at full width: kept compactly, with the same steps.
   Parser(OnSuccess on_success, OnFailure on_failure, const TransitionTable& table)
       : Parser(std::move(on_success), std::move(on_failure), compact(table)) {}
@@ -94,15 +101,13 @@ class Parser {
   // on_failure, table(), text), only faster.
   Result operator()(std::string_view text) const {
     if (!built_) throw IndexOutOfBounds();  // moved from: no rows
-    return built_->program.run(built_->on_success, built_->on_failure, text, Directly{});
+    return built_->program.run(built_->on_success, built_->on_failure, text, CallDirectly<Direct...>{});
   }
 
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
   // then finish it. The run shares what the parser built, so moving, assigning or
   // destroying the parser leaves it as it was.
-  ResumableRun<ProgramPieces<Parser>> start() const noexcept {
-    return ResumableRun<ProgramPieces<Parser>>(ProgramPieces<Parser>(built_));
-  }
+  ResumableRun<Pieces> start() const noexcept { return ResumableRun<Pieces>(Pieces(built_)); }
 
   // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
@@ -118,33 +123,18 @@ class Parser {
   }
   const Program& program() const noexcept { return built_ ? built_->program : Program::no_rows(); }
   // The continuations; a parser moved from has none, and raises IndexOutOfBounds.
-  const OnSuccess& success_continuation() const { return built().on_success; }
-  const OnFailure& failure_continuation() const { return built().on_failure; }
+  const OnSuccess& success_continuation() const { return built_or_raise().on_success; }
+  const OnFailure& failure_continuation() const { return built_or_raise().on_failure; }
   // Bytes that the parser keeps for its table and Program (not its continuations).
   std::size_t bytes() const noexcept { return built_ ? built_->table.bytes() + built_->program.bytes() : 0; }
 
+  // What the parser built, for the forms that run it beside the parser: its runs
+  // in pieces and generated code bound to it share it, so that they may outlive
+  // the parser. Null for a parser moved from.
+  const std::shared_ptr<const Built>& built() const noexcept { return built_; }
+
  private:
-  template <class>
-  friend class ProgramPieces;
-  template <class, class, class, class...>
-  friend class GeneratedParser;
-  using Directly = CallDirectly<Direct...>;
-
-  // What make_parser built, with the continuations that end its runs: immutable,
-  // shared by copies of the parser and by every run in pieces made from them.
-  struct Built {
-    Built(OnSuccess s, OnFailure f, CompactTable t)
-        : on_success(std::move(s)),
-          on_failure(std::move(f)),
-          table(std::move(t)),
-          program(table, CallDirectly<Direct...>::types) {}
-    OnSuccess on_success;
-    OnFailure on_failure;
-    CompactTable table;
-    Program program;
-  };
-
-  const Built& built() const {
+  const Built& built_or_raise() const {
     if (!built_) throw IndexOutOfBounds();
     return *built_;
   }

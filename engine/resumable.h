@@ -35,7 +35,6 @@
 // the next feed's, and those at the end of the text finish's.
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -43,7 +42,6 @@
 
 #include "engine/error.h"
 #include "engine/run/outcome.h"
-#include "engine/run/program.h"
 
 namespace tabparse {
 
@@ -51,9 +49,10 @@ namespace tabparse {
 // Engine is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
 // `feed(cursor, piece)` (a Fed<Cursor>, engine/run/outcome.h), `finish(cursor)` (the
-// exit at the end of the text) and `conclude(exit)` (the continuation's result). ProgramPieces below is the
-// Parser's, GeneratedPieces (engine/generated.h) a generated parser's. A run is a
-// value: a copy goes on from where the original stood, calling the same handlers.
+// exit at the end of the text) and `conclude(exit)` (the continuation's result).
+// ProgramPieces (engine/run/program_pieces.h) is the Parser's, GeneratedPieces
+// (engine/generated.h) a generated parser's. A run is a value: a copy goes on from
+// where the original stood, calling the same handlers.
 template <class Engine>
 class ResumableRun {
  public:
@@ -110,34 +109,6 @@ class ResumableRun {
   typename Engine::Cursor cursor_;
   std::size_t consumed_ = 0;
   bool running_ = true;
-};
-
-// How a Parser (engine/parser.h) runs in pieces: through its Program's own loop.
-// It shares what the parser built (P::Built: the Program and the continuations),
-// so it reaches neither through the parser nor depends on the parser living: one
-// reference count when the run starts, nothing per piece. A parser with nothing
-// built (moved from) gives a run over no rows, whose first feed or finish raises
-// IndexOutOfBounds.
-template <class P>
-class ProgramPieces {
- public:
-  using Result = typename P::Result;
-  using Cursor = Program::Cursor;
-
-  explicit ProgramPieces(std::shared_ptr<const typename P::Built> built) noexcept
-      : built_(std::move(built)), program_(built_ ? &built_->program : &Program::no_rows()) {}
-
-  Cursor start() const noexcept { return program_->start(); }
-  Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
-    return program_->feed(cursor, piece, typename P::Directly{});
-  }
-  Then finish(Cursor cursor) const { return program_->finish(cursor, typename P::Directly{}); }
-  // Only a run that reached an exit concludes, and a run over no rows reaches none.
-  Result conclude(Then exit) const { return tabparse::conclude(exit, built_->on_success, built_->on_failure); }
-
- private:
-  std::shared_ptr<const typename P::Built> built_;
-  const Program* program_;
 };
 
 }  // namespace tabparse

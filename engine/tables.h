@@ -1,9 +1,9 @@
 #pragma once
 // Transition tables: the compiled form of an automaton. Every state becomes a Row
 // of kRowWidth steps, one per input symbol (codes 0..255 and kEndOfInput), so the
-// runner finds its next step by direct indexing. The passes that make them are in
-// engine/construct/tabulate.h and engine/construct/collapse.h; construction keeps them compactly
-// (engine/compact.h).
+// runner finds its next step by direct indexing. Construction (engine/compile.h)
+// makes them and keeps them compactly (engine/compact.h); Parser::table() gives
+// one at full width.
 
 #include <array>
 #include <cstdint>

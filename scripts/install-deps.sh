@@ -6,7 +6,8 @@
 #
 #   build    compiler, CMake and Ninja: the benchmark program and tools
 #   test     build, with clang and its sanitizer runtime, GoogleTest and Google Benchmark
-#   peers    the peers' tools and headers (bench/peers): re2c, Ragel, Boost, PEGTL
+#   peers    the peers' tools and headers (bench/peers): re2c, Ragel, Boost, PEGTL;
+#            and the large grammars' (bench/large/peers): flex, http-parser, Hyperscan
 #   picture  Graphviz, which draws docs/numbers.svg
 #
 # No group: build, test and peers, what scripts/test.sh needs.
@@ -19,7 +20,7 @@ for group in "${groups[@]}"; do
   case $group in
     build) packages+=(cmake ninja-build g++) ;;
     test) packages+=(cmake ninja-build g++ clang libclang-rt-dev libgtest-dev libbenchmark-dev) ;;
-    peers) packages+=(re2c ragel libboost-dev tao-pegtl-dev) ;;
+    peers) packages+=(re2c ragel libboost-dev tao-pegtl-dev flex libhttp-parser-dev libhyperscan-dev) ;;
     picture) packages+=(graphviz) ;;
     *) echo "install-deps.sh: no group '$group' (build, test, peers, picture)" >&2; exit 2 ;;
   esac

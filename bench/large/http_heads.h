@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/large/large_grammars.h"
+#include "bench/large/counts.h"
 #include "engine/automaton.h"
 
 namespace large {

@@ -1,9 +1,14 @@
 #include "engine/construct/checks.h"
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
-namespace tabparse {
+#include "engine/run/chain.h"
+#include "engine/run/endless.h"
+
+namespace tabparse::detail {
 
 namespace {
 
@@ -22,22 +27,18 @@ std::optional<MalformedGrammar> forwarding_fault(const Automaton& a) {
                               "an exit state holds an Epsilon, so eliminating it would renumber the exits");
 
   // Follow each forwarding chain once; a chain that meets itself is a cycle.
-  enum : std::uint8_t { kOpen, kOnPath, kDone };
   const int n = static_cast<int>(a.size());
-  std::vector<std::uint8_t> mark(a.size(), kOpen);
-  std::vector<int> path;
+  ChainWalk walk(a.size());
   for (int i = 1; i < n; ++i) {
-    int x = i;
-    while (x > 0 && x < n && is_forwarding(a, x) && mark[index(x)] != kDone) {
-      if (mark[index(x)] == kOnPath)
-        return MalformedGrammar(x, MalformedGrammar::kAnySymbol,
-                                "its Epsilon leads back to it through forwarding states");
-      mark[index(x)] = kOnPath;
-      path.push_back(x);
-      x = *first_epsilon(a[index(x)]);
-    }
-    for (int on_path : path) mark[index(on_path)] = kDone;
-    path.clear();
+    const ChainWalk::Walked walked = walk.walk(index(i), [&](std::size_t x) -> std::optional<std::size_t> {
+      if (!is_forwarding(a, static_cast<int>(x))) return std::nullopt;
+      const int to = *first_epsilon(a[x]);
+      if (to <= 0 || to >= n) return std::nullopt;
+      return index(to);
+    });
+    if (walked.end == ChainWalk::End::Cycles)
+      return MalformedGrammar(static_cast<int>(walked.node), MalformedGrammar::kAnySymbol,
+                              "its Epsilon leads back to it through forwarding states");
   }
   return std::nullopt;
 }
@@ -101,30 +102,22 @@ void check_progress(const CompactTable& table) {
   }
 
   // Among reachable nodes each has one non-consuming successor at most, so a
-  // cycle is found by following each chain once. The marks reuse `reached`.
-  enum : std::uint8_t { kUnreached, kOpen, kOnPath, kDone };
-  std::vector<std::uint8_t>& mark = reached;
-  std::vector<std::size_t> path;
+  // cycle is found by following each chain once. The walk reads `reached` as
+  // its marks.
+  ChainWalk walk(std::move(reached));
   for (std::size_t start = 0; start < n * width; ++start) {
-    if (mark[start] == kUnreached) continue;
-    std::size_t at = start;
+    if (walk.mark(start) == 0) continue;  // not reached
     const std::size_t c = start % width;
-    while (mark[at] != kDone) {
-      if (mark[at] == kOnPath)
-        throw MalformedGrammar(static_cast<int>(at / width), table.classes().first_symbol(c),
-                               "handlers are called round a cycle of steps that consume nothing "
-                               "(a repetition whose body can succeed without consuming input?)");
-      mark[at] = kOnPath;
-      path.push_back(at);
+    const ChainWalk::Walked walked = walk.walk(start, [&](std::size_t at) -> std::optional<std::size_t> {
       const Step step = table.at(at / width, c);
-      if (step.consumes() || !usable(step.target)) break;
-      at = node(index(step.target), c);
-    }
-    for (std::size_t on_path : path) mark[on_path] = kDone;
-    path.clear();
+      if (step.consumes() || !usable(step.target)) return std::nullopt;
+      return node(index(step.target), c);
+    });
+    if (walked.end == ChainWalk::End::Cycles)
+      throw endless_run(walked.node / width, table.classes().first_symbol(c), Endless::CallsHandlers);
   }
 }
 
 void check_progress(const TransitionTable& table) { check_progress(compact(table)); }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -10,7 +10,7 @@
 #include "engine/error.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // What check_forwarding raises for `a`, if anything, without raising it.
 std::optional<MalformedGrammar> forwarding_fault(const Automaton& a);
@@ -25,4 +25,4 @@ void check_handlers(const CompactTable& table);
 void check_progress(const CompactTable& table);
 void check_progress(const TransitionTable& table);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -1,11 +1,11 @@
 #include "engine/construct/collapse.h"
 
-#include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "engine/error.h"
+#include "engine/run/chain.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -25,13 +25,18 @@ bool is_plain_stay_inward(const Step& step) { return step.move == Move::Stay && 
 Step follow_stays(const TransitionTable& table, int symbol, Step step) {
   if (symbol < 0 || symbol >= kRowWidth) throw IndexOutOfBounds();
   const auto column = static_cast<std::size_t>(symbol);
-  // A chain without a cycle visits each row at most once.
-  std::size_t links = 0;
-  while (is_plain_stay_inward(step)) {
+  if (!is_plain_stay_inward(step)) return step;
+  if (!in_table(table, step.target)) throw IndexOutOfBounds();
+  // A chain without a cycle enters each row at most once: the first entry is made,
+  // so the guard allows one fewer.
+  auto row = static_cast<std::size_t>(step.target);
+  const bool ends = follow_chain(table.rows.size() - 1, row, [&](std::size_t at) -> std::optional<std::size_t> {
+    step = table.rows[at][column];
+    if (!is_plain_stay_inward(step)) return std::nullopt;
     if (!in_table(table, step.target)) throw IndexOutOfBounds();
-    if (++links > table.rows.size()) throw MalformedGrammar(step.target, symbol, kStayCycle);
-    step = table.rows[static_cast<std::size_t>(step.target)][column];
-  }
+    return static_cast<std::size_t>(step.target);
+  });
+  if (!ends) throw MalformedGrammar(static_cast<int>(row), symbol, kStayCycle);
   return step;
 }
 
@@ -44,42 +49,27 @@ TransitionTable collapse(const TransitionTable& table) { return expand(collapse(
 // place. Rows are visited in the same order as a chain-by-chain pass would visit
 // them, so an out-of-range target is reported where that pass would report it.
 CompactTable collapse(CompactTable table) {
-  enum : std::uint8_t { kOpen, kOnPath, kDone };
   const std::size_t n = table.rows();
   const std::size_t width = table.width();
-  std::vector<std::uint8_t> marks(n * width, kOpen);
-  std::vector<std::size_t> path;
+  ChainWalk walk(n * width);  // of (row, class), row by row
   for (std::size_t i = 0; i < n; ++i) {
     if (is_exit(static_cast<int>(i))) continue;
     for (std::size_t c = 0; c < width; ++c) {
-      std::size_t row = i;
-      Step resolved;
-      for (;;) {
-        std::uint8_t& m = marks[row * width + c];
-        if (m == kDone) {
-          resolved = table.at(row, c);
-          break;
-        }
-        if (m == kOnPath)
-          throw MalformedGrammar(static_cast<int>(row), table.classes().first_symbol(c), kStayCycle);
-        m = kOnPath;
-        path.push_back(row);
-        const Step step = table.at(row, c);
-        if (!is_plain_stay_inward(step)) {
-          resolved = step;
-          break;
-        }
+      const ChainWalk::Walked walked = walk.walk(i * width + c, [&](std::size_t node) -> std::optional<std::size_t> {
+        const Step step = table.at(node / width, c);
+        if (!is_plain_stay_inward(step)) return std::nullopt;
         if (step.target < 0 || static_cast<std::size_t>(step.target) >= n) throw IndexOutOfBounds();
-        row = static_cast<std::size_t>(step.target);
-      }
-      for (const std::size_t on_path : path) {
-        table.set(on_path, c, resolved);
-        marks[on_path * width + c] = kDone;
-      }
-      path.clear();
+        return static_cast<std::size_t>(step.target) * width + c;
+      });
+      const std::size_t row = walked.node / width;
+      if (walked.end == ChainWalk::End::Cycles)
+        throw MalformedGrammar(static_cast<int>(row), table.classes().first_symbol(c), kStayCycle);
+      // The chain's last step, or what an earlier chain resolved where this one joins it.
+      const Step resolved = table.at(row, c);
+      for (const std::size_t node : walk.path()) table.set(node / width, c, resolved);
     }
   }
   return table;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -7,7 +7,7 @@
 #include "engine/compact.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // The step at the end of the chain of plain Stay steps that begins with `step`, in
 // column `symbol` of `table`. Raises IndexOutOfBounds on a symbol that is not a
@@ -21,4 +21,4 @@ TransitionTable collapse(const TransitionTable& table);
 // IndexOutOfBounds on a target outside the table and MalformedGrammar on a cycle.
 CompactTable collapse(CompactTable table);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

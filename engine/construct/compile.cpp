@@ -14,6 +14,7 @@
 namespace tabparse {
 
 CompactTable compile(const Automaton& a) {
+  using namespace detail;
   try {
     check_forwarding(a);
   } catch (const MalformedGrammar& fault) {

@@ -4,7 +4,7 @@
 
 #include "engine/construct/checks.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -89,4 +89,4 @@ Automaton eliminate_in_one_sweep(const Automaton& a) {
   return result;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -8,7 +8,7 @@
 
 #include "engine/automaton.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // A forwarding state to remove, and the target of its first Epsilon.
 struct Hit {
@@ -31,4 +31,4 @@ Automaton eliminate_epsilons(const Automaton& a);
 // gives no meaningful result.
 Automaton eliminate_in_one_sweep(const Automaton& a);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

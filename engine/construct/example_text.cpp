@@ -6,7 +6,7 @@
 
 #include "engine/text/symbol.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -34,21 +34,6 @@ int readable_symbol(const SymbolClasses& classes, std::size_t c) {
   for (int code = 0; code < 256; ++code)
     if (classes.of(code) == c && (best < 0 || rank(code) < rank(best))) best = code;
   return best;
-}
-
-std::string quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') (out += '\\') += ch;
-    else if (ch == '\n') out += "\\n";
-    else if (ch == '\t') out += "\\t";
-    else if (ch == '\r') out += "\\r";
-    else if (code >= 32 && code < 127) out += ch;
-    else ((out += "\\x") += kHex[code >> 4]) += kHex[code & 15];
-  }
-  return out + "\"";
 }
 
 std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, std::optional<int> symbol) {
@@ -131,4 +116,4 @@ std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t l
   return accepted;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -1,7 +1,6 @@
 #pragma once
 // Texts that show what a table does, for messages in a grammar's author's terms:
-// a readable symbol of each class, texts quoted as C writes them, the shortest
-// text that leads a run to a place, and short texts that a table accepts whole.
+// a readable symbol of each class, the shortest text that leads a run to a place, and short texts that a table accepts whole.
 
 #include <cstddef>
 #include <optional>
@@ -10,15 +9,13 @@
 #include <vector>
 
 #include "engine/compact.h"
+#include "engine/text/symbol.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // A symbol of class c that reads well: a letter or digit if the class has one,
 // else a printable character, else its lowest; kEndOfInput for the end's class.
 int readable_symbol(const SymbolClasses& classes, std::size_t c);
-
-// "fo\n" as C writes it, between double quotes.
-std::string quoted(std::string_view text);
 
 // The shortest text after which a run over `table` reads `symbol` in `row` (with
 // no symbol, any), with that symbol; nothing when no run gets there. Texts are
@@ -35,4 +32,4 @@ std::string describe(const Place& place);
 // Up to `limit` short texts that `table` accepts whole, shortest first.
 std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t limit);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -10,7 +10,7 @@
 #include "engine/construct/structure.h"
 #include "engine/construct/tabulate.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<int> kept_states(const Automaton& a) {
 }
 
 // The handlers that the steps at `symbol` call from `row` on, when they come back
-// to a row they passed without consuming: "f, g" for a run that would call f and
+// to a row they passed without consuming: `"f", "g"` for a run that would call f and
 // g for ever; empty otherwise.
 std::string handlers_round(const CompactTable& table, std::size_t row, int symbol) {
   const std::size_t c = table.classes().of(symbol);
@@ -37,7 +37,7 @@ std::string handlers_round(const CompactTable& table, std::size_t row, int symbo
       return {};
     if (step.move == Move::StayCall && step.callee != nullptr) {
       if (!names.empty()) names += ", ";
-      names += step.callee->name.empty() ? "an unnamed handler" : step.callee->name;
+      names += step.callee->name.empty() ? "an unnamed handler" : quoted(step.callee->name);
     }
     row = static_cast<std::size_t>(step.target);
   }
@@ -69,4 +69,4 @@ MalformedGrammar explain(const Automaton& grammar, const MalformedGrammar& fault
                           combinator_path(read_structure(grammar), fault.state()));
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

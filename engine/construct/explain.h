@@ -8,7 +8,7 @@
 #include "engine/automaton.h"
 #include "engine/error.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // `fault`, raised by a pass over the table of `eliminated` (which
 // eliminate_epsilons made of `grammar`) and naming that table's row, told in
@@ -18,4 +18,4 @@ MalformedGrammar explain(const Automaton& grammar, const Automaton& eliminated, 
 // `grammar`'s terms.
 MalformedGrammar explain(const Automaton& grammar, const MalformedGrammar& fault);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

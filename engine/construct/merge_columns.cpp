@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 CompactTable merge_columns(const CompactTable& table) {
   const auto [merged, from] = equal_columns(
@@ -11,4 +11,4 @@ CompactTable merge_columns(const CompactTable& table) {
   return table.with_columns(merged, from);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -5,9 +5,9 @@
 
 #include "engine/compact.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // `table` with equal columns made one class; kEndOfInput's stays apart.
 CompactTable merge_columns(const CompactTable& table);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -5,7 +5,7 @@
 
 #include "engine/dump.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -112,4 +112,4 @@ std::string operand_mark(std::size_t i) {
   return mark;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

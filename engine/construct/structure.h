@@ -10,7 +10,7 @@
 
 #include "engine/automaton.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // A combinator found in a grammar's states: its kind ("seq", "many", ...; a
 // primitive, a keyword set or anything not built by a combinator is
@@ -36,4 +36,4 @@ std::string combinator_path(const Node& root, int state);
 // How a path names the i-th operand (from 0) of a combinator with several: "[i+1]".
 std::string operand_mark(std::size_t i);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

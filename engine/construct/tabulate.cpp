@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -108,4 +108,4 @@ Row tabulate_state(const State& state) {
 
 TransitionTable tabulate(const Automaton& a) { return expand(tabulate_compact(a)); }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -8,7 +8,7 @@
 #include "engine/compact.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // One row per state over the classes that the automaton's ranges cut the codes
 // into (so equal columns may remain: merge_columns merges them). Does not fail.
@@ -20,4 +20,4 @@ TransitionTable tabulate(const Automaton& a);
 Row tabulate_state(const State& state);
 Row tabulate_state(const State&& state) = delete;
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

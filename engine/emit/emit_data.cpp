@@ -5,11 +5,15 @@
 
 #include "engine/error.h"
 
-namespace tabparse::emit_data {
+namespace tabparse::detail::emit_data {
 
 namespace {
 
 using emit_plan::Group;
+using generated::kAnyKey;
+using generated::kBaseLink;
+using generated::kDenseKey;
+using generated::step_how;
 using emit_plan::Plan;
 using emit_plan::RowPlan;
 
@@ -32,9 +36,8 @@ class Steps {
     const auto dense = on ? data_.cell_of.find(step.next) : data_.cell_of.end();
     data_.next.push_back(static_cast<std::uint32_t>(on ? step.next : 0));
     data_.go.push_back(place != place_.end() ? place->second : dense != data_.cell_of.end() ? dense->second : 0);
-    data_.how.push_back(static_cast<std::uint32_t>(step.then) | (advance ? kAdvance : 0) |
-                        (place != place_.end() ? kToCode : 0) | (dense != data_.cell_of.end() ? kToDense : 0) |
-                        chain(step.calls) << kChainShift);
+    data_.how.push_back(
+        step_how(step.then, advance, place != place_.end(), dense != data_.cell_of.end(), chain(step.calls)));
     return it->second;
   }
 
@@ -96,7 +99,7 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
     // it as its base.
     data.has_rows = true;
     if (p.dense) {
-      data.key.push_back(kDenseRow);
+      data.key.push_back(kDenseKey);
       data.to.push_back(data.cell_of.at(at));  // kDenseFrom is added below
       for (std::size_t c = 0; c < width; ++c)
         data.dense.push_back(step_of(p.groups[static_cast<std::size_t>(p.group_of[c])].step));
@@ -109,7 +112,7 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
       data.key.push_back(static_cast<std::uint32_t>(c));
       data.to.push_back(step_of(p.groups[g].step));
     }
-    data.key.push_back(kAnyClass);
+    data.key.push_back(kAnyKey);
     data.to.push_back(p.base != kNoBase ? kBaseLink + static_cast<std::uint32_t>(p.base)
                                         : step_of(p.groups[rest].step));
   }
@@ -124,11 +127,11 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   if (data.cell_of.empty()) return data;
   for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
   for (std::uint32_t& cell : data.dense)
-    if (data.how[cell] == (kAdvance | kToDense)) cell = data.dense_from + data.go[cell];
+    if (data.how[cell] == step_how(Then::Consume, true, false, true, 0)) cell = data.dense_from + data.go[cell];
   for (std::size_t i = 0; i < data.key.size(); ++i)
-    if (data.key[i] == kDenseRow) data.to[i] += data.dense_from;
+    if (data.key[i] == kDenseKey) data.to[i] += data.dense_from;
   for (std::size_t step = 0; step < data.go.size(); ++step)
-    if ((data.how[step] & kToDense) != 0) data.go[step] += data.dense_from;
+    if (generated::to_dense(data.how[step])) data.go[step] += data.dense_from;
   return data;
 }
 
@@ -152,4 +155,4 @@ std::string write_arrays(const DataRows& data) {
   return out;
 }
 
-}  // namespace tabparse::emit_data
+}  // namespace tabparse::detail::emit_data

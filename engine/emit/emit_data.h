@@ -2,21 +2,13 @@
 // Rows written as data (note [rows as data] in engine/emit/emit_plan.h): the arrays
 // that the generated code of a large plan reads for the rows past its code
 // budget and the groups that rows of code leave to data, and for every row's
-// step at the end of the text.
+// step at the end of the text. engine/run/data_rows.h, which the generated code
+// reads them with, lists the arrays and defines their keys and the encoding of a
+// step (step_how). Besides what it says of them:
 //
-//   kDataFirst[row]  where the row's entries start; one more than the table's
-//                    rows, so that a row no run reaches has none
-//   kDataKey[i]      the class of the entry, kAnyClass for the row's last, or
-//                    kDenseRow for the one entry of a row listed in full
-//   kDataTo[i]       the entry's step; for a last entry, either the step of every
-//                    class not listed or kBaseLink + the row (the base) whose
-//                    entries go on; for kDenseRow, the row's cell (below)
-//   kDataNext[step]  the row a step leads to
-//   kDataHow[step]   what it does: then | advance << 3 | to_code << 4 |
-//                    to_dense << 5 | chain << 6, where advance says that p moves
-//                    past the symbol, to_code and to_dense that the row it leads
-//                    to is code or listed in full, and chain numbers its list of
-//                    calls (0: none)
+//   kDataFirst[row]  one more than the table's rows, so that a row no run
+//                    reaches has no entries
+//   kDataTo[i]       for kDenseKey, the row's cell (below)
 //   kDataGo[step]    for a step to a row of code, the row's place in the loop's
 //                    jump to code (a switch over places numbered from 0 is one
 //                    jump through a table; over the rows' own numbers it was a
@@ -28,8 +20,6 @@
 //                    kDenseFrom, so that the loop over such rows reads one cell a
 //                    code, as the Program reads one entry of its table
 //   kDenseRow[k]     the rows listed in full, in the order of their cells
-//   kEndRow[i]       the rows a run enters at the end of the text, ascending,
-//   kEndTo[i]        and the step each takes there
 //
 // A row not listed in full lists the classes where it differs from its base (or
 // from its most common step), so the arrays grow with the rows, not with rows
@@ -43,16 +33,9 @@
 
 #include "engine/callback.h"
 #include "engine/emit/emit_plan.h"
+#include "engine/run/data_rows.h"
 
-namespace tabparse::emit_data {
-
-inline constexpr std::uint32_t kAnyClass = 0xFFFF;
-inline constexpr std::uint32_t kDenseRow = 0xFFFE;
-inline constexpr std::uint32_t kAdvance = 8;
-inline constexpr std::uint32_t kToCode = 16;
-inline constexpr std::uint32_t kToDense = 32;
-inline constexpr std::uint32_t kChainShift = 6;
-inline constexpr std::uint32_t kBaseLink = 0x80000000;
+namespace tabparse::detail::emit_data {
 
 struct DataRows {
   std::vector<std::uint32_t> first;
@@ -79,4 +62,4 @@ DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 // and kDenseRow only when some row is listed in full.
 std::string write_arrays(const DataRows& data);
 
-}  // namespace tabparse::emit_data
+}  // namespace tabparse::detail::emit_data

@@ -4,8 +4,9 @@
 // whose fused steps are equal (engine/run/fusion.h), tested as the ranges of codes
 // that fall in them; how often a run over a profile text takes each; the order in
 // which the row tests them, its stay loop, and the order of the rows (the layout
-// decisions of engine/run/layout.h, shared with the Program). The writer in emit.cpp
-// turns the plan into code; print() shows it.
+// decisions of engine/run/layout.h, shared with the Program). The passes that make
+// it are listed in engine/emit/plan_passes.h; the writer (engine/emit/write.h)
+// turns it into code; print() shows it.
 //
 // The plan works from the compact table: it never builds a row of 257 steps, so
 // it takes time and memory in proportion to the rows times the classes.
@@ -24,7 +25,7 @@
 #include "engine/emit/similar_rows.h"
 #include "engine/tables.h"
 
-namespace tabparse::emit_plan {
+namespace tabparse::detail::emit_plan {
 
 // Classes of one row whose fused steps are equal.
 struct Group {
@@ -86,12 +87,6 @@ struct Plan {
 Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
                 std::size_t code_rows);
 
-// A symbol as the plan's text and comments show it: printable characters quoted,
-// others by code. No backslash, which would join a `//` comment to the next line.
-std::string show_symbol(int code);
-// `ranges` as text, the first `most` of them and a count of the rest.
-std::string show_ranges(const std::vector<std::pair<int, int>>& ranges, std::size_t most);
-
 // The plan as text, one line per row and per group, for reading and for tests
 // that catch a lost decision: rows in the order written, each with its groups in
 // the order tested (ranges, calls by callee number, where it leads, the profile's
@@ -130,8 +125,9 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // handlers in one in four (calls inline, where the loop over data calls through
 // a switch), or its way is foreseen three steps in four, either because one
 // group takes them or because the 16 bytes before a step tell its group, as
-// they did when last seen at that row (Foresight in emit_plan.cpp stands in for
-// the processor's predictor). Others are rows of data listed in full.
+// they did when last seen at that row (Foresight in engine/emit/profile.cpp
+// stands in for the processor's predictor). Others are rows of data listed in
+// full.
 //   - A trie of a thousand words in random order: rows foreseen are code, the
 //     first letters are data; about 0.85 of the Program's speed, where every row
 //     as code ran at 0.68 and 0.64 on two machines.
@@ -151,4 +147,4 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // nothing, tests at most kWideRanges ranges, and the profile's runs of it average
 // kWideRun bytes or more; without one, none is.
 
-}  // namespace tabparse::emit_plan
+}  // namespace tabparse::detail::emit_plan

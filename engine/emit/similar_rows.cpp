@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::vector<std::size_t> similar_rows(const std::vector<std::uint32_t>& ids, std
   return base;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

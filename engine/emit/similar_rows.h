@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tabparse {
+namespace tabparse::detail {
 
 inline constexpr std::size_t kNoBase = static_cast<std::size_t>(-1);
 
@@ -26,4 +26,4 @@ inline constexpr std::size_t kNoBase = static_cast<std::size_t>(-1);
 std::vector<std::size_t> similar_rows(const std::vector<std::uint32_t>& ids, std::size_t width, std::size_t depth,
                                       const std::vector<bool>& eligible);
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

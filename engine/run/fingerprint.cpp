@@ -8,10 +8,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/text/symbol.h"
 #include "engine/error.h"
+#include "engine/text/step_text.h"
 #include "engine/emit/similar_rows.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 namespace {
 
@@ -99,23 +101,13 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-const char* move_name(Move move) {
-  switch (move) {
-    case Move::Consume: return "Consume";
-    case Move::Stay: return "Stay";
-    case Move::ConsumeCall: return "ConsumeCall";
-    case Move::StayCall: return "StayCall";
-  }
-  return "?";
-}
-
 std::string describe(const Entry& entry, std::span<const CalleePrint> callees) {
   std::string text = move_name(entry.move);
   if (entry.callee >= 0 && static_cast<std::size_t>(entry.callee) >= callees.size()) {
     text += " handler #" + std::to_string(entry.callee) + ", which the generated code does not hold";
   } else if (entry.callee >= 0) {
     const CalleePrint& callee = callees[static_cast<std::size_t>(entry.callee)];
-    text += " " + (callee.name.empty() ? std::string("_") : std::string(callee.name));
+    text += " " + (callee.name.empty() ? std::string("_") : quoted(callee.name));
     text += callee.place == kNotDirect ? " (through its thunk)" : " (direct type " + std::to_string(callee.place) + ")";
   }
   return text + " -> " + std::to_string(entry.target);
@@ -284,4 +276,4 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
   return std::move(number.callees);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

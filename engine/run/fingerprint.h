@@ -21,7 +21,7 @@
 #include "engine/callback.h"
 #include "engine/compact.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // A callee as a print records it. The name is held whole, NUL and every byte.
 struct CalleePrint {
@@ -65,5 +65,12 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
 // have the same classes (the emitter merges equal columns, as construction does)
 // and symbol by symbol otherwise, so either way it names the first symbol that
 // differs.
+
+}  // namespace tabparse::detail
+
+namespace tabparse {
+
+// Generated code records its callees as tabparse::CalleePrint.
+using CalleePrint = detail::CalleePrint;
 
 }  // namespace tabparse

@@ -1,49 +1,56 @@
 #include "engine/run/fusion.h"
 
-#include "engine/error.h"
+#include <optional>
 
-namespace tabparse {
+#include "engine/error.h"
+#include "engine/run/chain.h"
+
+namespace tabparse::detail {
 
 namespace {
 
 // The rule of note [fusion], over a table of `rows` rows whose column at hand gives
-// `step_at(row)`; errors name the symbol `symbol()`.
+// `step_at(row)`; errors name the symbol `symbol()`. The chain is followed with
+// its cycle guard (engine/run/chain.h); a step that would make more than
+// kMaxFusedCalls calls without consuming cuts it too.
 template <class StepAt, class Symbol>
 void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt& step_at, FusedStep& fused) {
   fused.calls.clear();
   fused.consumes = false;
-  std::size_t at = row;  // the row of `step`
-  Step step = step_at(at);
-  for (std::size_t links = 0;; ++links) {
-    const bool full = step.move == Move::StayCall && fused.calls.size() == kMaxFusedCalls;
-    if (!step.consumes() && (full || links > rows)) {
-      // Cut short (note [fusion]): the entry at (at, symbol) takes `step` next.
-      fused.then = Then::Stay;
-      fused.next = at;
-      return;
+  bool full = false;
+  std::size_t at = row;  // the row of the step at hand
+  const bool ended = follow_chain(rows, at, [&](std::size_t here) -> std::optional<std::size_t> {
+    const Step step = step_at(here);
+    if (!step.consumes() && step.move == Move::StayCall && fused.calls.size() == kMaxFusedCalls) {
+      full = true;
+      return std::nullopt;
     }
     if (step.move == Move::StayCall || step.move == Move::ConsumeCall) {
       if (step.callee == nullptr)
-        throw MalformedGrammar(static_cast<int>(at), symbol(), "a step calls an empty handler");
+        throw MalformedGrammar(static_cast<int>(here), symbol(), "a step calls an empty handler");
       fused.calls.push_back(step.callee);
     }
     const int target = step.target;
     fused.consumes = step.consumes();
     if (is_exit(target)) {
       fused.then = target == kAcceptState ? Then::Accept : Then::Reject;
-      return;
+      return std::nullopt;
     }
     if (target < 0 || static_cast<std::size_t>(target) >= rows) {
       fused.then = Then::OutOfBounds;
-      return;
+      return std::nullopt;
     }
     if (step.consumes()) {
       fused.then = Then::Consume;
       fused.next = static_cast<std::size_t>(target);
-      return;
+      return std::nullopt;
     }
-    at = static_cast<std::size_t>(target);
-    step = step_at(at);
+    return static_cast<std::size_t>(target);
+  });
+  if (!ended || full) {
+    // Cut short (note [fusion]): the entry at (at, symbol) takes its step next.
+    fused.then = Then::Stay;
+    fused.next = at;
   }
 }
 
@@ -64,4 +71,4 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
       [&](std::size_t at) { return table.at(at, c); }, fused);
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

@@ -11,7 +11,7 @@
 #include "engine/run/outcome.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // The most handlers that one fused step calls. A longer chain of StayCalls
 // continues in the next step, from the row where it was cut; the cap keeps a fast
@@ -46,4 +46,4 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
 // does, through the same handlers. Plain inward Stays, which a collapsed table
 // never holds, are followed the same way.
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

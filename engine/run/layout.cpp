@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-namespace tabparse::layout {
+namespace tabparse::detail::layout {
 
 std::size_t usual_successor(std::size_t row, std::span<const Lead> leads, std::vector<std::uint64_t>& votes,
                             std::size_t none) {
@@ -39,4 +39,4 @@ std::size_t stay_choice(std::span<const StayWay> ways) {
   return best;
 }
 
-}  // namespace tabparse::layout
+}  // namespace tabparse::detail::layout

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-namespace tabparse::layout {
+namespace tabparse::detail::layout {
 
 // One way out of a row: the row it leads to by a consuming step, and its weight.
 struct Lead {
@@ -47,4 +47,4 @@ struct StayWay {
 // widest, the first on a tie; ways.size() when there is none.
 std::size_t stay_choice(std::span<const StayWay> ways);
 
-}  // namespace tabparse::layout
+}  // namespace tabparse::detail::layout

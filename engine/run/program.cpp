@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/run/fusion.h"
 #include "engine/run/layout.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 // The built program. Steps point into `entries` and into `calls`: both are filled
 // once, at construction, and never change, so copies of a Program share one Code.
@@ -315,4 +316,4 @@ Program::Listing Program::listing() const {
   return out;
 }
 
-}  // namespace tabparse
+}  // namespace tabparse::detail

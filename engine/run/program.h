@@ -13,9 +13,10 @@
 //     next row by one load (note [row layout]), or by none when that row is placed
 //     right after its own (note [successor follows]).
 //   - A StayCall and the non-consuming steps that follow it in the same column are
-//     fused into one step that calls their handlers in order (see note [fusion]).
-//     For a collapsed table every step on the way then consumes, so a run takes one
-//     step per character and leaves the fast path only on the way to an exit.
+//     fused into one step that calls their handlers in order (note [fusion] in
+//     engine/run/fusion.h). For a collapsed table every step on the way then
+//     consumes, so a run takes one step per character and leaves the fast path only
+//     on the way to an exit.
 //   - Every step makes its calls the same way, through a list of calls. A run told
 //     the types of some handlers (CallDirectly) calls those inline, by the number
 //     that construction gave their type, and the rest through their thunks (note
@@ -48,20 +49,16 @@
 #include "engine/callback.h"
 #include "engine/compact.h"
 #include "engine/error.h"
-#include "engine/run/fusion.h"
 #include "engine/run/outcome.h"
 #include "engine/tables.h"
 
-namespace tabparse {
+namespace tabparse::detail {
 
 class Program {
   struct Entry;
   struct ByteRow;
 
  public:
-  // The most handlers that one step calls (note [fusion]).
-  static constexpr std::size_t kMaxFusedCalls = tabparse::kMaxFusedCalls;
-
   // Raises MalformedGrammar for a step that carries an empty handler. A target
   // outside the table is no error here: it becomes a step that raises
   // IndexOutOfBounds when a run takes it, as `run` does. `direct` is
@@ -523,5 +520,13 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
     row = Layout::next(row, end_column);
   }
 }
+
+}  // namespace tabparse::detail
+
+namespace tabparse {
+
+// What Parser::program() gives and dump(const Program&) shows: the run form's own
+// name, for the code and tests that look at it.
+using Program = detail::Program;
 
 }  // namespace tabparse

@@ -5,51 +5,30 @@
 #include <variant>
 #include <vector>
 
+#include "engine/text/code_ranges.h"
+#include "engine/text/step_text.h"
 #include "engine/text/symbol.h"
 
 namespace tabparse {
+
+using namespace detail;
 
 namespace {
 
 std::string name_of(const std::string& name) { return name.empty() ? "_" : name; }
 
-std::string show_range(int lo, int hi) {
-  return lo == hi ? show_symbol(lo) : show_symbol(lo) + ".." + show_symbol(hi);
-}
-
-const char* move_name(Move move) {
-  switch (move) {
-    case Move::Consume: return "Consume";
-    case Move::Stay: return "Stay";
-    case Move::ConsumeCall: return "ConsumeCall";
-    case Move::StayCall: return "StayCall";
-  }
-  return "?";
-}
-
-struct Run {
-  int lo;
-  int hi;
-  Step step;
-};
+using Run = CodeRun<Step>;
 
 // Contiguous runs of equal steps, and the index of the step that covers the most
 // symbols (the first such step on a tie).
 std::pair<std::vector<Run>, std::size_t> runs_of(const Row& row) {
-  std::vector<Run> runs;
-  for (int c = 0; c < kRowWidth; ++c) {
-    const Step& step = row[static_cast<std::size_t>(c)];
-    if (!runs.empty() && runs.back().step == step)
-      runs.back().hi = c;
-    else
-      runs.push_back(Run{c, c, step});
-  }
+  std::vector<Run> runs = code_runs(0, kRowWidth - 1, [&](int c) { return row[static_cast<std::size_t>(c)]; });
   std::size_t widest = 0;
   int widest_count = -1;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     int count = 0;
     for (const Run& r : runs)
-      if (r.step == runs[i].step) count += r.hi - r.lo + 1;
+      if (r.key == runs[i].key) count += r.hi - r.lo + 1;
     if (count > widest_count) {
       widest = i;
       widest_count = count;
@@ -108,11 +87,11 @@ std::string dump(const Step& step) {
 
 std::string dump(const Row& row) {
   auto [runs, widest] = runs_of(row);
-  const Step fallback = runs[widest].step;
+  const Step fallback = runs[widest].key;
   std::string out;
   for (const Run& r : runs) {
-    if (r.step == fallback) continue;
-    out += show_range(r.lo, r.hi) + " " + dump(r.step) + " | ";
+    if (r.key == fallback) continue;
+    out += show_range(r.lo, r.hi) + " " + dump(r.key) + " | ";
   }
   return out + "else " + dump(fallback);
 }
@@ -141,9 +120,9 @@ std::string to_dot(const TransitionTable& table) {
     // One edge per distinct step, labelled with the symbols that take it.
     std::vector<std::pair<Step, std::string>> edges;
     for (const Run& r : runs_of(table.rows[i]).first) {
-      auto same = [&](const auto& e) { return e.first == r.step; };
+      auto same = [&](const auto& e) { return e.first == r.key; };
       auto it = std::find_if(edges.begin(), edges.end(), same);
-      if (it == edges.end()) it = edges.insert(edges.end(), {r.step, ""});
+      if (it == edges.end()) it = edges.insert(edges.end(), {r.key, ""});
       if (!it->second.empty()) it->second += ' ';
       it->second += show_range(r.lo, r.hi);
     }

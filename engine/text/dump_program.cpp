@@ -10,9 +10,12 @@
 
 #include "engine/dump.h"
 #include "engine/run/program.h"
-#include "engine/text/symbol.h"
+#include "engine/text/code_ranges.h"
+#include "engine/text/step_text.h"
 
 namespace tabparse {
+
+using namespace detail;
 
 namespace {
 
@@ -27,29 +30,16 @@ bool same_step(const Listing::Step& a, const Listing::Step& b) {
          std::equal(a.calls.begin(), a.calls.end(), b.calls.begin(), b.calls.end(), same_call);
 }
 
-std::string show_ranges(const std::vector<int>& symbols) {
-  std::string out;
-  for (std::size_t i = 0; i < symbols.size();) {
-    std::size_t j = i;
-    while (j + 1 < symbols.size() && symbols[j + 1] == symbols[j] + 1) ++j;
-    if (!out.empty()) out += ' ';
-    out += show_symbol(symbols[i]);
-    if (j > i) (out += "..") += show_symbol(symbols[j]);
-    i = j + 1;
-  }
-  return out;
+// Ascending symbols as ranges of consecutive ones.
+std::string show_symbols(const std::vector<int>& symbols) {
+  std::vector<CodeRange> ranges;
+  for (const int symbol : symbols) ranges.emplace_back(symbol, symbol);
+  return show_ranges(joined(std::move(ranges)));
 }
 
 std::string show_then(const Listing& listing, const Listing::Step& step) {
-  auto state = [&] { return "state " + std::to_string(listing.rows[step.next].state); };
-  switch (step.then) {
-    case Then::Consume: return step.next == Listing::kNoRow ? "nowhere" : state();
-    case Then::Stay: return (step.next == Listing::kNoRow ? "nowhere" : state()) + " without consuming";
-    case Then::Accept: return "success";
-    case Then::Reject: return "failure";
-    case Then::OutOfBounds: return "out of bounds";
-  }
-  return "?";
+  const bool nowhere = !goes_on(step.then) || step.next == Listing::kNoRow;
+  return detail::show_then(step.then, nowhere ? "nowhere" : "state " + std::to_string(listing.rows[step.next].state));
 }
 
 // The columns in the order of their lowest symbol.
@@ -79,7 +69,7 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
   if (!listing.by_byte) {
     out += "classes:";
     for (std::size_t c = 0; c < symbols_of.size(); ++c)
-      ((((out += c == 0 ? " " : ", ") += std::to_string(c)) += " ") += show_ranges(symbols_of[c]));
+      ((((out += c == 0 ? " " : ", ") += std::to_string(c)) += " ") += show_symbols(symbols_of[c]));
     out += "\n";
   }
 
@@ -132,7 +122,7 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
     if (row.stay_span > 0) {
       std::vector<int> range(row.stay_span);
       for (unsigned i = 0; i < row.stay_span; ++i) range[i] = static_cast<int>(row.stay_lo + i);
-      out += ", stay range " + show_ranges(range);
+      out += ", stay range " + show_symbols(range);
     }
     out += "\n";
     // Equal steps as one line, in the order of their lowest symbol.
@@ -147,7 +137,7 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
           symbols.insert(symbols.end(), symbols_of[d].begin(), symbols_of[d].end());
         }
       std::sort(symbols.begin(), symbols.end());
-      out += "  " + show_ranges(symbols) + ": ";
+      out += "  " + show_symbols(symbols) + ": ";
       if (!step.calls.empty()) {
         out += "calls";
         for (const Listing::Call& call : step.calls) (out += " c") += std::to_string(number.at(call.callee));

@@ -16,9 +16,11 @@ void print_usage(std::FILE* to, const Usage& usage) {
       "  reads %s from FILE, or from standard input when FILE is - or absent,\n"
       "  and prints %s; the first error says where and why the text was rejected\n"
       "  --generated  use the parser generated at build time, not the one built at run time\n"
-      "  --pieces N   read and parse the text in pieces of N bytes, as it arrives\n"
+      "  --pieces N   read and parse the text in pieces of N bytes, as it arrives;\n"
+      "               N is 1 to 67108864 (64 MiB)\n"
       "  --help       print this and exit\n"
-      "exit status: 0 read, 1 rejected, 2 usage error, input that cannot be read or output that cannot be written\n",
+      "exit status: 0 read, 1 rejected, 2 usage error, input that cannot be read or held in memory, or output\n"
+      "  that cannot be written\n",
       usage.program, usage.reads, usage.writes);
 }
 
@@ -44,8 +46,10 @@ Options parse_options(int argc, char** argv, const Usage& usage) {
       if (i + 1 == argc) usage_error(usage, "--pieces needs a size");
       const std::string_view size = argv[++i];
       const auto parsed = std::from_chars(size.data(), size.data() + size.size(), options.piece);
-      if (parsed.ec != std::errc() || parsed.ptr != size.data() + size.size() || options.piece == 0)
-        usage_error(usage, "--pieces needs a size of at least 1 byte, not '" + std::string(size) + "'");
+      if (parsed.ec != std::errc() || parsed.ptr != size.data() + size.size() || options.piece == 0 ||
+          options.piece > kMostPiece)
+        usage_error(usage, "--pieces needs a size of 1 to " + std::to_string(kMostPiece) + " bytes, not '" +
+                               std::string(size) + "'");
     } else if (argument.size() > 1 && argument.starts_with('-')) {
       usage_error(usage, "unknown option " + std::string(argument));
     } else if (have_path) {
@@ -61,6 +65,14 @@ Options parse_options(int argc, char** argv, const Usage& usage) {
 }
 
 std::string why_not() { return std::strerror(errno); }
+
+std::unique_ptr<char[]> piece_buffer(std::size_t size) {
+  try {
+    return std::make_unique_for_overwrite<char[]>(size);
+  } catch (const std::bad_alloc&) {
+    throw InputError{"cannot allocate a piece of " + std::to_string(size) + " bytes: " + std::strerror(ENOMEM)};
+  }
+}
 
 Input::Input(const std::string& path) : file_(stdin), name_(path.empty() ? "standard input" : path) {
   if (!path.empty()) {

@@ -6,12 +6,15 @@
 //   PROGRAM [--generated] [--pieces N] [FILE]
 //
 // Exit status: 0 when the text was read, 1 when it was rejected (the message says
-// where and why), 2 for a usage error, input that cannot be read or output that
-// cannot be written.
+// where and why), 2 for a usage error, input that cannot be read or held in
+// memory, or output that cannot be written (whatever the text was: the output is
+// lost).
 
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,11 @@ namespace examples {
 
 inline constexpr int kRejected = 1;
 inline constexpr int kFailed = 2;
+
+// The largest piece --pieces takes: 64 MiB. A larger piece streams no better (a
+// pipe gives 64 KiB at a time) and could not be allocated on every machine; one
+// is refused, not cut to this, since the option says how the text is fed.
+inline constexpr std::size_t kMostPiece = std::size_t{64} << 20;
 
 struct Options {
   bool generated = false;  // the parser generated at build time, not the one built at run time
@@ -67,47 +75,55 @@ struct InputError {
 // The system's reason for the last failed call.
 std::string why_not();
 
+// A buffer for pieces of `size` bytes, left unwritten so that the memory a short
+// input never reaches is never touched. Raises InputError when it cannot be had.
+std::unique_ptr<char[]> piece_buffer(std::size_t size);
+
 // Runs `parser` over the input named by `options`, whole or in pieces, writing to
 // standard output what the handlers wrote to `out` (after each piece, so that a
 // long input streams). `done` is UnitRuns's. `at_end` is told the bytes the units
-// took, once the text was read. Returns the exit status.
+// took, once the text was read. Returns the exit status; output that cannot be
+// written ends the run with kFailed, after a rejection too.
 template <class P>
 int run_units(const P& parser, const Options& options, const Usage& usage, std::string& out,
               std::function<bool()> done = {}, std::function<void(std::size_t)> at_end = {}) {
-  auto flush = [&out] {
-    std::fwrite(out.data(), 1, out.size(), stdout);
+  std::string lost;  // why the output could not be written, once it could not
+  auto write = [&] {
+    if (lost.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) lost = why_not();
     out.clear();
+    return lost.empty();
   };
-  auto rejected = [&](const std::string& name, const std::string& why) {
-    flush();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s: %s\n", usage.program, name.c_str(), why.c_str());
-    return kRejected;
+  // Everything written and flushed, then the message, if any, and the status.
+  auto end = [&](int status, const std::string& message) {
+    if (write() && (std::fflush(stdout) != 0 || std::ferror(stdout))) lost = why_not();
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", usage.program, message.c_str());
+    if (lost.empty()) return status;
+    std::fprintf(stderr, "%s: cannot write the output: %s\n", usage.program, lost.c_str());
+    return kFailed;
   };
   try {
     Input input(options.path);
     UnitRuns units(parser, std::move(done));
+    auto rejected = [&](const std::string& why) { return end(kRejected, input.name() + ": " + why); };
     if (options.piece == 0) {
-      if (auto error = units.whole(input.read_all())) return rejected(input.name(), *error);
+      if (auto error = units.whole(input.read_all())) return rejected(*error);
     } else {
-      std::string buffer(options.piece, '\0');
+      const std::unique_ptr<char[]> buffer = piece_buffer(options.piece);
       while (!units.done()) {
-        const std::size_t n = input.read(buffer.data(), buffer.size());
+        const std::size_t n = input.read(buffer.get(), options.piece);
         if (n == 0) break;
-        if (auto error = units.feed(std::string_view(buffer.data(), n))) return rejected(input.name(), *error);
-        flush();
+        if (auto error = units.feed(std::string_view(buffer.get(), n))) return rejected(*error);
+        if (!write()) return end(kFailed, "");
       }
-      if (auto error = units.finish()) return rejected(input.name(), *error);
+      if (auto error = units.finish()) return rejected(*error);
     }
-    flush();
+    write();
     if (at_end) at_end(units.offset());
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw InputError{"cannot write the output: " + why_not()};
-    return 0;
+    return end(0, "");
   } catch (const InputError& error) {
-    flush();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", usage.program, error.message.c_str());
-    return kFailed;
+    return end(kFailed, error.message);
+  } catch (const std::bad_alloc&) {
+    return end(kFailed, "out of memory");
   }
 }
 

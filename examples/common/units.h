@@ -15,8 +15,10 @@
 //   while (read(piece)) if (auto error = units.feed(piece)) return report(*error);
 //   if (auto error = units.finish()) report(*error);
 //
-// A run in pieces keeps only the bytes of the unit it is in, for the message should
-// that unit fail; its memory does not grow with the text.
+// A run in pieces keeps no more than the first bytes of the unit it is in (a few
+// KiB), for the message should that unit fail; a longer unit is diagnosed as it
+// arrives, by a DiagnosisRun fed the same pieces. Its memory grows neither with
+// the text nor with a unit.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +31,11 @@
 #include "engine/diagnose.h"
 
 namespace examples {
+
+// The bytes of a unit that a run in pieces copies, for a message should the unit
+// fail. Copying them costs less than a diagnosing run beside the parser's, and
+// units are short; a unit longer than this is diagnosed as it arrives.
+inline constexpr std::size_t kHeldUnitBytes = 4096;
 
 // A place in a text: its byte offset, and its line and column (1-based, in bytes).
 struct Place {
@@ -60,8 +67,9 @@ inline tabparse::Diagnosis placed(tabparse::Diagnosis diagnosis, const Place& st
 template <class P>
 class UnitRuns {
  public:
-  explicit UnitRuns(const P& parser, std::function<bool()> done = {})
-      : parser_(&parser), done_(std::move(done)), run_(parser.start()) {}
+  // `held`: the bytes of a unit copied before it is diagnosed as it arrives.
+  explicit UnitRuns(const P& parser, std::function<bool()> done = {}, std::size_t held = kHeldUnitBytes)
+      : parser_(&parser), done_(std::move(done)), run_(parser.start()), most_held_(held) {}
 
   // Runs over the whole text. The error's message, if a unit failed. Lines and
   // columns are counted only for a message: a run per unit costs nothing more.
@@ -78,28 +86,31 @@ class UnitRuns {
     }
     if (!failed && !done() && done_) failed = parser_->diagnose(text.substr(offset_));
     if (!failed) return std::nullopt;
-    place_.advance(text.substr(0, offset_));
+    start_.advance(text.substr(0, offset_));
     return error(*failed);
   }
 
   // Runs over the next piece of the text. Once done(), the rest of a piece is left
-  // alone: offset() says where it begins. The place of each unit is counted as it
-  // ends, since the pieces before are gone when a later unit fails.
+  // alone: offset() says where it begins. The place of each unit is counted as its
+  // bytes arrive, since the pieces before are gone when a later unit fails.
   std::optional<std::string> feed(std::string_view piece) {
     while (!done() && !piece.empty()) {
       const auto ended = run_.feed(piece);
       if (!ended) {
-        pending_.append(piece);
+        keep(piece);
         return std::nullopt;
       }
-      const std::size_t used = ended->consumed - pending_.size();
-      if (!ended->result || ended->consumed == 0) return error(parser_->diagnose(pending_.append(piece)));
-      place_.advance(pending_);
-      place_.advance(piece.substr(0, used));
-      offset_ = place_.offset;
-      piece.remove_prefix(used);
-      pending_.clear();
+      if (!ended->result || ended->consumed == 0) return error(diagnosis_after(piece));
+      const std::size_t used = ended->consumed - carried_;
+      if (carried_ == 0) {
+        start_.advance(piece.substr(0, used));
+      } else {
+        fed_.advance(piece.substr(0, used));
+        end_carried_unit();
+      }
+      offset_ = start_.offset;
       run_ = parser_->start();
+      piece.remove_prefix(used);
     }
     return std::nullopt;
   }
@@ -107,14 +118,13 @@ class UnitRuns {
   // Ends the text: a unit it cuts short fails here, as does a text given a `done`
   // that it never reached.
   std::optional<std::string> finish() {
-    if (done() || (pending_.empty() && !done_)) return std::nullopt;
-    if (run_.finish() && !pending_.empty()) {
-      place_.advance(pending_);
-      offset_ = place_.offset;
-      pending_.clear();
+    if (done() || (carried_ == 0 && !done_)) return std::nullopt;
+    if (run_.finish() && carried_ != 0) {
+      end_carried_unit();
+      offset_ = start_.offset;
       if (done() || !done_) return std::nullopt;
     }
-    return error(parser_->diagnose(pending_));
+    return error(diagnosing().finish());
   }
 
   bool done() const { return done_ && done_(); }
@@ -122,14 +132,59 @@ class UnitRuns {
   std::size_t offset() const { return offset_; }
 
  private:
-  std::string error(const tabparse::Diagnosis& diagnosis) const { return placed(diagnosis, place_).message(); }
+  std::string error(const tabparse::Diagnosis& diagnosis) const { return placed(diagnosis, start_).message(); }
+
+  // A piece that the unit goes on past: copied while the unit is short, else fed
+  // to the unit's diagnosing run, which goes on as the parser's run does.
+  void keep(std::string_view piece) {
+    if (carried_ == 0) fed_ = start_;
+    fed_.advance(piece);
+    carried_ += piece.size();
+    if (!diagnosis_ && held_.size() + piece.size() <= most_held_) {
+      held_.append(piece);
+      return;
+    }
+    (void)diagnosing().feed(piece);
+  }
+
+  // The unit's diagnosing run, over every byte of the unit fed so far.
+  tabparse::DiagnosisRun& diagnosing() {
+    if (!diagnosis_) {
+      diagnosis_.emplace(parser_->compact_table());
+      (void)diagnosis_->feed(held_);
+      held_.clear();
+    }
+    return *diagnosis_;
+  }
+
+  // The diagnosis of the unit that failed in `piece`.
+  tabparse::Diagnosis diagnosis_after(std::string_view piece) {
+    tabparse::DiagnosisRun& run = diagnosing();
+    if (std::optional<tabparse::Diagnosis> ended = run.feed(piece)) return *std::move(ended);
+    return run.finish();
+  }
+
+  // The unit that went on from earlier pieces has ended at fed_.
+  void end_carried_unit() {
+    start_ = fed_;
+    carried_ = 0;
+    held_.clear();
+    diagnosis_.reset();
+  }
 
   const P* parser_;
   std::function<bool()> done_;
   decltype(std::declval<const P&>().start()) run_;
   std::size_t offset_ = 0;
-  Place place_;          // of the next unit, kept up to date only in pieces
-  std::string pending_;  // the bytes fed of the unit that the run is in
+  // In pieces: the place of the unit the run is in; of a unit that goes on from
+  // earlier pieces, the bytes it has there and the place past them. A unit that
+  // ends in the piece it began in moves start_ alone.
+  Place start_;
+  std::size_t carried_ = 0;
+  Place fed_;
+  std::size_t most_held_;
+  std::string held_;                                 // the bytes fed of the unit, while they are few
+  std::optional<tabparse::DiagnosisRun> diagnosis_;  // over the bytes fed of the unit, once they are many
 };
 
 }  // namespace examples

@@ -16,6 +16,8 @@
 namespace tabparse::testing {
 namespace {
 
+using namespace tabparse::detail;  // the construction passes, by their own names
+
 using namespace std::string_literals;
 
 struct Case {

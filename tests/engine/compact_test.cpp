@@ -24,6 +24,8 @@
 namespace tabparse::testing {
 namespace {
 
+using namespace tabparse::detail;  // the construction passes, by their own names
+
 bool accepted() { return true; }
 bool rejected() { return false; }
 

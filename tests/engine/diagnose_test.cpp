@@ -189,12 +189,39 @@ TEST(Diagnose, HandMadeTables) {
   EXPECT_FALSE(consumed_into_failure.accepted);
   EXPECT_EQ(consumed_into_failure.offset, 0U);
   EXPECT_EQ(consumed_into_failure.found, 'b');
-  // 'b' consumes into the failure exit, 'c' leads out of the table, 'd' round a cycle.
-  EXPECT_EQ(consumed_into_failure.message(), "line 1, column 1: found 'b', expected 'a'");
+  // 'b' consumes into the failure exit and 'd' goes round a cycle; 'c' is read
+  // before its target, no row, raises.
+  EXPECT_EQ(consumed_into_failure.message(), "line 1, column 1: found 'b', expected 'a' or 'c'");
   EXPECT_THROW((void)diagnose(parser, "c"), IndexOutOfBounds);
   EXPECT_THROW((void)parser("c"), IndexOutOfBounds);
   EXPECT_THROW((void)diagnose(parser, "d"), MalformedGrammar);
   EXPECT_EQ(diagnose(parser, "aa").message(), "line 1, column 3: accepted at end of text");
+}
+
+// A symbol consumed into a target that is no row is read before the run raises,
+// so it is expected: in a diagnosis of the whole text, in every split, and at the
+// end of the text.
+TEST(Diagnose, ExpectsASymbolConsumedOutOfTheTable) {
+  using testing::consume;
+  using testing::stay;
+  TransitionTable t = testing::blank_table(3, {});
+  testing::set_row(t, 0, stay(kRejectState), {{'a', consume(9)}});
+  const auto parser = Parser(accept, reject, t);
+  EXPECT_THROW((void)parser("a"), IndexOutOfBounds);
+  for (const std::string text : {"b", "", "bc"}) {
+    const std::string found = text.empty() ? "end of text" : "'b'";
+    const std::string message = "line 1, column 1: found " + found + ", expected 'a'";
+    EXPECT_EQ(diagnose(parser, text).message(), message);
+    for (const testing::Pieces& pieces : testing::splits_of(text)) {
+      DiagnosisRun run(parser.compact_table());
+      std::optional<Diagnosis> got;
+      for (std::string_view piece : pieces)
+        if ((got = run.feed(piece))) break;
+      if (!got) got = run.finish();
+      EXPECT_EQ(got->message(), message) << text;
+    }
+  }
+  EXPECT_EQ(expected_at(parser.compact_table(), 0), (std::vector<std::pair<int, int>>{{'a', 'a'}}));
 }
 
 }  // namespace

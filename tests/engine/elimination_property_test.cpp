@@ -18,6 +18,8 @@
 namespace tabparse::testing {
 namespace {
 
+using namespace tabparse::detail;  // the construction passes, by their own names
+
 constexpr std::size_t kMaxGrammarStates = 150;  // keeps the quadratic literal passes quick
 
 // The same states, transitions, targets and labels, handlers shared, not just alike.

@@ -20,6 +20,8 @@
 namespace tabparse::testing {
 namespace {
 
+using namespace tabparse::detail;  // the construction passes, by their own names
+
 struct Pass {
   Hit hit;
   std::string result;

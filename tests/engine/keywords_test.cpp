@@ -103,7 +103,14 @@ TEST(Keywords, RefuseAWordGivenTwice) {
     (void)keywords({"if", "for", "if"});
     FAIL() << "a word given twice was taken";
   } catch (const InvalidArgument& e) {
-    EXPECT_STREQ(e.what(), "Invalid_argument(\"keywords: the word 'if' is given twice\")");
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"keywords: the word \"if\" is given twice\")");
+  }
+  // A word's every byte is in the message, escaped: what() is a C string.
+  try {
+    (void)keywords({std::string("a\0b\n", 4), "c", std::string("a\0b\n", 4)});
+    FAIL() << "a word given twice was taken";
+  } catch (const InvalidArgument& e) {
+    EXPECT_STREQ(e.what(), "Invalid_argument(\"keywords: the word \"a\\x00\\x62\\n\" is given twice\")");
   }
 }
 

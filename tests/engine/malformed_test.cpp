@@ -103,7 +103,7 @@ TEST(Malformed, RepetitionOfSomethingThatCanBeEmpty) {
     // In the author's terms: the combinators, the text that leads there, the symbol.
     const std::string what = e->what();
     EXPECT_EQ(what.rfind("Invalid_argument(\"malformed grammar: in ", 0), 0u) << what;
-    EXPECT_NE(what.find("reading " + describe_symbol(e->symbol())), std::string::npos) << what;
+    EXPECT_NE(what.find("reading " + detail::describe_symbol(e->symbol())), std::string::npos) << what;
     EXPECT_NE(what.find("(state " + std::to_string(e->state()) + ")"), std::string::npos) << what;
   }
 }
@@ -133,7 +133,7 @@ TEST(Malformed, MessagesInTheAuthorsTerms) {
       {seq(chr('x'), many(then_do(optional(chr('a')), f))),
        "malformed grammar: in seq[2] > many > then_do > optional, reading NUL after \"x\" (state 15): handlers are called round "
        "a cycle of steps that consume nothing (a repetition whose body can succeed without consuming input?); each "
-       "time round it calls f"},
+       "time round it calls \"f\""},
       {seq(chr('x'), many_after(Handler{}, chr('b'))),
        "malformed grammar: in seq[2] > many_after, after \"x\" (state 6): a step calls an empty handler"},
       {seq(chr('x'), chr_with('\n', CharHandler{})),

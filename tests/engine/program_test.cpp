@@ -21,11 +21,12 @@
 
 #include "engine/combinators.h"
 #include "engine/construct/eliminate.h"
+#include "engine/construct/tabulate.h"
 #include "engine/parser.h"
+#include "engine/run/fusion.h"
 #include "engine/run/program.h"
 #include "engine/runner.h"
 #include "engine/text/symbol.h"
-#include "engine/construct/tabulate.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/instrument.h"
@@ -34,6 +35,7 @@ namespace tabparse {
 namespace {
 
 using namespace tabparse::testing;
+using namespace tabparse::detail;  // the Program and the passes, by their own names
 
 // Over a compact table, as a Parser builds it: the Program from the compact form,
 // `run` over its full form.
@@ -210,7 +212,7 @@ TEST(Program, LongChainsAreSplit) {
   const CallLog calls;
   const TransitionTable table = expand(compile(nested_then_do(calls, 200)));
   const Program program(table);
-  EXPECT_LE(program.fused_calls(), table.rows.size() * Program::kMaxFusedCalls);
+  EXPECT_LE(program.fused_calls(), table.rows.size() * kMaxFusedCalls);
   const Log log = record(calls, [&] { return program.run(success, failure, "a"); });
   ASSERT_EQ(log.size(), 202u);
   EXPECT_EQ(log[1], "t0");

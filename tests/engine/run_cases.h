@@ -24,6 +24,10 @@
 
 namespace tabparse::testing {
 
+// The cases build tables with the construction passes and count fused calls by
+// their own names (engine/construct/, engine/run/).
+using namespace tabparse::detail;
+
 // What one run did: its calls, then "success", "failure" or the error it raised.
 template <class Runner>
 inline Log record(const CallLog& calls, Runner&& runner) {

@@ -16,6 +16,8 @@
 namespace tabparse {
 namespace {
 
+using namespace tabparse::detail;  // the construction passes, by their own names
+
 const Handler f([] {}, "f");
 const CharHandler g([](int) {}, "g");
 

@@ -53,23 +53,26 @@ class Forms {
                      : run(parser_, [&](auto& units) { return units.whole(text); });
   }
 
-  Outcome pieces(const std::vector<std::string_view>& pieces, bool generated = false) {
+  // `held`: the bytes of a unit that the runs copy before they diagnose it as it
+  // arrives (examples::UnitRuns).
+  Outcome pieces(const std::vector<std::string_view>& pieces, bool generated = false,
+                 std::size_t held = examples::kHeldUnitBytes) {
     auto feed = [&](auto& units) -> std::optional<std::string> {
       for (std::string_view piece : pieces)
         if (auto error = units.feed(piece)) return error;
       return units.finish();
     };
-    return generated ? run(generated_, feed) : run(parser_, feed);
+    return generated ? run(generated_, feed, held) : run(parser_, feed, held);
   }
 
  private:
   template <class P, class Feed>
-  Outcome run(const P& parser, Feed feed) {
+  Outcome run(const P& parser, Feed feed, std::size_t held = examples::kHeldUnitBytes) {
     out_.clear();
     reader_ = Reader(&out_);
     std::function<bool()> done;
     if (stop_) done = [this] { return stop_(reader_); };
-    examples::UnitRuns units(parser, done);
+    examples::UnitRuns units(parser, done, held);
     Outcome outcome;
     outcome.error = feed(units);
     if (!outcome.error && check_ && !check_(reader_).empty()) outcome.error = check_(reader_);
@@ -108,7 +111,9 @@ struct Expected {
 };
 
 // The text run whole by the Parser must give `expected`; whole by the generated
-// parser, and in every split by either, exactly what that run gave.
+// parser, and in every split by either, exactly what that run gave: with units
+// copied for their message, diagnosed as they arrive, and copied until they grow
+// past two bytes.
 template <class F>
 void expect_everywhere(F& forms, std::string_view text, const Expected& expected) {
   const Outcome reference = forms.whole(text);
@@ -117,13 +122,15 @@ void expect_everywhere(F& forms, std::string_view text, const Expected& expected
   EXPECT_EQ(reference.error, expected.error);
   EXPECT_EQ(forms.whole(text, true), reference) << "whole, generated";
   for (bool generated : {false, true}) {
-    for (const auto& split : splits(text)) {
-      const Outcome outcome = forms.pieces(split, generated);
-      if (outcome != reference) {
-        ADD_FAILURE() << "pieces " << split.front().size() << "+" << (split.size() > 1 ? split[1].size() : 0)
-                      << "+... (" << split.size() << " pieces), generated " << generated << ": " << outcome
-                      << ", whole: " << reference;
-        return;
+    for (std::size_t held : {examples::kHeldUnitBytes, std::size_t{0}, std::size_t{2}}) {
+      for (const auto& split : splits(text)) {
+        const Outcome outcome = forms.pieces(split, generated, held);
+        if (outcome != reference) {
+          ADD_FAILURE() << "pieces " << split.front().size() << "+" << (split.size() > 1 ? split[1].size() : 0)
+                        << "+... (" << split.size() << " pieces), generated " << generated << ", held " << held << ": "
+                        << outcome << ", whole: " << reference;
+          return;
+        }
       }
     }
   }

@@ -3,6 +3,7 @@
 // and usage errors, with the parser built at run time and generated, whole and in
 // pieces.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -95,10 +98,24 @@ TEST(ExamplePrograms, SayWhyInputCannotBeRead) {
   EXPECT_EQ(run(kCsv, "--pieces 3 " + dir), (Outcome{"", "csv: cannot read " + dir + ": Is a directory\n", 2}));
 }
 
+// Output that cannot be written is status 2, also when the text was rejected
+// after it: the rejection is said, and then that the output was lost.
 TEST(ExamplePrograms, SayWhyOutputCannotBeWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(run(kRecords, "", "id=1;", "/dev/full"),
-            (Outcome{"", "records: cannot write the output: No space left on device\n", 2}));
+  const std::string lost = "records: cannot write the output: No space left on device\n";
+  for (const char* form : {"", "--generated", "--pieces 1", "--generated --pieces 7"}) {
+    EXPECT_EQ(run(kRecords, form, "id=1;", "/dev/full"), (Outcome{"", lost, 2})) << form;
+    EXPECT_EQ(
+        run(kRecords, form, "id=1;\nid=4", "/dev/full"),
+        (Outcome{"",
+                 "records: standard input: line 2, column 5: found end of text, expected '.', '0'..'9' or ';'\n" + lost,
+                 2}))
+        << form;
+  }
+  EXPECT_EQ(run(kHttp, "--pieces 2", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", "/dev/full"),
+            (Outcome{"", "http_head: cannot write the output: No space left on device\n", 2}));
+  // Nothing written, nothing lost: a rejection.
+  EXPECT_EQ(run(kRecords, "", "=", "/dev/full").status, 1);
 }
 
 TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
@@ -106,13 +123,91 @@ TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
     const Outcome help = run(program, "--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("[--generated] [--pieces N] [FILE]"), std::string::npos) << help;
-    for (const char* bad : {"--fast", "--pieces", "--pieces 0", "--pieces 12x", "a b"}) {
+    EXPECT_NE(help.out.find("N is 1 to 67108864 (64 MiB)"), std::string::npos) << help;
+    for (const char* bad :
+         {"--fast", "--pieces", "--pieces 0", "--pieces 12x", "a b", "--pieces 67108865", "--pieces 1000000000000",
+          "--pieces 18446744073709551615", "--pieces 18446744073709551616"}) {
       const Outcome refused = run(program, bad);
       EXPECT_EQ(refused.status, 2) << program << " " << bad;
       EXPECT_NE(refused.err.find("usage: "), std::string::npos) << refused;
       EXPECT_EQ(refused.out, "");
     }
   }
+}
+
+// Units far longer than what a run in pieces copies of one: the same messages as
+// the whole text gives, in every form.
+TEST(ExamplePrograms, SayWhereALongUnitGoesWrong) {
+  const std::string key(10000, 'k');
+  expect_in_every_form(kRecords, "", "a=1;\n" + key + "=;",
+                       {"a = 1\n",
+                        "records: standard input: line 2, column 10002: found ';', expected '+', '-', '0'..'9', "
+                        "'A'..'Z' or 'a'..'z'\n",
+                        1});
+  expect_in_every_form(kRecords, "", "a=1;\n" + key,
+                       {"a = 1\n",
+                        "records: standard input: line 2, column 10001: found end of text, expected '0'..'9', "
+                        "'=', 'A'..'Z', '_' or 'a'..'z'\n",
+                        1});
+  expect_in_every_form(kHttp, "", "GET / HTTP/1.1\r\nX: " + std::string(10000, 'v') + "\n",
+                       {"method GET\ntarget /\nversion 1.1\n",
+                        "http_head: standard input: line 2, column 10004: found '\\n', expected '\\t', '\\r', ' '..'~' "
+                        "or 0x80..0xFF\n",
+                        1});
+}
+
+// What a run holds: a piece, and neither the text nor the unit it is in. The
+// memory of the sanitizers' allocators is not the program's.
+class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
+ protected:
+  tabparse::testing::ChildOutcome run_on(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& input_file, rlim_t address_space_limit = 0) {
+    tabparse::testing::ChildOptions options;
+    options.stdin_fd = ::open((dir_ / input_file).c_str(), O_RDONLY);
+    options.address_space_limit = address_space_limit;
+    return run(program, args, options);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+};
+
+// A record followed by 64 MiB of blanks is one unit, which no handler keeps.
+TEST_F(ExampleProgramMemory, ARunInPiecesHoldsNoUnit) {
+  write("in", "id=1;" + std::string(std::size_t{64} << 20, ' ') + "x");
+  for (const char* form : {"", "--generated"}) {
+    std::vector<std::string> args{"--pieces", "65536"};
+    if (*form != '\0') args.push_back(form);
+    const tabparse::testing::ChildOutcome outcome = run_on(kRecords, args, "in");
+    EXPECT_EQ(outcome.out, "id = 1\n") << form;
+    EXPECT_EQ(outcome.err,
+              "records: standard input: line 1, column 67108871: found end of text, expected '0'..'9', '=', "
+              "'A'..'Z', '_' or 'a'..'z'\n")
+        << form;
+    EXPECT_EQ(outcome.status, 1);
+    if (!tabparse::testing::kUnderAddressSanitizer) {
+      EXPECT_LT(outcome.peak_kib, 24 * 1024) << form;
+    }
+  }
+}
+
+// The largest piece is taken without touching memory that a short input never
+// reaches, and refused with status 2 where it cannot be allocated (a limit on
+// the address space, which the sanitizers' own reservations would break).
+TEST_F(ExampleProgramMemory, ALargePieceCostsWhatTheInputNeeds) {
+  write("in", "id=42;");
+  const tabparse::testing::ChildOutcome large = run_on(kRecords, {"--pieces", "67108864"}, "in");
+  EXPECT_EQ(large.out, "id = 42\n");
+  EXPECT_EQ(large.status, 0) << large.err;
+  if (tabparse::testing::kUnderAddressSanitizer) GTEST_SKIP() << "memory figures are the sanitizer's";
+  EXPECT_LT(large.peak_kib, 24 * 1024);
+  const tabparse::testing::ChildOutcome refused = run_on(kRecords, {"--pieces", "67108864"}, "in", rlim_t{48} << 20);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "records: cannot allocate a piece of 67108864 bytes: Cannot allocate memory\n");
+  EXPECT_EQ(refused.status, 2);
+  // Read whole, a text larger than the memory left is refused the same way.
+  write("large", std::string(std::size_t{64} << 20, ' '));
+  const tabparse::testing::ChildOutcome whole = run_on(kRecords, {}, "large", rlim_t{48} << 20);
+  EXPECT_EQ(whole.err, "records: out of memory\n");
+  EXPECT_EQ(whole.status, 2);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //   - the handler calls, in order, with their codes;
 //   - the result of the continuation;
 //   - for the two runs in pieces, whether the run ended inside a piece and the
-//     bytes it had consumed then.
+//     bytes it had consumed then;
+// and parse(), diagnose() and a DiagnosisRun over the same pieces, through the
+// bound parser, must say what the Parser's say.
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/diagnose.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "generated/generated_pieces_large.h"
@@ -63,6 +66,23 @@ void check(const tabparse::Parser<int (*)(), int (*)(), generated_pieces::Mark, 
   if (log() != by_code.calls || whole != by_code.result)
     tabparse::fuzz::fail("the generated parser over the whole text made '" + log() + "' -> " + std::to_string(whole) +
                          ", in pieces '" + by_code.calls + "' -> " + std::to_string(by_code.result));
+
+  const tabparse::Ended<int> parsed = generated.parse(text);
+  const tabparse::Ended<int> by_parser_whole = parser.parse(text);
+  if (parsed.result != by_parser_whole.result || parsed.consumed != by_parser_whole.consumed)
+    tabparse::fuzz::fail("parse() through the generated code stopped after " + std::to_string(parsed.consumed) +
+                         " bytes, through the Parser after " + std::to_string(by_parser_whole.consumed));
+  const tabparse::Diagnosis diagnosis = generated.diagnose(text);
+  if (diagnosis != parser.diagnose(text)) tabparse::fuzz::fail("the bound parser's diagnosis differs from the Parser's");
+  if (diagnosis.accepted != (parsed.result == 1) || diagnosis.offset != parsed.consumed)
+    tabparse::fuzz::fail("parse() stopped after " + std::to_string(parsed.consumed) + " bytes, the diagnosis says " +
+                         diagnosis.message());
+  tabparse::DiagnosisRun run(generated.compact_table());
+  std::optional<tabparse::Diagnosis> in_pieces;
+  for (std::size_t i = 0; i + 1 < cuts.size() && !in_pieces; ++i)
+    in_pieces = run.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
+  if (!in_pieces) in_pieces = run.finish();
+  if (*in_pieces != diagnosis) tabparse::fuzz::fail("a diagnosis in pieces differs from the whole text's");
 }
 
 int success() { return 1; }

@@ -43,7 +43,10 @@ constexpr int kMaxCuts = 12;
 // Points to cut a text at, decoded before the text, whose length is not known yet.
 std::vector<std::size_t> decode_points(ByteReader& in) {
   std::vector<std::size_t> points(static_cast<std::size_t>(in.below(kMaxCuts + 1)));
-  for (std::size_t& point : points) point = static_cast<std::size_t>(in.byte()) << 8 | in.byte();
+  for (std::size_t& point : points) {
+    const std::size_t high = in.byte();  // read first: the operands of | are read in no set order
+    point = high << 8 | in.byte();
+  }
   return points;
 }
 

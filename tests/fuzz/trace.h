@@ -1,6 +1,8 @@
 #pragma once
 // Handlers for fuzzed grammars: four of each kind, h0..h3 and c0..c3, all logging
-// into one CallLog, so that two runs can be compared call for call.
+// into one CallLog, so that two runs can be compared call for call. h2, h3, c2 and
+// c3 hold a testing::Logged, which a parser built with CallDirectly<Logged> calls
+// directly; the others are lambdas, always called through their thunks.
 
 #include <cstddef>
 #include <limits>
@@ -28,8 +30,11 @@ inline Recorders make_recorders() {
     // Names built by appending: g++ 12 at -O3 warns (-Wrestrict) about
     // `"h" + std::to_string(id)` inside the standard library, a false positive.
     const std::string number = std::to_string(id);
-    r.handlers.push_back(r.log.handler(std::string("h").append(number)));
-    r.char_handlers.push_back(r.log.char_handler(std::string("c").append(number)));
+    const std::string h = std::string("h").append(number);
+    const std::string c = std::string("c").append(number);
+    const bool direct = id >= kEach / 2;
+    r.handlers.push_back(direct ? r.log.direct_handler(h) : r.log.handler(h));
+    r.char_handlers.push_back(direct ? r.log.direct_char_handler(c) : r.log.char_handler(c));
   }
   return r;
 }

@@ -1,7 +1,8 @@
 # Builds the consumer project twice: against the source tree (add_subdirectory),
 # and against an install of the engine that the first build compiled (find_package),
-# each time generating its grammar's parser with tabparse_generate_parser; and
-# checks that a changed grammar source generates it again. Run with cmake -P and
+# each time generating its grammar's parser with tabparse_generate_parser; checks
+# that a changed grammar source generates it again, and that the install holds
+# exactly the public headers, each of which compiles alone. Run with cmake -P and
 #   SOURCE_DIR  the engine's source tree        WORK_DIR   a scratch directory
 #   GENERATOR, MAKE_PROGRAM, CXX_COMPILER       the tools of the calling build
 
@@ -40,11 +41,40 @@ message(STATUS "generated header written again after the grammar source changed:
 # The engine that the first build compiled as a subproject is installed as it is,
 # so the second build only compiles the consumer.
 step("install engine" ${CMAKE_COMMAND} --install ${WORK_DIR}/from-source/tabparse --prefix ${WORK_DIR}/prefix)
-foreach(installed include/tabparse/engine/automaton.h include/tabparse/engine/parser.h
-                  include/tabparse/engine/generated.h share/tabparse/emit_host.cpp)
-  if(NOT EXISTS ${WORK_DIR}/prefix/${installed})
-    message(FATAL_ERROR "install left out ${installed}")
-  endif()
+if(NOT EXISTS ${WORK_DIR}/prefix/share/tabparse/emit_host.cpp)
+  message(FATAL_ERROR "install left out share/tabparse/emit_host.cpp")
+endif()
+
+# The installed include tree holds the public headers and the run room's headers
+# that their templates compile, and nothing of construction, the emitter's plan
+# or the text of symbols.
+set(expected_headers
+  engine/automaton.h engine/callback.h engine/check_choices.h engine/combinators.h engine/compact.h
+  engine/compile.h engine/diagnose.h engine/dump.h engine/emit.h engine/emit_host.h engine/error.h
+  engine/generated.h engine/keywords.h engine/parser.h engine/resumable.h engine/runner.h engine/tables.h
+  engine/run/built.h engine/run/data_rows.h engine/run/fingerprint.h engine/run/outcome.h engine/run/program.h
+  engine/run/program_pieces.h engine/run/skip_run.h)
+set(include_root ${WORK_DIR}/prefix/include/tabparse)
+file(GLOB_RECURSE installed_headers LIST_DIRECTORIES false RELATIVE ${include_root} ${WORK_DIR}/prefix/include/*)
+list(SORT installed_headers)
+list(SORT expected_headers)
+if(NOT installed_headers STREQUAL expected_headers)
+  set(extra ${installed_headers})
+  list(REMOVE_ITEM extra ${expected_headers})
+  set(missing ${expected_headers})
+  list(REMOVE_ITEM missing ${installed_headers})
+  message(FATAL_ERROR "the installed include tree differs from the public set:\n"
+                      "  not expected: ${extra}\n  missing: ${missing}")
+endif()
+message(STATUS "installed include tree holds exactly the public set: ok")
+
+# Each installed header compiles by itself from the installed tree: none needs a
+# header that was left out.
+foreach(header IN LISTS expected_headers)
+  string(MAKE_C_IDENTIFIER ${header} name)
+  file(WRITE ${WORK_DIR}/alone/${name}.cpp "#include \"${header}\"\n")
+  step("compile ${header} alone"
+       ${CXX_COMPILER} -std=c++20 -fsyntax-only -I${include_root} ${WORK_DIR}/alone/${name}.cpp)
 endforeach()
 
 step("configure consumer with find_package"

@@ -42,7 +42,7 @@ struct Logged {
   int throw_on = -1;  // a code, or -1: never
   void operator()() const { append(name); }
   void operator()(int code) const {
-    append(name + "(" + show_symbol(code) + ")");
+    append(name + "(" + detail::show_symbol(code) + ")");
     if (code == throw_on) throw HandlerError(name);
   }
   void append(std::string entry) const {

@@ -97,7 +97,7 @@ TEST(Emit, RestrictIsAnOption) {
 TEST(Emit, RefusesNamesTheHeaderCannotHold) {
   const TransitionTable t = blank_table(3, {});
   for (const auto& [name, name_space, named] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
-           {"", "", "''"}, {"2x", "", "2x"}, {"a-b", "", "a-b"}, {"P", "a::", "a::"}, {"P", "::a", "::a"},
+           {"", "", ""}, {"2x", "", "2x"}, {"a-b", "", "a-b"}, {"P", "a::", "a::"}, {"P", "::a", "::a"},
            {"P", "a:b", "a:b"}, {"P", "a::2", "a::2"}, {"int", "", "int"}, {"class", "", "class"},
            {"P", "int::x", "int"}, {"P", "a::namespace", "namespace"}, {"_Upper", "ns", "_Upper"},
            {"a__b", "", "a__b"}, {"_global", "", "_global"}, {"P", "_global", "_global"}, {"tabparse", "", "tabparse"},
@@ -110,8 +110,7 @@ TEST(Emit, RefusesNamesTheHeaderCannotHold) {
       emit(t, options);
       ADD_FAILURE() << "emitted '" << name << "' in '" << name_space << "'";
     } catch (const InvalidArgument& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("'") + (named[0] == '\'' ? "" : named)), std::string::npos)
-          << e.what();
+      EXPECT_NE(std::string(e.what()).find('"' + std::string(named) + '"'), std::string::npos) << e.what();
     }
   }
   EmitOptions nested;
@@ -166,11 +165,12 @@ TEST(Bind, RefusesAnotherTable) {
 }
 
 // One step that calls another handler of the same type, named otherwise: the
-// message names its state and symbol and both handlers.
+// message names its state and symbol and both handlers, every byte of a name
+// escaped.
 TEST(Bind, RefusesAnotherHandler) {
   const CallLog c;
   TransitionTable table = generated_cases()[0].build(c);
-  const CharHandler other = c.char_handler("other");
+  const CharHandler other = c.char_handler(std::string("other\0", 6));
   table.callees.push_back(other.handle());
   bool replaced = false;
   for (std::size_t row = 0; row < table.rows.size() && !replaced; ++row)
@@ -183,7 +183,9 @@ TEST(Bind, RefusesAnotherHandler) {
       } catch (const GeneratedCodeMismatch& e) {
         EXPECT_EQ(e.state(), static_cast<int>(row));
         EXPECT_EQ(e.symbol(), '1');
-        EXPECT_NE(e.why().find("other"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the parser's table holds ConsumeCall \"other\\x00\" (through its thunk)"),
+                  std::string::npos)
+            << e.what();
       }
     }
   EXPECT_TRUE(replaced);

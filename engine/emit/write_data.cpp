@@ -1,0 +1,76 @@
+// A large plan's rows of data, as code (note [rows as data] in
+// engine/emit/emit_plan.h): the loops inside the run over the text that read
+// them, and the calls of each chain. What is the same for every grammar (a row's
+// step for a class, the steps at the end of the text) is engine/run/data_rows.h,
+// which the code instantiates.
+
+#include <string>
+
+#include "engine/emit/write.h"
+
+namespace tabparse::detail::emit_code {
+
+std::string data_loop(Writer& w, const std::string& self) {
+  const emit_plan::Plan& plan = w.plan();
+  const emit_data::DataRows& data = w.data();
+  w.read_code();
+  w.switch_classes();
+  const std::string from = std::to_string(data.dense_from) + "u";
+  std::string out;
+  if (!data.dense.empty()) {
+    // The rows listed in full, with the row's cell in `d`: one read a code; the
+    // steps that are more than a move go on in the other loop.
+    out += "  dense:\n    for (;;) {\n";
+    out += "      if (p == end) return {tabparse::Then::Consume, kDenseRow[(d - " + from + ") / " +
+           std::to_string(plan.classes.end_class()) + "u], p};\n";
+    out += "      s = *p;\n";
+    out += "      const std::uint32_t cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
+    out += "      if (cell >= " + from + ") {\n        d = cell;\n        ++p;\n        continue;\n      }\n";
+    out += "      step = cell;\n      " + w.jump("data_go") + "\n    }\n";
+  }
+  // The other rows, with the row in `row`: each step looked up, its calls made by
+  // chain, p moved on; a step to a row of code jumps to the row's label by its
+  // place among them (kDataGo).
+  out += "  data:\n    for (;;) {\n";
+  out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
+  out += "      s = *p;\n";
+  // Where a row of code that has read the code leaves the rest to its data.
+  if (w.referenced("data_s")) out += "  data_s:\n";
+  out += "      step = tabparse::generated::data_step<" + self + ">(row, kClassOf[s]);\n";
+  if (w.referenced("data_go")) out += "  data_go:\n";
+  out += "      const std::uint32_t how = kDataHow[step];\n";
+  out += "      row = kDataNext[step];\n";
+  out += "      if (how == tabparse::generated::kPlainStep) {\n        ++p;\n        continue;\n      }\n";
+  out += "      data_calls<Direct...>(c, tabparse::generated::chain_of(how), s);\n";
+  out += "      p += tabparse::generated::advance_of(how);\n";
+  out += "      switch (tabparse::generated::then_code(how)) {\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::Accept): " + w.jump("accept") + "\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::Reject): " + w.jump("reject") + "\n";
+  out += "        case tabparse::generated::then_code(tabparse::Then::OutOfBounds): " + w.jump("out_of_bounds") + "\n";
+  out += "        default: break;\n      }\n";
+  if (!data.dense.empty()) {
+    out += "      if (tabparse::generated::to_dense(how)) {\n";
+    out += "        d = kDataGo[step];\n        " + w.jump("dense") + "\n      }\n";
+  }
+  if (!plan.row_order.empty()) {
+    out += "      if (tabparse::generated::to_code(how)) {\n        switch (kDataGo[step]) {\n";
+    for (std::size_t i = 0; i < plan.row_order.size(); ++i)
+      out += "          case " + std::to_string(i) + ": " + w.jump(w.text_label(plan.row_order[i])) + "\n";
+    out += "          default: throw tabparse::IndexOutOfBounds();\n        }\n      }\n";
+  }
+  return out + "    }\n";
+}
+
+std::string data_calls(const Writer& w) {
+  const emit_data::DataRows& data = w.data();
+  std::string out = "  // The calls of a step of data, by its chain.\n";
+  out += "  template <class... Direct>\n";
+  out += "  [[gnu::always_inline]] static void data_calls([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
+  out += "                                                std::uint32_t chain, [[maybe_unused]] unsigned s) {\n";
+  out += "    switch (chain) {\n";
+  for (std::size_t i = 1; i < data.chains.size(); ++i)
+    out += "      case " + std::to_string(i) + ":\n" + w.calls(data.chains[i], "s", "        ") + "        break;\n";
+  return out + "      default: break;\n    }\n  }\n";
+}
+
+}  // namespace tabparse::detail::emit_code

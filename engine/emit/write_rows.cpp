@@ -1,0 +1,212 @@
+// The rows written as code (note [generated rows] in engine/emit.h): each row's
+// label, its read of the code, its stay loop and its tests in the plan's order.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/emit/write.h"
+#include "engine/text/code_ranges.h"
+
+namespace tabparse::detail::emit_code {
+
+namespace {
+
+using emit_plan::Group;
+using emit_plan::RowPlan;
+
+const std::string kIn = "    ";
+
+// What the parts of one row's code share.
+struct RowCode {
+  std::size_t row;
+  const RowPlan& plan;
+  Writer& w;
+  std::string read;  // the label just after the row reads its code
+  // In a large plan, the groups past `coded` are left to the row's data, which
+  // the loop over data reads with the code in hand (note [rows as data]).
+  bool to_data;
+  std::string data_jump;
+
+  const Group& group(int g) const { return plan.groups[static_cast<std::size_t>(g)]; }
+  // A comment on a group's test, in a small plan: its codes, calls and way.
+  std::string comment(const std::string& ranges, const Group& g, const std::string& how) const {
+    return w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + how;
+  }
+};
+
+// How likely the test of the group at `at` in the row's order is to hold, as
+// the profile counted it: the compilers weigh a row's tests without knowing the
+// text and, past a few rows and a stay loop, took a row's usual group for a cold
+// path and left its calls out of line. Among the steps that reach the test (those
+// of its group and the groups tested after it; a stay loop's repeats never do),
+// a group taken by most is likely, one counted as never taken is unlikely; no
+// profile, no hint.
+std::string hint(const RowPlan& plan, std::size_t at) {
+  std::uint64_t entries = 0;
+  std::uint64_t reach = 0;
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const Group& g = plan.groups[static_cast<std::size_t>(plan.order[i])];
+    entries += g.taken;
+    if (i >= at && plan.order[i] != plan.stay) reach += g.taken;
+  }
+  const std::uint64_t taken = plan.groups[static_cast<std::size_t>(plan.order[at])].taken;
+  if (entries == 0) return "";
+  if (taken * 1000 < entries) return " [[unlikely]]";
+  return taken * 2 > reach ? " [[likely]]" : "";
+}
+
+// The statements of a group that is not a stay loop: its calls, its advance and
+// its jump.
+std::string group_body(const Group& g, const std::string& indent, Writer& w) {
+  std::string body = w.calls(g.step.calls, "s", indent);
+  if (g.step.then == Then::Consume) body += indent + "++p;\n";
+  return body + indent + w.go(g.step, false) + "\n";
+}
+
+// The same on one line, for the many small cases of a large plan.
+std::string short_body(const Group& g, Writer& w) {
+  std::string body = w.calls(g.step.calls, "s", "");
+  for (char& c : body)
+    if (c == '\n') c = ' ';
+  if (g.step.then == Then::Consume) body += "++p; ";
+  return body + w.go(g.step, false);
+}
+
+// A test and its group's statements: one line in a large plan.
+std::string tested(const std::string& head, const Group& g, const std::string& comment, const std::string& indent,
+                   Writer& w) {
+  if (w.large()) return indent + head + " { " + short_body(g, w) + " }\n";
+  return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
+}
+
+// The row's comment, what it does when the text ends there, and its read of the
+// code, which a row whose one group calls nothing does without.
+std::string head(const RowCode& r) {
+  const RowPlan& plan = r.plan;
+  std::string code = r.w.large() ? "" : kIn + "// state " + std::to_string(r.row) + "\n";
+  code += kIn + "if (p == end) " + r.w.text_ends(r.row) + "\n";
+  const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step.calls.empty();
+  if (!skips && (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+    code += kIn + "s = *p;\n  " + r.read + ":\n";
+    r.w.read_code();
+  }
+  return code;
+}
+
+// The stay loop: first, it falls through to the other tests when it ends; later,
+// it goes back to the tests before it. One that calls nothing and whose runs are
+// long is one skip over the run (note [wide stays]).
+std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last, const std::string& ranges) {
+  Writer& w = r.w;
+  const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+  const std::string loop_end = "if (++p == end) " + w.text_ends(r.row);
+  if (g.codes == 256 && g.step.calls.empty()) return kIn + "p = end;" + comment + "\n" + kIn + w.text_ends(r.row) + "\n";
+  if (g.codes == 256)
+    return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", kIn + "  ") + kIn + "  " + loop_end +
+           "\n" + kIn + "  s = *p;\n" + kIn + "}\n";
+  const std::string test = test_of(g.ranges);
+  const std::string inner = last ? kIn : kIn + "  ";
+  std::string code;
+  if (r.plan.wide) {
+    std::string bounds;
+    for (const auto& [lo, hi] : g.ranges)
+      bounds += (bounds.empty() ? "" : ", ") + std::to_string(lo) + ", " + std::to_string(hi);
+    code += last ? (comment.empty() ? "" : kIn + comment.substr(2) + "\n") : kIn + "if (" + test + ") {" + comment + "\n";
+    code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
+    code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";
+  } else {
+    code += last ? kIn + "do {" + comment + "\n" : kIn + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
+    code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+    code += inner + "} while (" + test + ");\n";
+  }
+  if (i > 0) code += inner + w.jump(r.read) + "\n";
+  if (!last) code += kIn + "}\n";
+  return code;
+}
+
+// The rest of a row of many groups from order[from]: one case per group of the
+// classes' switch, the last the default (or the row's data).
+std::string class_switch(const RowCode& r, const std::vector<int>& order, std::size_t from) {
+  Writer& w = r.w;
+  w.switch_classes();
+  std::string code = kIn + "switch (kClassOf[s]) {\n";
+  for (std::size_t j = from; j < order.size(); ++j) {
+    const Group& x = r.group(order[j]);
+    std::string labels;
+    if (j + 1 == order.size() && !r.to_data) {
+      labels = "default:";
+    } else {
+      for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+    }
+    code += tested(labels, x, r.comment(comment_ranges(x.ranges, 4), x, where(x.step)), kIn + "  ", w);
+  }
+  if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
+  return code + kIn + "}\n";
+}
+
+// A group tested by its ranges, with its hint; the last, untested, as the row's else.
+std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
+  const std::string comment = r.comment(ranges, g, where(g.step));
+  if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
+  return tested("if (" + test_of(g.ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
+}
+
+// The groups that the row's code tests, in order; a row that switches over
+// classes has its stay loop first.
+std::vector<int> coded_groups(const RowPlan& plan, bool switches) {
+  std::vector<int> order(plan.order.begin(), plan.order.begin() + static_cast<std::ptrdiff_t>(plan.coded));
+  if (switches && plan.stay >= 0) {
+    order.erase(std::find(order.begin(), order.end(), plan.stay));
+    order.insert(order.begin(), plan.stay);
+  }
+  return order;
+}
+
+}  // namespace
+
+Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
+  const bool to_data = plan.coded < plan.order.size();
+  const RowCode r{row, plan, w, w.read_label(row), to_data,
+                  "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "")};
+  std::string code = head(r);
+  const bool switches = plan.coded - (plan.stay >= 0 ? 1 : 0) > kMostTests + 1;
+  const std::vector<int> order = coded_groups(plan, switches);
+  bool hot_tested = false;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Group& g = r.group(order[i]);
+    const bool last = !to_data && i + 1 == order.size();
+    const std::string ranges = last && i > 0 ? std::string("else") : comment_ranges(g.ranges, 4);
+    if (order[i] == plan.stay) {
+      code += stay_loop(r, g, i, last, ranges);
+    } else if (switches && !std::exchange(hot_tested, true) && !last &&
+               hint(plan, static_cast<std::size_t>(std::find(plan.order.begin(), plan.order.end(), order[i]) -
+                                                   plan.order.begin())) == " [[likely]]") {
+      // A group that most of the row's steps take is tested before the switch: a
+      // compare the branch predictor learns, where the switch's jump through a
+      // table would be one more.
+      code += tested("if (" + test_of(g.ranges) + ") [[likely]]", g, r.comment(ranges, g, where(g.step)), kIn, w);
+    } else if (switches) {
+      return Block{w.text_label(row), code + class_switch(r, order, i), r.read};
+    } else {
+      code += range_test(r, g, i, last, ranges);
+    }
+  }
+  if (to_data) code += kIn + r.data_jump + "\n";
+  return Block{w.text_label(row), code, r.read};
+}
+
+Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
+  // A piece's end leads here from the row's text: a run in pieces stops there.
+  std::string code = kIn + "if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::Consume, " +
+                     std::to_string(row) + ", p};\n";
+  code += kIn + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
+          where(step) + "\n";
+  code += w.calls(step.calls, "256u", kIn);
+  code += kIn + w.go(step, true) + "\n";
+  return Block{w.end_label(row), code, ""};
+}
+
+}  // namespace tabparse::detail::emit_code

@@ -1,0 +1,104 @@
+#include "engine/emit/writer.h"
+
+#include "engine/text/step_text.h"
+
+namespace tabparse::detail::emit_code {
+
+namespace {
+
+const char* exit_label(Then then) {
+  switch (then) {
+    case Then::Accept: return "accept";
+    case Then::Reject: return "reject";
+    default: return "out_of_bounds";
+  }
+}
+
+// A run fed in pieces reports where it stopped: past the exit's symbol when the
+// step that reached the exit consumed it. A whole run never reads p again there.
+std::string consumed(const FusedStep& step, bool at_end) { return step.consumes && !at_end ? "++p; " : ""; }
+
+}  // namespace
+
+std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
+                          const std::string& indent) const {
+  std::string out;
+  for (const CalleeBase* callee : calls) {
+    const std::size_t number = numbers_.at(callee);
+    const std::size_t place = print_.callee_prints[number].place;
+    const std::string c = "c[" + std::to_string(number) + "]";
+    if (place == kNotDirect)
+      out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
+    else
+      out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
+  }
+  return out;
+}
+
+std::string Writer::names(const std::vector<const CalleeBase*>& calls) const {
+  std::string out;
+  for (const CalleeBase* callee : calls) out += (out.empty() ? "" : ", ") + comment_name(callee->name);
+  return out.empty() ? "no call" : out;
+}
+
+std::string Writer::go(const FusedStep& step, bool at_end) {
+  switch (step.then) {
+    case Then::Consume:
+    case Then::Stay:
+      if (!at_end && plan_.text_rows.at(step.next).data) return to_data(step.next);
+      return jump(at_end ? end_label(step.next) : text_label(step.next));
+    case Then::Accept:
+    case Then::Reject:
+    case Then::OutOfBounds:
+      return consumed(step, at_end) + jump(exit_label(step.then));
+  }
+  return "";
+}
+
+std::string Writer::to_data(std::size_t row) {
+  const auto cell = data_.cell_of.find(row);
+  if (cell == data_.cell_of.end()) return "row = " + std::to_string(row) + "; " + jump("data");
+  return "d = " + std::to_string(cell->second) + "u; " + jump("dense");
+}
+
+std::string Writer::text_ends(std::size_t row) {
+  if (!large_) return go(FusedStep{{}, Then::Stay, row, false}, true);
+  return "return {tabparse::Then::Consume, " + std::to_string(row) + ", p};";
+}
+
+std::string Writer::jump(const std::string& label) {
+  ++used_[label];
+  return "goto " + label + ";";
+}
+
+bool Writer::referenced(const std::string& label) const {
+  const auto it = used_.find(label);
+  return it != used_.end() && it->second > 0;
+}
+
+std::string comment_name(std::string_view name) {
+  if (name.empty()) return "_";
+  std::string out;
+  for (char c : name) out += (c >= 32 && c <= 126 && c != '\\') ? c : '?';
+  return out;
+}
+
+std::string test_of(const std::vector<std::pair<int, int>>& ranges) {
+  std::string out;
+  for (const auto& [lo, hi] : ranges) {
+    if (!out.empty()) out += " || ";
+    if (lo == hi)
+      out += "s == " + std::to_string(lo) + "u";
+    else if (lo == 0)
+      out += "s <= " + std::to_string(hi) + "u";
+    else if (hi == 255)
+      out += "s >= " + std::to_string(lo) + "u";
+    else
+      out += "s - " + std::to_string(lo) + "u <= " + std::to_string(hi - lo) + "u";
+  }
+  return out;
+}
+
+std::string where(const FusedStep& step) { return "then " + show_then(step.then, "state " + std::to_string(step.next)); }
+
+}  // namespace tabparse::detail::emit_code

@@ -1,0 +1,142 @@
+// Fuzzes check_choices: over any grammar (combinators, or one time in eight a
+// hand-made automaton) it raises nothing and returns, and every report it makes on
+// a grammar of combinators is confirmed by running the combinator its path names,
+// found in the grammar as the decoder built it:
+//   - alt(a, b): b accepts the example whole, the alt does not;
+//   - seq(a, b): the example is a text that a accepts whole followed by one that b
+//     accepts whole, and the seq does not accept it whole;
+// each of them compiled by make_parser (check_choices skips what cannot be).
+//
+// Grammars are kept small: the check runs every operand of every combinator.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/check_choices.h"
+#include "engine/diagnose.h"
+#include "engine/error.h"
+#include "engine/parser.h"
+#include "tests/fuzz/automaton_decoder.h"
+#include "tests/fuzz/byte_reader.h"
+#include "tests/fuzz/check.h"
+#include "tests/fuzz/grammar_decoder.h"
+#include "tests/fuzz/trace.h"
+
+namespace {
+
+using namespace tabparse;
+using namespace tabparse::fuzz;
+
+constexpr std::size_t kMaxChoiceStates = 160;
+constexpr int kMaxChoiceDepth = 8;
+
+auto make(const Automaton& a) { return make_parser([] { return true; }, [] { return false; }, a); }
+
+bool accepts_whole(const decltype(make(Automaton{}))& parser, std::string_view text) {
+  const Ended<bool> ended = parse(parser, text);
+  return ended.result && ended.consumed == text.size();
+}
+
+// One step of a path: a combinator, the operand taken from it (from 1; 0 when it
+// names none), and how many times the step repeats ("alt[2] × 3").
+struct PathStep {
+  std::string kind;
+  std::size_t operand = 0;
+  std::size_t times = 1;
+};
+
+std::vector<PathStep> read_path(const std::string& path) {
+  std::vector<PathStep> steps;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = path.find(" > ", from);
+    std::string item = path.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    PathStep step;
+    if (const std::size_t times = item.find(" \u00d7 "); times != std::string::npos) {
+      std::size_t n = 0;
+      for (char c : item.substr(times + 4)) {
+        if (c >= '0' && c <= '9')
+          n = n * 10 + static_cast<std::size_t>(c - '0');
+        else if (c != ',')
+          fail("a path step repeated an unreadable number of times: " + path);
+      }
+      step.times = n;
+      item.resize(times);
+    }
+    if (const std::size_t mark = item.find('['); mark != std::string::npos) {
+      if (item.back() != ']') fail("a path step with an unreadable operand: " + path);
+      step.operand = std::stoul(item.substr(mark + 1, item.size() - mark - 2));
+      item.resize(mark);
+    }
+    step.kind = item;
+    steps.push_back(step);
+    if (end == std::string::npos) return steps;
+    from = end + 3;
+  }
+}
+
+// The part that `path` names, from the root.
+const Part& at_path(const Part& root, const std::string& path) {
+  const Part* part = &root;
+  const std::vector<PathStep> steps = read_path(path);
+  for (std::size_t s = 0; s < steps.size(); ++s)
+    for (std::size_t n = 0; n < steps[s].times; ++n) {
+      const PathStep& step = steps[s];
+      if (part->kind != step.kind) fail("the path " + path + " names " + step.kind + " where the grammar has " + part->kind);
+      if (s + 1 == steps.size() && n + 1 == step.times) {
+        if (step.operand != 0) fail("a path that ends in an operand: " + path);
+        return *part;
+      }
+      const std::size_t index = part->operands.size() > 1 ? step.operand : step.operand + 1;
+      if (index == 0 || index > part->operands.size() || (part->operands.size() == 1) != (step.operand == 0))
+        fail("the path " + path + " takes an operand that " + part->kind + " has not");
+      part = &part->operands[index - 1];
+    }
+  fail("an empty path");
+}
+
+std::optional<decltype(make(Automaton{}))> compiled(const Automaton& a) {
+  try {
+    return make(a);
+  } catch (const MalformedGrammar&) {
+    return std::nullopt;
+  }
+}
+
+void confirm(const Part& root, const ChoiceReport& report) {
+  if (report.message.rfind(report.path + ": ", 0) != 0) fail("a report whose message does not name its path: " + report.message);
+  const Part& node = at_path(root, report.path);
+  if (node.kind != "alt" && node.kind != "seq") fail("a report on a " + node.kind + ": " + report.message);
+  const auto whole = compiled(node.grammar);
+  const auto first = compiled(node.operands[0].grammar);
+  const auto second = compiled(node.operands[1].grammar);
+  if (!whole || !first || !second) fail("a report on a part that does not compile: " + report.message);
+  const std::string& text = report.example;
+  if (accepts_whole(*whole, text)) fail("the " + node.kind + " accepts the example of its report: " + report.message);
+  if (node.kind == "alt") {
+    if (!accepts_whole(*second, text))
+      fail("the second alternative does not accept the example of its report: " + report.message);
+    return;
+  }
+  for (std::size_t cut = 0; cut <= text.size(); ++cut)
+    if (accepts_whole(*first, text.substr(0, cut)) && accepts_whole(*second, text.substr(cut))) return;
+  fail("the example of a seq's report is no text of the first part followed by one of the second: " + report.message);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ByteReader in(data, size);
+  const Recorders recorders = make_recorders();
+  if (in.below(8) == 7) {
+    (void)check_choices(decode_automaton(in, recorders));  // nothing to confirm it against
+    return 0;
+  }
+  const Part root = GrammarDecoder(in, recorders, kMaxChoiceStates, kMaxChoiceDepth, true).part();
+  for (const ChoiceReport& report : check_choices(root.grammar)) confirm(root, report);
+  return 0;
+}
