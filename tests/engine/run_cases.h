@@ -1,7 +1,7 @@
 #pragma once
 // Tables and grammars that every form of a run is checked on, with handlers that
 // log their calls: the Program (run/program_test.cpp) and generated code
-// (generated_test.cpp, whose code the build emits from these same cases) are
+// (emit/generated_test.cpp, whose code the build emits from these same cases) are
 // each compared with `run` over the same table.
 
 #include <cstddef>

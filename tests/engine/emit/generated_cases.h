@@ -1,9 +1,10 @@
 #pragma once
 // The tables that generated code is checked on. The build emits each of them as
-// C++ (generated_cases_host.cpp) and generated_test.cpp builds them again at run
-// time, binds the emitted code to a Parser of each, and compares runs. Both sides
-// build the same list, in the same order, with the same handler names: the case's
-// index names its emitted struct.
+// C++ (generated_cases_host.cpp), in groups that compile on their own, and each
+// group builds them again at run time, binds the emitted code to a Parser of each,
+// and compares runs (generated_checks.h). Both sides build the same list, in the
+// same order, with the same handler names: the case's index names its emitted
+// struct.
 //
 // The engine's test grammars (compiled, and tabulated without collapse), grammars
 // whose handlers are called directly or throw, the hand-made tables of the
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -268,5 +270,29 @@ struct Emitted {
   static constexpr std::size_t index = kIndex;
   using code = Code;
 };
+
+// The cases that tests bind by name. The build emits them once more, on their own,
+// as generated_cases::named::All in generated/named_cases.h, so that those tests
+// compile the code of these cases only; the first is case 0.
+inline constexpr std::string_view kNamedCases[] = {"grammar numbers", "direct number",
+                                                   "handler names with every byte"};
+
+// Calls `f` with the Emitted of `Cases` (a std::tuple of them) named `name`; false
+// if there is none. `f` is compiled for every case of `Cases`.
+template <class Cases, class F>
+bool with_case(std::string_view name, F f) {
+  bool found = false;
+  std::apply(
+      [&](auto... cases) {
+        auto one = [&]<class Case>(Case) {
+          if (generated_cases()[Case::index].name != name) return;
+          found = true;
+          f(Case{});
+        };
+        (one(cases), ...);
+      },
+      Cases{});
+  return found;
+}
 
 }  // namespace tabparse::testing

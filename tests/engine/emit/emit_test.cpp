@@ -15,7 +15,7 @@
 #include "engine/emit.h"
 #include "engine/generated.h"
 #include "engine/parser.h"
-#include "generated/cases.h"
+#include "generated/named_cases.h"
 
 namespace tabparse {
 namespace {
@@ -146,9 +146,9 @@ TEST(Emit, RefusesRunsThatNeverEnd) {
   }
 }
 
-// generated_cases::All starts with the engine's test grammar `numbers`, compiled
-// (case 0) and then without collapse (case 1).
-using NumbersCode = std::tuple_element_t<0, generated_cases::All>;
+// The named cases start with the engine's test grammar `numbers`, compiled (case
+// 0); case 1 is the same without collapse.
+using NumbersCode = std::tuple_element_t<0, generated_cases::named::All>;
 static_assert(NumbersCode::index == 0);
 
 TEST(Bind, RefusesAnotherTable) {
@@ -191,26 +191,9 @@ TEST(Bind, RefusesAnotherHandler) {
   EXPECT_TRUE(replaced);
 }
 
-// CallLog `f` with the emitted case named `name`.
-template <class F>
-void with_case(const std::string& name, F f) {
-  bool found = false;
-  std::apply(
-      [&](auto... cases) {
-        auto one = [&]<class Case>(Case) {
-          if (generated_cases()[Case::index].name != name) return;
-          found = true;
-          f(Case{});
-        };
-        (one(cases), ...);
-      },
-      generated_cases::All{});
-  EXPECT_TRUE(found) << name;
-}
-
 // Code whose calls are numbered for CallDirectly<Logged> runs with no other types.
 TEST(Bind, RefusesOtherDirectTypes) {
-  with_case("direct number", [](auto emitted) {
+  const bool found = with_case<generated_cases::named::All>("direct number", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
     const CallLog c;
     const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
@@ -227,6 +210,7 @@ TEST(Bind, RefusesOtherDirectTypes) {
       EXPECT_NE(e.why().find("through its thunk"), std::string::npos) << e.what();
     }
   });
+  EXPECT_TRUE(found);
 }
 
 TEST(Bind, RefusesAnExtraRow) {
@@ -256,7 +240,7 @@ TEST(Bind, OutlivesTheParser) {
 // code binds to its own table, and a parser whose handler differs only after the
 // NUL is refused, naming the step.
 TEST(Bind, HoldsHandlerNamesWhole) {
-  with_case("handler names with every byte", [](auto emitted) {
+  const bool found = with_case<generated_cases::named::All>("handler names with every byte", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
     const CallLog c;
     const TransitionTable table = generated_cases()[decltype(emitted)::index].build(c);
@@ -274,6 +258,7 @@ TEST(Bind, HoldsHandlerNamesWhole) {
       EXPECT_EQ(e.symbol(), 'a') << e.what();
     }
   });
+  EXPECT_TRUE(found);
 }
 
 // The printed plan, whole: a changed decision (placement, a stay loop, a group's
