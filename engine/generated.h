@@ -1,6 +1,6 @@
 #pragma once
 // What code from the emitter (engine/emit.h) needs at run time besides call_at
-// (engine/callback.h), conclude (engine/run/outcome.h), skip_run
+// (engine/callback.h), conclude (engine/outcome.h), skip_run
 // (engine/run/skip_run.h) and the reading of rows of data (engine/run/data_rows.h):
 // how it calls a thunk, and bind_generated, which joins it
 // to the Parser it was generated from.
@@ -47,7 +47,7 @@
 #include "engine/error.h"
 #include "engine/resumable.h"
 #include "engine/run/fingerprint.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 #include "engine/run/data_rows.h"
 #include "engine/run/skip_run.h"
 

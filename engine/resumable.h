@@ -41,14 +41,14 @@
 #include <utility>
 
 #include "engine/error.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 
 namespace tabparse {
 
 // The bookkeeping of a run in pieces, the same for every form that can run one.
 // Engine is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
-// `feed(cursor, piece)` (a Fed<Cursor>, engine/run/outcome.h), `finish(cursor)` (the
+// `feed(cursor, piece)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor)` (the
 // exit at the end of the text) and `conclude(exit)` (the continuation's result).
 // ProgramPieces (engine/run/program_pieces.h) is the Parser's, GeneratedPieces
 // (engine/generated.h) a generated parser's. A run is a value: a copy goes on from

@@ -1,5 +1,5 @@
 // Bases: in a large plan, the earlier row that a row of data goes on to for the
-// classes where their steps are equal (engine/emit/similar_rows.h).
+// classes where their steps are equal (engine/run/similar_rows.h).
 
 #include <cstdint>
 #include <map>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/emit/plan_passes.h"
-#include "engine/emit/similar_rows.h"
+#include "engine/run/similar_rows.h"
 
 namespace tabparse::detail::emit_plan {
 

@@ -21,8 +21,8 @@
 
 #include "engine/compact.h"
 #include "engine/run/fusion.h"
-#include "engine/run/outcome.h"
-#include "engine/emit/similar_rows.h"
+#include "engine/outcome.h"
+#include "engine/run/similar_rows.h"
 #include "engine/tables.h"
 
 namespace tabparse::detail::emit_plan {
@@ -50,7 +50,7 @@ struct RowPlan {
   // left to the row's data (note [rows as data]).
   std::size_t coded = 0;
   // In a large plan, an earlier row whose data this row's goes on to for the
-  // classes where their steps are equal (engine/emit/similar_rows.h), or kNoBase; and
+  // classes where their steps are equal (engine/run/similar_rows.h), or kNoBase; and
   // whether each class is one where they differ.
   std::size_t base = kNoBase;
   std::vector<bool> differs;

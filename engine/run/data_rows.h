@@ -24,7 +24,7 @@
 
 #include "engine/callback.h"
 #include "engine/error.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 
 namespace tabparse::generated {
 

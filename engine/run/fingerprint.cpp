@@ -11,7 +11,7 @@
 #include "engine/text/symbol.h"
 #include "engine/error.h"
 #include "engine/text/step_text.h"
-#include "engine/emit/similar_rows.h"
+#include "engine/run/similar_rows.h"
 
 namespace tabparse::detail {
 

@@ -59,7 +59,7 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
 // codes of one class, as (class, length) pairs up to 256 codes. Then each row,
 // either whole (0, then runs of neighbouring classes with equal steps, as
 // (length, move, target, callee)) or as an earlier row much like it
-// (engine/emit/similar_rows.h: how many rows back, the count of runs where they
+// (engine/run/similar_rows.h: how many rows back, the count of runs where they
 // differ, and each as (classes skipped, length, move, target, callee)).
 // Binding decodes row by row: it compares class by class when both sides
 // have the same classes (the emitter merges equal columns, as construction does)

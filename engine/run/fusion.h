@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/compact.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse::detail {

@@ -49,7 +49,7 @@
 #include "engine/callback.h"
 #include "engine/compact.h"
 #include "engine/error.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse::detail {
@@ -97,7 +97,7 @@ class Program {
   Cursor start() const noexcept;
   // Takes the run at `cursor` over `piece`, making the calls that a run over the
   // whole text makes while it reads those bytes: where it stands after the piece,
-  // or the exit it reached (engine/run/outcome.h). `stop` is a position rather than a
+  // or the exit it reached (engine/outcome.h). `stop` is a position rather than a
   // count, so that the loop need not hold the piece's start (note [pieces]).
   // Raises IndexOutOfBounds for a table without rows, and passes on what handlers
   // raise; after either, `cursor` is not to be fed again.

@@ -13,7 +13,7 @@
 
 #include "engine/callback.h"
 #include "engine/run/built.h"
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 #include "engine/run/program.h"
 
 namespace tabparse::detail {

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/run/outcome.h"
+#include "engine/outcome.h"
 #include "engine/tables.h"
 
 namespace tabparse::detail {

@@ -1,4 +1,4 @@
-#include "engine/emit/similar_rows.h"
+#include "engine/run/similar_rows.h"
 
 #include <unordered_map>
 
