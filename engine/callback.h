@@ -28,15 +28,15 @@ namespace tabparse {
 struct CalleeBase {
   // Calls the callable with the code of the symbol that its step reads; a Handler
   // ignores the code. A run makes every call of a step the same way through it.
-  using StepThunk = void (*)(const CalleeBase*, int);
+  using Thunk = void (*)(const CalleeBase*, int);
 
   std::string name;
-  StepThunk step;
+  Thunk thunk;
   // One address per type of stored callable: what Callback::type_of gives.
   const void* type;
 
  protected:
-  CalleeBase(std::string n, StepThunk s, const void* t) : name(std::move(n)), step(s), type(t) {}
+  CalleeBase(std::string n, Thunk s, const void* t) : name(std::move(n)), thunk(s), type(t) {}
   ~CalleeBase() = default;
 };
 
@@ -50,13 +50,13 @@ class Callback {
   struct Callee : CalleeBase {
     void operator()(Args... args) const {
       if constexpr (sizeof...(Args) == 0)
-        step(this, 0);  // a Handler ignores the code
+        thunk(this, 0);  // a Handler ignores the code
       else
-        step(this, args...);
+        thunk(this, args...);
     }
 
    protected:
-    Callee(std::string n, StepThunk s, const void* tag) : CalleeBase(std::move(n), s, tag) {}
+    Callee(std::string n, Thunk s, const void* tag) : CalleeBase(std::move(n), s, tag) {}
     ~Callee() = default;
   };
 
@@ -211,7 +211,7 @@ template <std::size_t kPlace, class... Direct>
   if constexpr (Place::kDirect)
     Place::call(Place::stored(callee), static_cast<int>(code));
   else
-    callee->step(callee, static_cast<int>(code));
+    callee->thunk(callee, static_cast<int>(code));
 }
 
 }  // namespace tabparse

@@ -77,7 +77,7 @@ std::string Diagnosis::message() const {
   return text + "found " + describe_symbol(found) + ", expected " + describe_symbols(expected);
 }
 
-bool DiagnosisRun::step(int symbol, Diagnosis& ended) {
+bool DiagnosisRun::read(int symbol, Diagnosis& ended) {
   const std::size_t c = table_->classes().of(symbol);
   std::size_t row = row_;
   const std::optional<Step> chain = last_step(*table_, row, c);
@@ -134,7 +134,7 @@ std::optional<Diagnosis> DiagnosisRun::feed(std::string_view piece) {
   const auto* const end = at + piece.size();
   Diagnosis ended;
   for (; at != end; ++at) {
-    if (!step(*at, ended)) {
+    if (!read(*at, ended)) {
       if (!pending_) return ended;
       if (at + 1 == end) break;  // the symbol after it comes with the next piece
       pending_->found = at[1];
@@ -157,7 +157,7 @@ Diagnosis DiagnosisRun::finish() {
   // At the end of the text a consuming step reads kEndOfInput again (a table made
   // by hand may hold one): the offset stays at the end.
   for (std::size_t links = 0;; ++links) {
-    if (!step(kEndOfInput, ended)) return ended;
+    if (!read(kEndOfInput, ended)) return ended;
     if (links > table_->rows()) throw endless_run(row_, kEndOfInput, Endless::Diagnosing);
   }
 }

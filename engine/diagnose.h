@@ -78,7 +78,7 @@ class DiagnosisRun {
   // The steps that `symbol` takes from the current row: true when the run goes on
   // past it (row_ then reads the next symbol), false when it has ended (the
   // diagnosis is in `ended`).
-  bool step(int symbol, Diagnosis& ended);
+  bool read(int symbol, Diagnosis& ended);
   Diagnosis at_offset(bool accepted, int found) const;
   static void advance(Diagnosis& at, int byte);
 

@@ -55,10 +55,11 @@ struct EmitOptions {
 
 // The header for `table`, whose parser calls the types of `direct`
 // (CallDirectly::types) directly. The plan works from the compact table
-// (engine/emit/emit_plan.h); a full-width table is compacted first. Raises InvalidArgument for a name that is not
-// an identifier, MalformedGrammar for a step that calls an empty handler, and
-// MalformedGrammar for a reachable cycle of steps that call no handler and never
-// reach the end of the text (note [endless runs]).
+// (engine/emit/emit_plan.h); a full-width table is compacted first. Raises
+// InvalidArgument for a name that is not an identifier, MalformedGrammar for a
+// step that calls an empty handler, and MalformedGrammar for a reachable cycle of
+// steps that call no handler and never reach the end of the text (note [endless
+// runs]).
 std::string emit_parser(const CompactTable& table, std::span<const void* const> direct, const EmitOptions& options);
 std::string emit_parser(const TransitionTable& table, std::span<const void* const> direct,
                         const EmitOptions& options);

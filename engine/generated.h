@@ -75,7 +75,7 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 
 // Calls `callee` through its thunk.
 [[gnu::always_inline]] inline void thunk(const CalleeBase* callee, unsigned code) {
-  callee->step(callee, static_cast<int>(code));
+  callee->thunk(callee, static_cast<int>(code));
 }
 
 }  // namespace generated

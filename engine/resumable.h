@@ -46,24 +46,24 @@
 namespace tabparse {
 
 // The bookkeeping of a run in pieces, the same for every form that can run one.
-// Engine is a small value that says how its form reads: a Cursor type (where a
+// Pieces is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
 // `feed(cursor, piece)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor)` (the
 // exit at the end of the text) and `conclude(exit)` (the continuation's result).
 // ProgramPieces (engine/run/program_pieces.h) is the Parser's, GeneratedPieces
 // (engine/generated.h) a generated parser's. A run is a value: a copy goes on from
 // where the original stood, calling the same handlers.
-template <class Engine>
+template <class Pieces>
 class ResumableRun {
  public:
-  using Result = typename Engine::Result;
+  using Result = typename Pieces::Result;
 
-  explicit ResumableRun(Engine engine) noexcept : engine_(std::move(engine)), cursor_(engine_.start()) {}
+  explicit ResumableRun(Pieces pieces) noexcept : pieces_(std::move(pieces)), cursor_(pieces_.start()) {}
 
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the exit, once the run has reached one inside this piece.
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
-    const Fed<typename Engine::Cursor> fed = engine_.feed(take("feed"), piece);
+    const Fed<typename Pieces::Cursor> fed = pieces_.feed(take("feed"), piece);
     const std::size_t consumed =
         consumed_ + static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
     if (fed.then == Then::Consume) {
@@ -75,11 +75,11 @@ class ResumableRun {
     // Counted once the exit is concluded: a feed that raises counts none of its
     // piece, wherever the fault was.
     if constexpr (std::is_void_v<Result>) {
-      engine_.conclude(fed.then);
+      pieces_.conclude(fed.then);
       consumed_ = consumed;
       return Ended<void>{consumed};
     } else {
-      Ended<Result> ended{engine_.conclude(fed.then), consumed};
+      Ended<Result> ended{pieces_.conclude(fed.then), consumed};
       consumed_ = consumed;
       return ended;
     }
@@ -87,7 +87,7 @@ class ResumableRun {
 
   // Ends the text: runs the steps that read kEndOfInput and returns the result of
   // the continuation that the run reaches.
-  Result finish() { return engine_.conclude(engine_.finish(take("finish"))); }
+  Result finish() { return pieces_.conclude(pieces_.finish(take("finish"))); }
 
   bool ended() const noexcept { return !running_; }
   // Bytes consumed so far: every byte fed while the run goes on. After a feed that
@@ -99,14 +99,14 @@ class ResumableRun {
  private:
   // The cursor to go on from; the run counts as ended until it is put back, so
   // that a run left midway by an error cannot be fed again.
-  typename Engine::Cursor take(const char* operation) {
+  typename Pieces::Cursor take(const char* operation) {
     if (!running_) throw RunEnded(operation);
     running_ = false;
     return cursor_;
   }
 
-  Engine engine_;
-  typename Engine::Cursor cursor_;
+  Pieces pieces_;
+  typename Pieces::Cursor cursor_;
   std::size_t consumed_ = 0;
   bool running_ = true;
 };

@@ -118,6 +118,4 @@ void check_progress(const CompactTable& table) {
   }
 }
 
-void check_progress(const TransitionTable& table) { check_progress(compact(table)); }
-
 }  // namespace tabparse::detail

@@ -23,6 +23,5 @@ void check_handlers(const CompactTable& table);
 // Raises MalformedGrammar if a run over `table` can reach a cycle of steps that
 // consume nothing. The state named is the table's row.
 void check_progress(const CompactTable& table);
-void check_progress(const TransitionTable& table);
 
 }  // namespace tabparse::detail

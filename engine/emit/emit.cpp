@@ -18,7 +18,7 @@ namespace {
 using namespace emit_code;
 
 // Each callee's number in the generated code: its place in the print.
-std::map<const CalleeBase*, std::size_t> numbers(const TablePrint& print) {
+std::map<const CalleeBase*, std::size_t> numbers(const TableFingerprint& print) {
   std::map<const CalleeBase*, std::size_t> number;
   for (std::size_t i = 0; i < print.callees.size(); ++i) number.emplace(print.callees[i], i);
   return number;
@@ -39,13 +39,13 @@ std::string emit_parser(const TransitionTable& table, std::span<const void* cons
 std::string print_plan(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
   check_names(options);  // the plan names nothing, but it refuses what emit_parser refuses
   const CompactTable table = merge_columns(given);
-  const TablePrint print = fingerprint(table, direct);
+  const TableFingerprint print = fingerprint(table, direct);
   if (table.rows() == 0) return "no rows\n";
   const emit_plan::Plan plan = emit_plan::plan_table(table, options.profile, options.flatten_rows, options.code_rows);
   std::string out = plan.large ? "large plan (no flatten)" : "small plan (flatten)";
-  for (std::size_t i = 0; i < print.callee_prints.size(); ++i)
-    out += (i == 0 ? ", callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_prints[i].name) +
-           (print.callee_prints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_prints[i].place) + ")");
+  for (std::size_t i = 0; i < print.callee_fingerprints.size(); ++i)
+    out += (i == 0 ? ", callees: c" : ", c") + std::to_string(i) + " " + comment_name(print.callee_fingerprints[i].name) +
+           (print.callee_fingerprints[i].place == kNotDirect ? " (thunk)" : " (direct " + std::to_string(print.callee_fingerprints[i].place) + ")");
   return out + "\n" + emit_plan::print(plan, numbers(print));
 }
 
@@ -55,7 +55,7 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   check_names(options);
   // Equal columns merged, as construction leaves them: the same steps give the same bytes.
   const CompactTable table = merge_columns(given);
-  const TablePrint print = fingerprint(table, direct);
+  const TableFingerprint print = fingerprint(table, direct);
   const emit_plan::Plan plan = plan_of(table, options);
   // A large plan's rows past its code budget, and its steps at the end of the
   // text, are data (note [rows as data] in emit_plan.h).

@@ -35,7 +35,7 @@ namespace tabparse::detail::emit_code {
 void check_names(const EmitOptions& options);
 
 std::string preamble(const CompactTable& table, const emit_plan::Plan& plan, const EmitOptions& options);
-std::string print_members(const TablePrint& print, std::span<const void* const> direct, const Writer& w);
+std::string print_members(const TableFingerprint& print, std::span<const void* const> direct, const Writer& w);
 std::string entry_points();
 std::string run_head(bool large, bool restrict_text, const std::string& self);
 std::string entries(Writer& w);

@@ -36,7 +36,7 @@ std::string data_loop(Writer& w, const std::string& self) {
   out += "      s = *p;\n";
   // Where a row of code that has read the code leaves the rest to its data.
   if (w.referenced("data_s")) out += "  data_s:\n";
-  out += "      step = tabparse::generated::data_step<" + self + ">(row, kClassOf[s]);\n";
+  out += "      step = tabparse::generated::step_of_data_row<" + self + ">(row, kClassOf[s]);\n";
   if (w.referenced("data_go")) out += "  data_go:\n";
   out += "      const std::uint32_t how = kDataHow[step];\n";
   out += "      row = kDataNext[step];\n";

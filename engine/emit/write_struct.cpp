@@ -79,20 +79,20 @@ std::string preamble(const CompactTable& table, const emit_plan::Plan& plan, con
   return out + "struct " + options.name + " {\n";
 }
 
-std::string print_members(const TablePrint& print, std::span<const void* const> direct, const Writer& w) {
+std::string print_members(const TableFingerprint& print, std::span<const void* const> direct, const Writer& w) {
   std::string out = "  // What the code was generated from, which bind_generated checks a Parser against.\n";
   out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
   out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / 2) + ";\n";
-  out += "  static constexpr std::array<tabparse::CalleePrint, " + std::to_string(print.callee_prints.size()) +
+  out += "  static constexpr std::array<tabparse::CalleeFingerprint, " + std::to_string(print.callee_fingerprints.size()) +
          "> kCallees{{\n";
-  for (std::size_t i = 0; i < print.callee_prints.size(); ++i) {
-    const CalleePrint& callee = print.callee_prints[i];
+  for (std::size_t i = 0; i < print.callee_fingerprints.size(); ++i) {
+    const CalleeFingerprint& callee = print.callee_fingerprints[i];
     out += "      {std::string_view(" + string_literal(callee.name) + ", " + std::to_string(callee.name.size()) +
            "), " + (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
            "},  // c[" + std::to_string(i) + "]\n";
   }
   out += "  }};\n";
-  out += "  // The classes and each row's steps (note [print text] in engine/run/fingerprint.h).\n";
+  out += "  // The classes and each row's steps (note [fingerprint text] in engine/run/fingerprint.h).\n";
   // With its length given: g++ counts a literal's length in a constant
   // expression one step at a time, and gives up past 262,144 steps.
   out += "  static constexpr std::string_view kSteps{\n" + steps_literal(print.steps) + "      , " +

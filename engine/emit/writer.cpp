@@ -25,7 +25,7 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
   std::string out;
   for (const CalleeBase* callee : calls) {
     const std::size_t number = numbers_.at(callee);
-    const std::size_t place = print_.callee_prints[number].place;
+    const std::size_t place = print_.callee_fingerprints[number].place;
     const std::string c = "c[" + std::to_string(number) + "]";
     if (place == kNotDirect)
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";

@@ -31,7 +31,7 @@ struct Block {
 
 class Writer {
  public:
-  Writer(const emit_plan::Plan& plan, const TablePrint& print, std::map<const CalleeBase*, std::size_t> numbers,
+  Writer(const emit_plan::Plan& plan, const TableFingerprint& print, std::map<const CalleeBase*, std::size_t> numbers,
          const emit_data::DataRows& data)
       : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {}
 
@@ -70,7 +70,7 @@ class Writer {
   std::string to_data(std::size_t row);
 
   const emit_plan::Plan& plan_;
-  const TablePrint& print_;
+  const TableFingerprint& print_;
   std::map<const CalleeBase*, std::size_t> numbers_;
   const emit_data::DataRows& data_;
   bool large_;

@@ -69,7 +69,7 @@ inline constexpr std::uint32_t kPlainStep = step_how(Then::Consume, true, false,
 // its base's (never a row listed in full). Bases are earlier rows, so the search
 // ends.
 template <class Code>
-inline std::uint32_t data_step(std::size_t row, unsigned k) {
+inline std::uint32_t step_of_data_row(std::size_t row, unsigned k) {
   std::uint32_t i = Code::kDataFirst[row];
   for (;;) {
     const unsigned key = Code::kDataKey[i];

@@ -56,13 +56,13 @@ class Numbering {
     auto [it, fresh] = number_.try_emplace(callee, static_cast<int>(callees.size()));
     if (fresh) {
       callees.push_back(callee);
-      prints.push_back(CalleePrint{callee->name, direct_place(*callee, direct_)});
+      prints.push_back(CalleeFingerprint{callee->name, direct_place(*callee, direct_)});
     }
     return it->second;
   }
 
   std::vector<const CalleeBase*> callees;
-  std::vector<CalleePrint> prints;
+  std::vector<CalleeFingerprint> prints;
 
  private:
   std::span<const void* const> direct_;
@@ -101,12 +101,12 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-std::string describe(const Entry& entry, std::span<const CalleePrint> callees) {
+std::string describe(const Entry& entry, std::span<const CalleeFingerprint> callees) {
   std::string text = move_name(entry.move);
   if (entry.callee >= 0 && static_cast<std::size_t>(entry.callee) >= callees.size()) {
     text += " handler #" + std::to_string(entry.callee) + ", which the generated code does not hold";
   } else if (entry.callee >= 0) {
-    const CalleePrint& callee = callees[static_cast<std::size_t>(entry.callee)];
+    const CalleeFingerprint& callee = callees[static_cast<std::size_t>(entry.callee)];
     text += " " + (callee.name.empty() ? std::string("_") : quoted(callee.name));
     text += callee.place == kNotDirect ? " (through its thunk)" : " (direct type " + std::to_string(callee.place) + ")";
   }
@@ -115,8 +115,8 @@ std::string describe(const Entry& entry, std::span<const CalleePrint> callees) {
 
 }  // namespace
 
-TablePrint fingerprint(const CompactTable& table, std::span<const void* const> direct) {
-  TablePrint print;
+TableFingerprint fingerprint(const CompactTable& table, std::span<const void* const> direct) {
+  TableFingerprint print;
   print.rows = table.rows();
   const SymbolClasses& classes = table.classes();
   put(print.steps, classes.count);
@@ -185,13 +185,13 @@ TablePrint fingerprint(const CompactTable& table, std::span<const void* const> d
     }
   }
   print.callees = std::move(number.callees);
-  print.callee_prints = std::move(number.prints);
+  print.callee_fingerprints = std::move(number.prints);
   return print;
 }
 
 std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std::span<const void* const> direct,
                                                  std::size_t rows, std::string_view steps,
-                                                 std::span<const CalleePrint> callees) {
+                                                 std::span<const CalleeFingerprint> callees) {
   Reader reader(steps);
   SymbolClasses printed;
   printed.count = reader.below(258);

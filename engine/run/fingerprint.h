@@ -10,7 +10,7 @@
 // row, symbol by symbol; each is recorded with its name and its place among the
 // types that the parser calls directly (direct_place), which decides how
 // generated code calls it. Two tables whose classes differ but whose steps agree
-// at every symbol print differently and still match (note [print text]).
+// at every symbol print differently and still match (note [fingerprint text]).
 
 #include <cstddef>
 #include <span>
@@ -24,25 +24,25 @@
 namespace tabparse::detail {
 
 // A callee as a print records it. The name is held whole, NUL and every byte.
-struct CalleePrint {
+struct CalleeFingerprint {
   std::string_view name;
   std::size_t place;  // direct_place among the parser's direct types, or kNotDirect
-  friend bool operator==(const CalleePrint&, const CalleePrint&) = default;
+  friend bool operator==(const CalleeFingerprint&, const CalleeFingerprint&) = default;
 };
 
-// The print of a whole table: its classes and steps as text (note [print text]),
+// The print of a whole table: its classes and steps as text (note [fingerprint text]),
 // and its callees in the order the steps number them. Names point into the
 // table's callees.
-struct TablePrint {
+struct TableFingerprint {
   std::size_t rows = 0;
   std::string steps;
   std::vector<const CalleeBase*> callees;
-  std::vector<CalleePrint> callee_prints;
+  std::vector<CalleeFingerprint> callee_fingerprints;
 };
 
 // The print of `table` for a parser that calls the types of `direct`
 // (CallDirectly::types) directly.
-TablePrint fingerprint(const CompactTable& table, std::span<const void* const> direct);
+TableFingerprint fingerprint(const CompactTable& table, std::span<const void* const> direct);
 
 // Checks that `table`, called with `direct`, prints as `rows`, `steps` and
 // `callees` (what generated code was made from) and returns the table's callees
@@ -50,9 +50,9 @@ TablePrint fingerprint(const CompactTable& table, std::span<const void* const> d
 // symbol whose step differs, or the first row that one side lacks.
 std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std::span<const void* const> direct,
                                                  std::size_t rows, std::string_view steps,
-                                                 std::span<const CalleePrint> callees);
+                                                 std::span<const CalleeFingerprint> callees);
 
-// note [print text]
+// note [fingerprint text]
 // The steps are numbers written five bits to a character of the base-64 alphabet,
 // the sixth bit saying that more follow, so the text is a plain string literal
 // that a compiler reads as fast as it reads anything. First the classes: runs of
@@ -70,7 +70,7 @@ std::vector<const CalleeBase*> match_fingerprint(const CompactTable& table, std:
 
 namespace tabparse {
 
-// Generated code records its callees as tabparse::CalleePrint.
-using CalleePrint = detail::CalleePrint;
+// Generated code records its callees as tabparse::CalleeFingerprint.
+using CalleeFingerprint = detail::CalleeFingerprint;
 
 }  // namespace tabparse

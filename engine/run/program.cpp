@@ -171,7 +171,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->step, callee, number(callee)});
+            code->calls.push_back(Call{callee->thunk, callee, number(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
           code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
           code->call_count += chain.calls.size();

@@ -165,7 +165,7 @@ class Program {
   // One call of a step: the callee, its thunk, and its number (note [call
   // numbers]). A list of them ends in one whose thunk is null.
   struct Call {
-    CalleeBase::StepThunk thunk;
+    CalleeBase::Thunk thunk;
     const CalleeBase* callee;
     unsigned number;
   };
@@ -366,19 +366,19 @@ class Program {
 // place among CallDirectly::types (direct_place), any other callee kThroughThunk,
 // and the last call of a list carries kLastCall besides. A run told those types
 // makes each call by one switch over the number, whose cases call call_at for the
-// place (engine/callback.h), inlining the handler: one indirect jump per call, and the last call's
-// case leaves the list, so no step tests for the list's end. A run not told of
-// them calls every thunk up to the list's null one.
+// place (engine/callback.h), inlining the handler: one indirect jump per call, and
+// the last call's case leaves the list, so no step tests for the list's end. A run
+// not told of them calls every thunk up to the list's null one.
 
 // note [staying in a row]
 // Most rows have one range of codes, such as '0'..'9', whose steps all make the
 // same calls, consume and stay in the row. Construction picks each row's longest
 // such range and flags the steps of its classes (kStays); a class that reaches
-// outside the range stays in the row there too, since its step is one. A step so flagged starts an inner loop
-// that needs no table: it makes the range's calls, with a lone call held in
-// registers, and tests the next code against the range, as a hand-written loop
-// would. Other steps pay nothing for it: the test that sends a step off the common
-// path, on the flags that it loads anyway, covers kStays.
+// outside the range stays in the row there too, since its step is one. A step so
+// flagged starts an inner loop that needs no table: it makes the range's calls,
+// with a lone call held in registers, and tests the next code against the range, as
+// a hand-written loop would. Other steps pay nothing for it: the test that sends a
+// step off the common path, on the flags that it loads anyway, covers kStays.
 
 // note [successor follows]
 // Reaching the next row by loading it puts a load on the path from every step to

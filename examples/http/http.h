@@ -27,7 +27,7 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "examples/common/grammar_kit.h"
-#include "examples/common/hand_loop.h"
+#include "examples/common/hand_result.h"
 
 namespace http {
 

@@ -36,11 +36,11 @@ TEST(Callback, StoredIsTheCallableThatEveryCopyCalls) {
   Counter& stored = CharHandler::stored<Counter>(c.callee());
   EXPECT_EQ(stored.count, 5);
   stored(2);  // directly, as a run does
-  c.callee()->step(c.callee(), 3);  // through the thunk that a run uses otherwise
+  c.callee()->thunk(c.callee(), 3);  // through the thunk that a run uses otherwise
   EXPECT_EQ(CharHandler::stored<Counter>(copy.callee()).count, 10);
 
   const Handler h(Counter{});
-  h.callee()->step(h.callee(), 99);  // a Handler ignores the code
+  h.callee()->thunk(h.callee(), 99);  // a Handler ignores the code
   EXPECT_EQ(Handler::stored<Counter>(h.callee()).count, 1);
 }
 

@@ -14,7 +14,7 @@
 
 #include "engine/generated.h"
 #include "engine/parser.h"
-#include "examples/common/hand_loop.h"
+#include "examples/common/hand_result.h"
 #include "examples/common/units.h"
 
 namespace examples_test {

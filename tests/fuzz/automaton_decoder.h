@@ -17,7 +17,7 @@
 #include "engine/automaton.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/grammar_decoder.h"
-#include "tests/fuzz/trace.h"
+#include "tests/fuzz/logged_handlers.h"
 
 namespace tabparse::fuzz {
 

@@ -38,7 +38,7 @@
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
 #include "tests/fuzz/grammar_decoder.h"
-#include "tests/fuzz/trace.h"
+#include "tests/fuzz/logged_handlers.h"
 #include "tests/support/call_log.h"
 
 namespace {
@@ -59,7 +59,7 @@ struct FuzzedCode {
   static inline std::size_t kRows = 0;
   static inline std::size_t kDirectTypes = 0;
   static inline std::string kSteps;
-  static inline std::vector<CalleePrint> kCallees;
+  static inline std::vector<CalleeFingerprint> kCallees;
 };
 
 // The names and namespaces tried: identifiers, and a few that are not. "_x" is
@@ -142,14 +142,14 @@ void check_tables(const P& parser, std::span<const void* const> direct) {
 template <class P>
 void check_binding(ByteReader& in, const P& parser, std::span<const void* const> direct, const std::string& header) {
   const CompactTable& compact = parser.compact_table();
-  const TablePrint print = fingerprint(compact, direct);
+  const TableFingerprint print = fingerprint(compact, direct);
   if (steps_in(header) != print.steps) fail("the header holds another fingerprint than the table's");
   if (header.find("kRows = " + std::to_string(print.rows) + ";") == std::string::npos)
     fail("the header holds another row count than the table's");
   FuzzedCode::kRows = print.rows;
   FuzzedCode::kDirectTypes = direct.size() / 2;  // each type stored twice: as a Handler, as a CharHandler
   FuzzedCode::kSteps = print.steps;
-  FuzzedCode::kCallees = print.callee_prints;
+  FuzzedCode::kCallees = print.callee_fingerprints;
   if (const auto got = bind(parser))
     fail("generated code refused its own table at state " + std::to_string(got->state));
 
@@ -202,7 +202,7 @@ void check_binding(ByteReader& in, const P& parser, std::span<const void* const>
     default: {
       if (print.callees.empty()) break;
       const std::size_t renamed = in.byte() % print.callees.size();
-      const std::string name = std::string(print.callee_prints[renamed].name) + "'";
+      const std::string name = std::string(print.callee_fingerprints[renamed].name) + "'";
       FuzzedCode::kCallees[renamed].name = name;
       // The first step that calls it, row by row, symbol by symbol.
       std::optional<Mismatch> first;

@@ -22,7 +22,7 @@
 
 #include "engine/generated.h"
 #include "engine/parser.h"
-#include "examples/common/hand_loop.h"
+#include "examples/common/hand_result.h"
 #include "examples/common/units.h"
 #include "examples/csv/csv.h"
 #include "examples/http/http.h"

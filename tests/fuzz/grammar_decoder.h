@@ -27,7 +27,7 @@
 #include "engine/keywords.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
-#include "tests/fuzz/trace.h"
+#include "tests/fuzz/logged_handlers.h"
 
 namespace tabparse::fuzz {
 

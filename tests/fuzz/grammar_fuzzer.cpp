@@ -30,7 +30,7 @@
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
 #include "tests/fuzz/grammar_decoder.h"
-#include "tests/fuzz/trace.h"
+#include "tests/fuzz/logged_handlers.h"
 #include "tests/support/instrument.h"
 #include "tests/support/reference.h"
 

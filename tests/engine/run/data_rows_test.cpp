@@ -50,7 +50,7 @@ TEST(DataRows, AStepIsTheRowsOwnEntryElseItsBasesElseTheLast) {
   };
   for (const Case& c : {Case{0, 0, 7}, Case{0, 1, 3}, Case{0, 2, 7}, Case{1, 0, 9}, Case{1, 1, 3}, Case{1, 2, 7},
                         Case{2, 0, 9}, Case{2, 1, 3}, Case{2, 2, 7}})
-    EXPECT_EQ(data_step<Rows>(c.row, c.k), c.step) << "row " << c.row << ", class " << c.k;
+    EXPECT_EQ(step_of_data_row<Rows>(c.row, c.k), c.step) << "row " << c.row << ", class " << c.k;
 }
 
 // Rows 4 and 9 are entered at the end of the text: row 4 calls chain 1 and goes

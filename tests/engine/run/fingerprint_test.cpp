@@ -42,19 +42,19 @@ struct Small {
   }
 };
 
-TablePrint print_of(const TransitionTable& table, std::span<const void* const> direct = kDirect) {
+TableFingerprint print_of(const TransitionTable& table, std::span<const void* const> direct = kDirect) {
   return fingerprint(compact(table), direct);
 }
 
 TEST(Fingerprint, PrintsASmallTable) {
   const Small small;
-  const TablePrint print = print_of(small.table());
+  const TableFingerprint print = print_of(small.table());
   EXPECT_EQ(print.rows, 4u);
   // Three classes (0..'/' with '2'..255, the digits, the end) as runs of codes, then
   // the rows: 0, 1 and 3 whole, and 2 as row 1 with no change.
   EXPECT_EQ(print.steps, "DAwBBCAuGABBEABCGBBBEAADBBABAABDCCBCGBBDCC");
   // digit is a CharHandler of the one direct type: its place is 1 (CallDirectly::types).
-  EXPECT_EQ(print.callee_prints, (std::vector<CalleePrint>{{"digit", 1}, {"done", kNotDirect}}));
+  EXPECT_EQ(print.callee_fingerprints, (std::vector<CalleeFingerprint>{{"digit", 1}, {"done", kNotDirect}}));
   EXPECT_EQ(print.callees, (std::vector<const CalleeBase*>{small.digit.callee(), small.done.callee()}));
 }
 
@@ -64,11 +64,11 @@ TEST(Fingerprint, PrintsASmallTable) {
 TEST(Fingerprint, TheSameTablePrintsTheSame) {
   const Small first;
   const Small second;
-  const TablePrint a = print_of(first.table());
-  const TablePrint b = print_of(second.table());
+  const TableFingerprint a = print_of(first.table());
+  const TableFingerprint b = print_of(second.table());
   EXPECT_EQ(a.steps, b.steps);
-  EXPECT_EQ(a.callee_prints, b.callee_prints);
-  EXPECT_EQ(match_fingerprint(compact(second.table()), kDirect, a.rows, a.steps, a.callee_prints),
+  EXPECT_EQ(a.callee_fingerprints, b.callee_fingerprints);
+  EXPECT_EQ(match_fingerprint(compact(second.table()), kDirect, a.rows, a.steps, a.callee_fingerprints),
             (std::vector<const CalleeBase*>{second.digit.callee(), second.done.callee()}));
 }
 
@@ -103,15 +103,15 @@ TEST(Fingerprint, EachChangeChangesThePrint) {
        kDirect, 3, 0},
       {"the direct types", [](TransitionTable&) {}, {}, 0, '0'},
   };
-  const TablePrint before = print_of(small.table());
+  const TableFingerprint before = print_of(small.table());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     TransitionTable changed = small.table();
     c.edit(changed);
-    const TablePrint after = print_of(changed, c.direct);
-    EXPECT_TRUE(after.steps != before.steps || after.callee_prints != before.callee_prints);
+    const TableFingerprint after = print_of(changed, c.direct);
+    EXPECT_TRUE(after.steps != before.steps || after.callee_fingerprints != before.callee_fingerprints);
     try {
-      match_fingerprint(compact(changed), c.direct, before.rows, before.steps, before.callee_prints);
+      match_fingerprint(compact(changed), c.direct, before.rows, before.steps, before.callee_fingerprints);
       ADD_FAILURE() << "the changed table matched";
     } catch (const GeneratedCodeMismatch& e) {
       EXPECT_EQ(e.state(), c.state) << e.what();
@@ -135,20 +135,20 @@ TEST(Fingerprint, OtherClassesWithTheSameStepsMatch) {
       other.set(row, c, table.at(row, c == end ? table.classes().of('1') : c == end + 1 ? end : c));
   ASSERT_EQ(dump(expand(other)), dump(expand(table)));
 
-  const TablePrint print = fingerprint(table, kDirect);
+  const TableFingerprint print = fingerprint(table, kDirect);
   EXPECT_NE(fingerprint(other, kDirect).steps, print.steps);
-  EXPECT_EQ(match_fingerprint(other, kDirect, print.rows, print.steps, print.callee_prints), print.callees);
+  EXPECT_EQ(match_fingerprint(other, kDirect, print.rows, print.steps, print.callee_fingerprints), print.callees);
 }
 
 // A print cut short, or holding a character that no print holds, is damaged.
 TEST(Fingerprint, ADamagedPrintIsRefused) {
   const Small small;
   const CompactTable table = compact(small.table());
-  const TablePrint print = fingerprint(table, kDirect);
+  const TableFingerprint print = fingerprint(table, kDirect);
   for (const std::string& steps : {print.steps.substr(0, print.steps.size() - 1), "!" + print.steps.substr(1)}) {
     SCOPED_TRACE(steps);
     try {
-      match_fingerprint(table, kDirect, print.rows, steps, print.callee_prints);
+      match_fingerprint(table, kDirect, print.rows, steps, print.callee_fingerprints);
       ADD_FAILURE() << "a damaged print matched";
     } catch (const GeneratedCodeMismatch& e) {
       EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
