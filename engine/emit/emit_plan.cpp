@@ -21,7 +21,7 @@ Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t
   if (plan.profiled) mark_wide_stays(plan);
   plan.row_order = order_rows(plan, table.rows());
   const auto ranges = class_ranges(plan.classes);
-  for (std::size_t row : plan.row_order) describe(plan.text_rows.at(row), ranges);
+  for (std::size_t row : plan.row_order) fill_ranges(plan.text_rows.at(row), ranges);
   return plan;
 }
 

@@ -31,7 +31,7 @@ namespace tabparse::detail::emit_plan {
 struct Group {
   FusedStep step;
   // Their classes and codes, ascending: filled for the rows written as code
-  // (describe); a large plan's rows of data would hold hundreds of thousands.
+  // (fill_ranges); a large plan's rows of data would hold hundreds of thousands.
   std::vector<std::size_t> classes;
   std::vector<std::pair<int, int>> ranges;
   std::size_t class_count = 0;

@@ -60,7 +60,7 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
   return plan;
 }
 
-void describe(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class) {
+void fill_ranges(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class) {
   for (Group& g : plan.groups) g.classes.clear();
   for (std::size_t c = 0; c < plan.group_of.size(); ++c)
     plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);

@@ -12,7 +12,7 @@
 //   find_bases        the bases of a large plan's rows of data         bases.cpp
 //   mark_wide_stays   with a profile, the stay loops read 16 at a time wide_stays.cpp
 //   order_rows        the rows of code in the order written            row_order.cpp
-//   describe          the classes and ranges of the rows of code       grouping.cpp
+//   fill_ranges       the classes and ranges of the rows of code       grouping.cpp
 //
 // Each pass takes the plan as the passes before it left it. print (print.cpp)
 // writes the plan as text.
@@ -40,7 +40,7 @@ FusedStep fused_at(const CompactTable& table, std::size_t row, std::size_t c, Fu
 // The row's groups, each with its class and range counts and first code.
 RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratch);
 // Fills each group's classes and ranges, from the ranges of each class.
-void describe(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class);
+void fill_ranges(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class);
 
 // The plan's classes, text rows (grouped) and end rows: every row that a run can
 // enter from row 0, with text ahead or at the end of the text.

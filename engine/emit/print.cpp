@@ -32,7 +32,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
   const auto ranges = class_ranges(plan.classes);
   auto row_text = [&](std::size_t row) {
     RowPlan p = plan.text_rows.at(row);
-    describe(p, ranges);
+    fill_ranges(p, ranges);
     std::string out = "state " + std::to_string(row);
     if (p.data && p.base != kNoBase) out += ", else as state " + std::to_string(p.base);
     if (p.dense) out += ", listed in full";
