@@ -77,7 +77,10 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   out += blocks(std::move(rows), w);
   out += loop;
   out += exits(w);
-  if (plan.large) out += "\n" + data_calls(w);
+  if (plan.large) {
+    out += '\n';
+    out += data_calls(w);
+  }
   return out + closing(options);
 }
 
