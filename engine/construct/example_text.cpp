@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <utility>
 
 #include "engine/diagnose.h"
@@ -58,43 +59,51 @@ std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::
   const std::size_t width = table.width();
   std::vector<std::optional<std::string>> ways(width);
   if (row >= n) return ways;
-  // Breadth first over (row, class): where a run stands with a symbol of the class
-  // ahead. Each node keeps the node it came from.
+  // Over (row, class): where a run stands with a symbol of the class ahead, each
+  // node reached with the fewest symbols consumed (a step that consumes costs one,
+  // any other none: nodes are taken from the front of a queue, those reached for
+  // nothing put back at the front). Each node keeps the node it came from.
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::vector<std::size_t> from(n * width, kNone);
-  std::vector<bool> seen(n * width, false);
-  std::vector<std::size_t> queue;
-  auto enter = [&](std::size_t node, std::size_t parent) {
-    if (seen[node]) return;
-    seen[node] = true;
+  std::vector<std::size_t> cost(n * width, kNone);
+  std::deque<std::size_t> queue;
+  auto enter = [&](std::size_t node, std::size_t parent, std::size_t c, bool at_front) {
+    if (cost[node] <= c) return;
+    cost[node] = c;
     from[node] = parent;
-    queue.push_back(node);
+    if (at_front)
+      queue.push_front(node);
+    else
+      queue.push_back(node);
   };
-  for (std::size_t c = 0; c < width; ++c) enter(c, kNone);
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    const std::size_t node = queue[next];
+  for (std::size_t c = 0; c < width; ++c) enter(c, kNone, 0, false);
+  std::vector<bool> done(n * width, false);
+  while (!queue.empty()) {
+    const std::size_t node = queue.front();
+    queue.pop_front();
+    if (done[node]) continue;
+    done[node] = true;
     const std::size_t c = node % width;
     const Step step = table.at(node / width, c);
     if (!usable(table, step.target)) continue;
     const auto target = static_cast<std::size_t>(step.target);
     if (step.consumes()) {
       if (c == table.classes().end_class()) continue;  // past the end: no text reads on
-      for (std::size_t c2 = 0; c2 < width; ++c2) enter(target * width + c2, node);
+      for (std::size_t c2 = 0; c2 < width; ++c2) enter(target * width + c2, node, cost[node] + 1, false);
     } else {
-      enter(target * width + c, node);
+      enter(target * width + c, node, cost[node], true);
     }
   }
   std::vector<char> symbol_of(width);
   for (std::size_t c = 0; c < width; ++c) symbol_of[c] = static_cast<char>(readable_symbol(table.classes(), c));
   for (std::size_t c = 0; c < width; ++c) {
     const std::size_t node = row * width + c;
-    if (!seen[node]) continue;
+    if (cost[node] == kNone) continue;
     // The symbols consumed on the way, read back from the end.
     std::string before;
     for (std::size_t at = node; from[at] != kNone; at = from[at]) {
       const std::size_t parent = from[at];
-      if (table.at(parent / width, parent % width).consumes())
-        before += symbol_of[parent % width];
+      if (table.at(parent / width, parent % width).consumes()) before += symbol_of[parent % width];
     }
     std::reverse(before.begin(), before.end());
     ways[c] = std::move(before);

@@ -77,10 +77,9 @@ Layout read_layout(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
       std::holds_alternative<Epsilon>(on_failure->label))
     return binary("alt", on_failure->target);
-  if (forwards(on_failure, reject) && on_success->target > first + 2 && std::holds_alternative<Epsilon>(on_success->label)) {
-    if (head_calls) return leaf;  // no combinator's layout
+  // A seq whose head calls is many1_after's, or no combinator's: the reader tells.
+  if (forwards(on_failure, reject) && on_success->target > first + 2 && std::holds_alternative<Epsilon>(on_success->label))
     return binary("seq", on_success->target);
-  }
   return leaf;
 }
 
