@@ -394,22 +394,28 @@ PartRuns::Result PartRuns::advance(Walk& walk, std::size_t c, int& needs) {
     const int head = head_[index(at)];
     if (const int exit = exit_on_chain(node, at, head, false); exit >= 0)
       return Result{exit == node.start + kAcceptState ? Outcome::kAccept : Outcome::kReject};
-    if (head >= 0 && head != node.start) {
+    bool at_head = head == node.start;
+    if (head >= 0 && !at_head) {
       const int inner = structure_.innermost(head);
       const Node& part = structure_[inner];
       if (part.start <= node.start || part.end() > node.end()) return Result{Outcome::kBad};  // no combinator's layout
-      walk.waiting = inner;
-      if (const std::optional<Result> known = kept(inner, c)) {
-        walk.answer = *known;
-        walk.answered = true;
-        continue;
+      // A leaf's steps are few and nothing keeps them: they are taken here.
+      at_head = part.leaf();
+      if (!at_head) {
+        walk.waiting = inner;
+        if (const std::optional<Result> known = kept(inner, c)) {
+          walk.answer = *known;
+          walk.answered = true;
+          continue;
+        }
+        needs = inner;
+        return Result{Outcome::kBad};
       }
-      needs = inner;
-      return Result{Outcome::kBad};
     }
-    // No part begins on the chain before its end (or before this part's own head,
-    // where a run that has come round takes that head's step again).
-    const Step step = step_at(head == node.start ? head : root_[index(at)], c);
+    // No part begins on the chain before its end, or one does whose head's step is
+    // taken here: a leaf's, or this part's own, where a run that has come round
+    // takes it again.
+    const Step step = step_at(at_head ? head : root_[index(at)], c);
     if (step.target < 0) return Result{Outcome::kBad};
     if (step.consumes()) return Result{Outcome::kConsume, step.target};
     walk.at = step.target;
