@@ -131,22 +131,31 @@ int main(int argc, char** argv) {
   } else if (what == "alt") {
     check("alt", alt(letters(n, draw)));
   } else if (what == "deep") {
-    // Each refused twice: with the loop behind the deep part, and at its bottom.
-    std::vector<Automaton> parts = letters(n, draw);
-    const Automaton deep_seq = seq(parts);
-    refuse("seq", seq(deep_seq, loop()));
-    parts.push_back(loop());
-    refuse("seq", seq(parts));
-    check("seq", deep_seq);
-    parts = letters(n, draw);
-    const Automaton deep_alt = alt(parts);
-    refuse("alt", seq(deep_alt, loop()));
-    parts.push_back(seq(chr('b'), loop()));
-    refuse("alt", alt(parts));
-    check("alt", deep_alt);
-    const Automaton deep_literal = literal(std::string(n, 'a'));
-    refuse("literal", seq(deep_literal, loop()));
-    check("literal", deep_literal);
+    // Each refused twice: with the loop behind the deep part, and at its bottom;
+    // each family freed before the next is made.
+    {
+      std::vector<Automaton> parts = letters(n, draw);
+      const Automaton deep_seq = seq(parts);
+      refuse("seq", seq(deep_seq, loop()));
+      parts.push_back(loop());
+      refuse("seq", seq(parts));
+      parts.clear();
+      check("seq", deep_seq);
+    }
+    {
+      std::vector<Automaton> parts = letters(n, draw);
+      const Automaton deep_alt = alt(parts);
+      refuse("alt", seq(deep_alt, loop()));
+      parts.push_back(seq(chr('b'), loop()));
+      refuse("alt", alt(parts));
+      parts.clear();
+      check("alt", deep_alt);
+    }
+    {
+      const Automaton deep_literal = literal(std::string(n, 'a'));
+      refuse("literal", seq(deep_literal, loop()));
+      check("literal", deep_literal);
+    }
   } else {
     std::fputs("usage: choices_probe words|literal|nested|seq|alt|deep N\n", stderr);
     return 2;

@@ -53,10 +53,30 @@ PartRuns::PartRuns(const Automaton& grammar, const Structure& structure)
     if (forwards_[s]) forward_to_[s] = *first_epsilon(grammar[s]);
   }
 
-  // The forest: a state whose step is the same at every symbol and reads nothing
-  // hangs below the state it leads to. A cycle of such steps is cut, every state
-  // on it a root, so that a run goes round it state by state until its check
-  // finds it.
+  read_forest();
+  find_runnable();
+  find_classes();
+
+  // The kept steps: one entry per combinator and class while they fit, a cache of
+  // them past that.
+  const auto nodes = static_cast<std::size_t>(structure.size());
+  combinator_.assign(nodes, -1);
+  std::uint64_t combinators = 0;
+  for (std::size_t node = 0; node < nodes; ++node)
+    if (!structure[static_cast<int>(node)].leaf()) combinator_[node] = static_cast<int>(combinators++);
+  const std::uint64_t entries = std::bit_ceil(std::clamp<std::uint64_t>(combinators * width, 1, kMostKept));
+  kept_.assign(entries, 0);
+  kept_mask_ = entries - 1;
+  kept_shift_ = static_cast<unsigned>(std::countr_zero(entries));
+}
+
+// The forest: a state whose step is the same at every symbol and reads nothing
+// hangs below the state it leads to. A cycle of such steps is cut, every state on
+// it a root, so that a run goes round it state by state until its check finds it.
+void PartRuns::read_forest() {
+  const Automaton& grammar = grammar_;
+  const Structure& structure = structure_;
+  const std::size_t n = grammar.size();
   up_.assign(n, -1);
   for (std::size_t s = 0; s < n; ++s) {
     const State& state = grammar[s];
@@ -128,9 +148,16 @@ PartRuns::PartRuns(const Automaton& grammar, const Structure& structure)
     }
   }
 
-  // What makes a part unfit to run alone, found once for all of them, from the
-  // leaves up: a node holds what its own states hold and what its operands hold,
-  // its operands' exits included; its own exits are emptied in a part of its own.
+}
+
+// What makes a part unfit to run alone, found once for all of them, from the
+// leaves up: a node holds what its own states hold and what its operands hold,
+// its operands' exits included; its own exits are emptied in a part of its own.
+void PartRuns::find_runnable() {
+  const Automaton& grammar = grammar_;
+  const Structure& structure = structure_;
+  const std::size_t n = grammar.size();
+  const std::size_t width = classes_.count;
   const auto nodes = static_cast<std::size_t>(structure.size());
   std::vector<int> low(nodes, states_);
   std::vector<int> high(nodes, -1);
@@ -243,9 +270,15 @@ PartRuns::PartRuns(const Automaton& grammar, const Structure& structure)
     loop[holder] = loop[holder] || loop[node];
   }
 
-  // The classes each part's own table would have: symbols that every range of
-  // the part covers alike (what merge_columns leaves of the classes its ranges
-  // cut), found from the leaves up, each set of classes kept once.
+}
+
+// The classes each part's own table would have: symbols that every range of the
+// part covers alike (what merge_columns leaves of the classes its ranges cut),
+// found from the leaves up, each set of classes kept once.
+void PartRuns::find_classes() {
+  const Automaton& grammar = grammar_;
+  const Structure& structure = structure_;
+  const auto nodes = static_cast<std::size_t>(structure.size());
   {
     std::unordered_map<std::string, std::uint32_t> interned;
     std::unordered_map<std::uint64_t, std::uint32_t> met;
@@ -314,16 +347,6 @@ PartRuns::PartRuns(const Automaton& grammar, const Structure& structure)
     }
   }
 
-  // The kept steps: one entry per combinator and class while they fit, a cache of
-  // them past that.
-  combinator_.assign(nodes, -1);
-  std::uint64_t combinators = 0;
-  for (std::size_t node = 0; node < nodes; ++node)
-    if (!structure[static_cast<int>(node)].leaf()) combinator_[node] = static_cast<int>(combinators++);
-  const std::uint64_t entries = std::bit_ceil(std::clamp<std::uint64_t>(combinators * width, 1, kMostKept));
-  kept_.assign(entries, 0);
-  kept_mask_ = entries - 1;
-  kept_shift_ = static_cast<unsigned>(std::countr_zero(entries));
 }
 
 Step PartRuns::step_at(int state, std::size_t c) const {

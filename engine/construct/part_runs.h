@@ -78,6 +78,10 @@ class PartRuns {
     bool answered = false;
   };
 
+  void read_forest();
+  void find_runnable();
+  void find_classes();
+
   // The step that `state` takes at class c in the grammar: a forwarding state's is
   // its forwarding.
   Step step_at(int state, std::size_t c) const;

@@ -15,6 +15,9 @@
 
 #include "engine/check_choices.h"
 #include "engine/combinators.h"
+#include "engine/diagnose.h"
+#include "engine/dump.h"
+#include "engine/emit.h"
 #include "engine/error.h"
 #include "engine/parser.h"
 
@@ -143,6 +146,29 @@ TEST(DeepGrammars, ChoicesChecked) {
   EXPECT_EQ(eaten[0].message,
             "seq[2] × 20,000 > seq: on \"a\", the first part (many) reads \"a\" and gives nothing back, so the "
             "second, which accepts \"a\", starts at end of text");
+}
+
+// The passes that make and run a parser, print it and write its code walk the
+// grammar in loops too.
+TEST(DeepGrammars, ParsersMadeRunAndPrinted) {
+  constexpr std::size_t kParts = 30'000;
+  std::string text;
+  for (std::size_t i = 0; i < kParts; ++i) text += static_cast<char>('c' + i % 20);
+  for (const bool is_alt : {false, true}) {
+    SCOPED_TRACE(is_alt ? "alt" : "seq");
+    const Automaton grammar = is_alt ? alt(letters(kParts)) : seq(letters(kParts));
+    const std::string accepted = is_alt ? std::string("e") : text;
+    bool parsed = false;
+    std::size_t printed = 0;
+    on_small_stack([&] {
+      const auto parser = make_parser([] { return true; }, [] { return false; }, grammar);
+      const Diagnosis refused = parser.diagnose("!");
+      parsed = parser(accepted) && !parser("!") && !refused.accepted && refused.offset == 0;
+      printed = dump(grammar).size() + dump(parser.compact_table()).size() + emit_parser(parser, EmitOptions{}).size();
+    });
+    EXPECT_TRUE(parsed);
+    EXPECT_GT(printed, kParts);
+  }
 }
 
 // Combinators that nest one inside another, each over the whole of the last (so
