@@ -249,7 +249,7 @@ std::string Structure::path_to(int state) const {
     if (inner < 0) break;  // the combinator's own head or exits
     node = inner;
   }
-  if (steps.empty()) return std::string((*this)[node].kind);
+  if (steps.empty()) return (*this)[node].kind == "primitive" ? "the grammar" : std::string((*this)[node].kind);
   return written(steps);
 }
 

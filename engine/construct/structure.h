@@ -53,7 +53,8 @@ class Structure {
   // from 1, where it has two. Repeats are written once with their count
   // ("alt[2] × 9,998 > seq"). A many1 is one combinator over its operand, as its
   // author wrote it: a state of the copy that it repeats is named as the same
-  // state of its operand. A grammar of no combinator is named by its primitive.
+  // state of its operand. A grammar of no combinator is named by its primitive
+  // ("range_with"), or as "the grammar" when it is none of them.
   std::string path_to(int state) const;
   // The path from the root to `node` itself, ending with its kind.
   std::string path_of(int node) const;
