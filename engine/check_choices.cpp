@@ -1,17 +1,12 @@
 #include "engine/check_choices.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
-#include <variant>
 
-#include "engine/compile.h"
-#include "engine/diagnose.h"
-#include "engine/dump.h"
-#include "engine/error.h"
 #include "engine/construct/example_text.h"
+#include "engine/construct/part_runs.h"
 #include "engine/construct/structure.h"
 #include "engine/text/symbol.h"
 
@@ -26,27 +21,25 @@ std::string at_symbol(std::string_view text, std::size_t at) {
   return describe_symbol(at < text.size() ? static_cast<unsigned char>(text[at]) : kEndOfInput);
 }
 
-bool accepts_whole(const CompactTable& table, std::string_view text) {
-  const Diagnosis d = diagnose(table, text);
-  return d.accepted && d.offset == text.size();
-}
-
-std::string kind_of(const Node& node) { return node.kind == "primitive" ? "a primitive" : node.kind; }
+std::string kind_of(const Node& node) { return node.leaf() ? "a primitive" : std::string(node.kind); }
 
 class Checker {
  public:
-  explicit Checker(const Automaton& grammar) : grammar_(grammar) {}
+  Checker(const Structure& structure, PartRuns& runs) : structure_(structure), runs_(runs) {}
 
-  void visit(const Node& node, const std::string& path) {
-    const std::string here = path.empty() ? node.kind : path + " > " + node.kind;
-    if (node.kind == "alt") check_alt(node, here);
-    if (node.kind == "seq") check_seq(node, here);
-    // A many1's second operand is a copy of its first: its reports would repeat.
-    const bool many1 = node.kind == "many1" || node.kind == "many1_after";
-    for (std::size_t i = 0; i < node.operands.size() && !(many1 && i > 0); ++i) {
-      std::string step = here;
-      if (node.operands.size() > 1) step += operand_mark(i);
-      visit(node.operands[i], step);
+  // Every combinator from the root down, each before its operands, in the order
+  // written, from a list of those still to visit.
+  void visit_all() {
+    std::vector<int> unvisited{0};
+    while (!unvisited.empty()) {
+      const int node = unvisited.back();
+      unvisited.pop_back();
+      const Node& here = structure_[node];
+      if (here.kind == "alt") check_alt(node);
+      if (here.kind == "seq") check_seq(node);
+      // A many1's second operand is a copy of its first: its reports would repeat.
+      const bool many1 = here.kind == "many1" || here.kind == "many1_after";
+      for (std::size_t i = many1 ? 1 : here.operand_count(); i-- > 0;) unvisited.push_back(here.operands[i]);
     }
   }
 
@@ -55,78 +48,87 @@ class Checker {
  private:
   static constexpr std::size_t kExamples = 8;
 
-  std::optional<CompactTable> table_of(const Node& node) const {
-    try {
-      return compile(part(grammar_, node.start, node.length));
-    } catch (const Error&) {
-      return std::nullopt;  // make_parser would refuse it: it says why
-    }
+  bool accepts_whole(int node, std::string_view text) {
+    const std::optional<PartRuns::Ended> ended = runs_.run(node, text);
+    return ended && ended->accepted && ended->offset == text.size();
   }
 
-  void check_alt(const Node& node, const std::string& path) {
-    const std::optional<CompactTable> whole = table_of(node);
-    const std::optional<CompactTable> first = table_of(node.operands[0]);
-    const std::optional<CompactTable> second = table_of(node.operands[1]);
-    if (!whole || !first || !second) return;
-    for (const std::string& text : accepted_texts(*second, kExamples)) {
-      if (!accepts_whole(*second, text) || accepts_whole(*whole, text)) continue;
-      const Diagnosis a = diagnose(*first, text);
-      const std::string read(text.substr(0, a.offset));
+  // Both operands run as parsers of their own (make_parser would refuse the
+  // others, and say why); the combinator then does too.
+  bool runnable(const Node& node) const {
+    return runs_.runnable(node.operands[0]) && runs_.runnable(node.operands[1]);
+  }
+
+  void check_alt(int node) {
+    const Node& here = structure_[node];
+    if (!runnable(here)) return;
+    const int first = here.operands[0];
+    const int second = here.operands[1];
+    for (const std::string& text : runs_.accepted_texts(second, kExamples)) {
+      if (!accepts_whole(second, text) || accepts_whole(node, text)) continue;
+      const std::optional<PartRuns::Ended> a = runs_.run(first, text);
+      if (!a) continue;
+      const std::string read(text.substr(0, a->offset));
       std::string what;
-      if (a.accepted && a.offset == 0)
+      if (a->accepted && a->offset == 0)
         what = "the first alternative succeeds without reading anything, so the second, which accepts it, is never tried";
-      else if (a.accepted)
+      else if (a->accepted)
         what = "the first alternative accepts " + quoted(read) + " and the second, which accepts all of it, is never tried";
-      else if (a.offset > 0)
-        what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a.offset) +
-               "; the second, which accepts " + quoted(text) + ", then starts at " + at_symbol(text, a.offset) +
+      else if (a->offset > 0)
+        what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a->offset) +
+               "; the second, which accepts " + quoted(text) + ", then starts at " + at_symbol(text, a->offset) +
                ", not at its beginning";
       else
         continue;
-      report(path, text, what);
+      report(node, text, what);
       return;
     }
   }
 
-  void check_seq(const Node& node, const std::string& path) {
-    const std::optional<CompactTable> whole = table_of(node);
-    const std::optional<CompactTable> first = table_of(node.operands[0]);
-    const std::optional<CompactTable> second = table_of(node.operands[1]);
-    if (!whole || !first || !second) return;
-    const std::vector<std::string> firsts = accepted_texts(*first, kExamples);
-    const std::vector<std::string> seconds = accepted_texts(*second, kExamples);
+  void check_seq(int node) {
+    const Node& here = structure_[node];
+    if (!runnable(here)) return;
+    const int first = here.operands[0];
+    const int second = here.operands[1];
+    const std::vector<std::string> firsts = runs_.accepted_texts(first, kExamples);
+    const std::vector<std::string> seconds = runs_.accepted_texts(second, kExamples);
     for (const std::string& u : firsts)
       for (const std::string& v : seconds) {
         const std::string text = u + v;
-        if (!accepts_whole(*first, u) || !accepts_whole(*second, v) || accepts_whole(*whole, text)) continue;
-        const Diagnosis a = diagnose(*first, text);
-        if (a.offset <= u.size()) continue;  // not the first part's doing
-        const std::string read(text.substr(0, a.offset));
-        std::string what = "the first part (" + kind_of(node.operands[0]) + ") reads " + quoted(read);
-        if (a.accepted)
+        if (!accepts_whole(first, u) || !accepts_whole(second, v) || accepts_whole(node, text)) continue;
+        const std::optional<PartRuns::Ended> a = runs_.run(first, text);
+        if (!a || a->offset <= u.size()) continue;  // not the first part's doing
+        const std::string read(text.substr(0, a->offset));
+        std::string what = "the first part (" + kind_of(structure_[first]) + ") reads " + quoted(read);
+        if (a->accepted)
           what += " and gives nothing back, so the second, which accepts " + quoted(v) + ", starts at " +
-                  at_symbol(text, a.offset);
+                  at_symbol(text, a->offset);
         else
-          what += " and fails at " + at_symbol(text, a.offset) + ", where it could have stopped after " + quoted(u) +
+          what += " and fails at " + at_symbol(text, a->offset) + ", where it could have stopped after " + quoted(u) +
                   " for the second, which accepts " + quoted(v);
-        report(path, text, what);
+        report(node, text, what);
         return;
       }
   }
 
-  void report(const std::string& path, const std::string& text, const std::string& what) {
-    reports.push_back(ChoiceReport{path, text, path + ": on " + quoted(text) + ", " + what});
+  void report(int node, const std::string& text, const std::string& what) {
+    std::string path = structure_.path_of(node);
+    std::string message = path + ": on " + quoted(text) + ", " + what;
+    reports.push_back(ChoiceReport{std::move(path), text, std::move(message)});
   }
 
-  const Automaton& grammar_;
+  const Structure& structure_;
+  PartRuns& runs_;
 };
 
 }  // namespace
 
 std::vector<ChoiceReport> check_choices(const Automaton& grammar) {
   if (grammar.size() < 3) return {};
-  Checker checker(grammar);
-  checker.visit(read_structure(grammar), "");
+  const Structure structure(grammar);
+  PartRuns runs(grammar, structure);
+  Checker checker(structure, runs);
+  checker.visit_all();
   return std::move(checker.reports);
 }
 

@@ -16,8 +16,13 @@
 //     which the seq does not accept whole, because a (a repetition or an option,
 //     typically) read on into what b needed.
 // Each report's example is a short text for the combinator at that place, found
-// from the operands' own tables and confirmed by running the operands and the
-// combinator over it. A grammar without such a place gives no report.
+// by running the operands over the classes of symbols their ranges tell apart,
+// and confirmed by running the operands and the combinator over it. The operands
+// run as parsers of their own would, from the grammar's own steps, without a
+// table made for each (engine/construct/part_runs.h): time and memory grow with
+// the grammar, not with the square of its alternatives or its depth. A path writes
+// a repeat once with its count: "alt[2] × 9,998 > alt". A grammar without such a
+// place gives no report.
 
 #include <string>
 #include <vector>
@@ -32,8 +37,9 @@ struct ChoiceReport {
   std::string message;  // what happens on it, in the author's terms, path included
 };
 
-// Raises nothing for grammars that make_parser refuses: parts it cannot compile
-// are skipped.
+// Raises nothing for grammars that make_parser refuses: a combinator whose operand
+// holds a loop that a run of the grammar reaches (or an empty handler, or a target
+// outside it) is skipped, and so is an example whose run meets a loop.
 std::vector<ChoiceReport> check_choices(const Automaton& grammar);
 
 }  // namespace tabparse

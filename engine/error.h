@@ -53,8 +53,9 @@ class RunEnded : public InvalidArgument {
 // grammar's own numbering) and, where one symbol is at fault, that symbol; and,
 // where construction can tell, the place in the author's terms: the combinators
 // that hold the state (`path`, "many > optional") and the shortest text that
-// leads a run there (`where`, "reading NUL at the start"):
-//   malformed grammar: in many > optional, reading NUL at the start (state 6): why
+// leads a run there with the symbols at fault (`where`, "reading any byte but 'a',
+// or end of text, at the start"):
+//   malformed grammar: in many > optional, reading any byte but 'a', or end of text, at the start (state 6): why
 class MalformedGrammar : public InvalidArgument {
  public:
   static constexpr int kAnySymbol = -1;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <utility>
 
+#include "engine/diagnose.h"
 #include "engine/text/symbol.h"
 
 namespace tabparse::detail {
@@ -14,106 +16,114 @@ bool usable(const CompactTable& table, int target) {
   return target >= 0 && static_cast<std::size_t>(target) < table.rows() && !is_exit(target);
 }
 
-// The last step that class c takes from `row`, through the steps that consume
-// nothing; nothing when they go round a cycle.
-std::optional<Step> last_step(const CompactTable& table, std::size_t row, std::size_t c) {
-  for (std::size_t links = 0; links <= table.rows(); ++links) {
-    const Step step = table.at(row, c);
-    if (step.consumes() || !usable(table, step.target)) return step;
-    row = static_cast<std::size_t>(step.target);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int readable_symbol(const SymbolClasses& classes, std::size_t c) {
   if (c == classes.end_class()) return kEndOfInput;
-  auto rank = [](int code) { return std::isalnum(code) != 0 ? 0 : code > 32 && code < 127 ? 1 : code == 32 ? 2 : 3; };
   int best = -1;
   for (int code = 0; code < 256; ++code)
-    if (classes.of(code) == c && (best < 0 || rank(code) < rank(best))) best = code;
+    if (classes.of(code) == c && (best < 0 || reads_better(code, best))) best = code;
   return best;
 }
 
-std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, std::optional<int> symbol) {
+bool reads_better(int code, int other) {
+  auto rank = [](int x) { return std::isalnum(x) != 0 ? 0 : x > 32 && x < 127 ? 1 : x == 32 ? 2 : 3; };
+  return rank(code) < rank(other) || (rank(code) == rank(other) && code < other);
+}
+
+std::string counted(std::size_t n) {
+  std::string digits = std::to_string(n);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::size_t row) {
   const std::size_t n = table.rows();
   const std::size_t width = table.width();
-  if (row >= n) return std::nullopt;
-  // Breadth first over (row, class): where a run stands with a symbol of the class
-  // ahead. Each node keeps the node it came from and whether it came by consuming.
+  std::vector<std::optional<std::string>> ways(width);
+  if (row >= n) return ways;
+  // Over (row, class): where a run stands with a symbol of the class ahead, each
+  // node reached with the fewest symbols consumed (a step that consumes costs one,
+  // any other none: nodes are taken from the front of a queue, those reached for
+  // nothing put back at the front). Each node keeps the node it came from.
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  const std::size_t wanted = symbol ? table.classes().of(*symbol) : kNone;
   std::vector<std::size_t> from(n * width, kNone);
-  std::vector<bool> seen(n * width, false);
-  std::vector<std::size_t> queue;
-  auto enter = [&](std::size_t node, std::size_t parent) {
-    if (seen[node]) return;
-    seen[node] = true;
+  std::vector<std::size_t> cost(n * width, kNone);
+  std::deque<std::size_t> queue;
+  auto enter = [&](std::size_t node, std::size_t parent, std::size_t c, bool at_front) {
+    if (cost[node] <= c) return;
+    cost[node] = c;
     from[node] = parent;
-    queue.push_back(node);
+    if (at_front)
+      queue.push_front(node);
+    else
+      queue.push_back(node);
   };
-  for (std::size_t c = 0; c < width; ++c) enter(c, kNone);
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    const std::size_t node = queue[next];
-    const std::size_t r = node / width;
+  for (std::size_t c = 0; c < width; ++c) enter(c, kNone, 0, false);
+  std::vector<bool> done(n * width, false);
+  while (!queue.empty()) {
+    const std::size_t node = queue.front();
+    queue.pop_front();
+    if (done[node]) continue;
+    done[node] = true;
     const std::size_t c = node % width;
-    if (r == row && (wanted == kNone || wanted == c)) {
-      // The symbols consumed on the way, read back from the end.
-      std::string before;
-      for (std::size_t at = node; from[at] != kNone; at = from[at]) {
-        const std::size_t parent = from[at];
-        if (table.at(parent / width, parent % width).consumes())
-          before += static_cast<char>(readable_symbol(table.classes(), parent % width));
-      }
-      std::reverse(before.begin(), before.end());
-      return Place{before, symbol};
-    }
-    const Step step = table.at(r, c);
+    const Step step = table.at(node / width, c);
     if (!usable(table, step.target)) continue;
     const auto target = static_cast<std::size_t>(step.target);
     if (step.consumes()) {
       if (c == table.classes().end_class()) continue;  // past the end: no text reads on
-      for (std::size_t c2 = 0; c2 < width; ++c2) enter(target * width + c2, node);
+      for (std::size_t c2 = 0; c2 < width; ++c2) enter(target * width + c2, node, cost[node] + 1, false);
     } else {
-      enter(target * width + c, node);
+      enter(target * width + c, node, cost[node], true);
     }
   }
-  return std::nullopt;
-}
-
-std::string describe(const Place& place) {
-  const std::string when = place.before.empty() ? "at the start" : "after " + quoted(place.before);
-  return place.symbol ? "reading " + describe_symbol(*place.symbol) + " " + when : when;
-}
-
-std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t limit) {
-  constexpr std::size_t kLongest = 12;
-  std::vector<std::string> accepted;
-  std::vector<std::optional<std::string>> reached(table.rows());
-  if (table.rows() == 0) return accepted;
-  std::vector<std::size_t> queue{kStartState};
-  reached[kStartState] = "";
-  const SymbolClasses& classes = table.classes();
-  for (std::size_t next = 0; next < queue.size() && accepted.size() < limit; ++next) {
-    const std::size_t row = queue[next];
-    const std::string text = *reached[row];
-    for (std::size_t c = 0; c < classes.count && accepted.size() < limit; ++c) {
-      const std::optional<Step> step = last_step(table, row, c);
-      if (!step) continue;
-      const int symbol = readable_symbol(classes, c);
-      const bool consumes = step->consumes() && symbol != kEndOfInput;
-      const std::string longer = consumes ? text + static_cast<char>(symbol) : text;
-      if (step->target == kAcceptState && (consumes || symbol == kEndOfInput)) {
-        if (std::find(accepted.begin(), accepted.end(), longer) == accepted.end()) accepted.push_back(longer);
-      } else if (consumes && usable(table, step->target) && !reached[static_cast<std::size_t>(step->target)] &&
-                 longer.size() <= kLongest) {
-        reached[static_cast<std::size_t>(step->target)] = longer;
-        queue.push_back(static_cast<std::size_t>(step->target));
-      }
+  std::vector<char> symbol_of(width);
+  for (std::size_t c = 0; c < width; ++c) symbol_of[c] = static_cast<char>(readable_symbol(table.classes(), c));
+  for (std::size_t c = 0; c < width; ++c) {
+    const std::size_t node = row * width + c;
+    if (cost[node] == kNone) continue;
+    // The symbols consumed on the way, read back from the end.
+    std::string before;
+    for (std::size_t at = node; from[at] != kNone; at = from[at]) {
+      const std::size_t parent = from[at];
+      if (table.at(parent / width, parent % width).consumes()) before += symbol_of[parent % width];
     }
+    std::reverse(before.begin(), before.end());
+    ways[c] = std::move(before);
   }
-  return accepted;
+  return ways;
+}
+
+std::string after(std::string_view before) {
+  constexpr std::size_t kLongest = 48;
+  constexpr std::size_t kEnds = 16;
+  if (before.empty()) return "at the start";
+  if (before.size() <= kLongest) return "after " + quoted(before);
+  return "after the " + counted(before.size()) + " bytes " + quoted(before.substr(0, kEnds)) + " ... " +
+         quoted(before.substr(before.size() - kEnds));
+}
+
+std::string describe_symbol_set(const std::vector<bool>& symbols) {
+  std::vector<std::pair<int, int>> on;
+  std::vector<std::pair<int, int>> off;
+  auto add = [](std::vector<std::pair<int, int>>& ranges, int code) {
+    if (!ranges.empty() && ranges.back().second == code - 1)
+      ranges.back().second = code;
+    else
+      ranges.emplace_back(code, code);
+  };
+  std::size_t bytes = 0;
+  for (int code = 0; code < 256; ++code) {
+    const bool is_on = symbols[static_cast<std::size_t>(code)];
+    add(is_on ? on : off, code);
+    bytes += is_on ? 1 : 0;
+  }
+  const bool end = symbols[kEndOfInput];
+  if (bytes == 256) return end ? "any byte or end of text" : "any byte";
+  // Most bytes are told by the few that are not.
+  if (bytes > 128) return "any byte but " + describe_symbols(off) + (end ? ", or end of text" : "");
+  if (end) on.emplace_back(kEndOfInput, kEndOfInput);
+  return describe_symbols(on);
 }
 
 }  // namespace tabparse::detail

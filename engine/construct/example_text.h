@@ -1,6 +1,7 @@
 #pragma once
 // Texts that show what a table does, for messages in a grammar's author's terms:
-// a readable symbol of each class, the shortest text that leads a run to a place, and short texts that a table accepts whole.
+// a readable symbol of each class, the shortest text that leads a run to a place,
+// and sets of symbols (texts are quoted by engine/text/symbol.h).
 
 #include <cstddef>
 #include <optional>
@@ -16,20 +17,23 @@ namespace tabparse::detail {
 // A symbol of class c that reads well: a letter or digit if the class has one,
 // else a printable character, else its lowest; kEndOfInput for the end's class.
 int readable_symbol(const SymbolClasses& classes, std::size_t c);
+// Whether byte `code` reads better than byte `other` by that measure.
+bool reads_better(int code, int other);
 
-// The shortest text after which a run over `table` reads `symbol` in `row` (with
-// no symbol, any), with that symbol; nothing when no run gets there. Texts are
+// 9,998.
+std::string counted(std::size_t n);
+
+// For each class, the shortest text after which a run over `table` reads a symbol
+// of that class in `row`; nothing for a class no run gets there with. Texts are
 // made of readable symbols.
-struct Place {
-  std::string before;
-  std::optional<int> symbol;
-};
-std::optional<Place> shortest_way(const CompactTable& table, std::size_t row, std::optional<int> symbol);
-// "reading 'c' after \"ab\"", "reading NUL at the start"; with no symbol,
-// "after \"ab\"" or "at the start".
-std::string describe(const Place& place);
+std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::size_t row);
+// "after \"ab\"", or "at the start" for the empty text; a long text by its two
+// ends and its length.
+std::string after(std::string_view before);
 
-// Up to `limit` short texts that `table` accepts whole, shortest first.
-std::vector<std::string> accepted_texts(const CompactTable& table, std::size_t limit);
+// Symbols (0..255 and kEndOfInput, `symbols[code]` for each) as a message writes
+// them: "'0'..'9', ';' or end of text", "any byte but 'a', or end of text", "any
+// byte".
+std::string describe_symbol_set(const std::vector<bool>& symbols);
 
 }  // namespace tabparse::detail

@@ -1,9 +1,12 @@
 #pragma once
 // A construction fault in its author's terms: where the passes name a state of
 // their own and a symbol, the author reads the combinators that hold the state
-// ("many > optional"), the shortest text that leads a run there ("reading NUL at
-// the start") and, for a run that would go round for ever, the handlers it would
-// call each time round.
+// ("many > optional"), every symbol at fault there and the shortest text that
+// leads a run to it ("reading any byte but 'a', or end of text, at the start")
+// and, for a run that would go round for ever, the handlers it would call each
+// time round. For such a cycle the state named is the part that lets it go round
+// (the alternative that can succeed without reading, not the one that failed
+// before it).
 
 #include "engine/automaton.h"
 #include "engine/error.h"

@@ -1,9 +1,11 @@
 #include "engine/construct/structure.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <variant>
 
-#include "engine/dump.h"
+#include "engine/construct/example_text.h"
+
 
 namespace tabparse::detail {
 
@@ -20,34 +22,53 @@ const Transition* lone_default(const Automaton& a, int state) {
 bool forwards(const Transition* t, int to) { return t != nullptr && std::holds_alternative<Epsilon>(t->label) && t->target == to; }
 bool calls_then(const Transition* t, int to) { return t != nullptr && std::holds_alternative<Action>(t->label) && t->target == to; }
 
-// The combinator whose states are [start, start + length) of `a`, read from the
-// layout each combinator gives its result: a head at `start` that leads to the
-// first operand at start + 3, whose exits (start + 4 and start + 5) lead where
-// the combinator sends its success and failure. Anything else is a primitive.
-Node read_node(const Automaton& a, int start, int length) {
-  Node node{"primitive", start, length, {}};
+// Where an operand begins and how long it is.
+struct Span {
+  int start;
+  int length;
+};
+
+// What the head and exits of states [start, start + length) say: the combinator
+// that laid them out and its operands (none for a leaf).
+struct Layout {
+  std::string_view kind;
+  std::array<Span, 2> operands{};
+  std::size_t count = 0;
+};
+
+// The primitive whose three states begin at `start`, named as its author calls it.
+std::string_view primitive_kind(const Automaton& a, int start, int length) {
+  if (length != 3) return "primitive";
+  const State& s = a[static_cast<std::size_t>(start)];
+  if (s.size() != 2 || s[0].target != start + kAcceptState || s[1].target != start + kRejectState ||
+      !std::holds_alternative<Otherwise>(s[1].label))
+    return "primitive";
+  if (const auto* r = std::get_if<CharRange>(&s[0].label)) return r->lo == r->hi ? "chr" : "range";
+  if (const auto* r = std::get_if<CharRangeAction>(&s[0].label)) return r->lo == r->hi ? "chr_with" : "range_with";
+  if (std::holds_alternative<AtEnd>(s[0].label)) return "end_of_input";
+  return "primitive";
+}
+
+// The layout of a head at `start` that leads to the first operand at start + 3,
+// whose exits (start + 4 and start + 5) lead where the combinator sends its
+// success and failure. Anything else is a leaf.
+Layout read_layout(const Automaton& a, int start, int length) {
+  const Layout leaf{primitive_kind(a, start, length)};
   const int first = start + kFirstInnerState;
   const Transition* head = lone_default(a, start);
   const Transition* on_success = lone_default(a, first + kAcceptState);
   const Transition* on_failure = lone_default(a, first + kRejectState);
   if (length < 6 || head == nullptr || head->target != first || std::holds_alternative<Otherwise>(head->label) ||
       on_success == nullptr || on_failure == nullptr)
-    return node;
+    return leaf;
   const bool head_calls = std::holds_alternative<Action>(head->label);
   const int accept = start + kAcceptState;
   const int reject = start + kRejectState;
   const int end = start + length;
-  auto unary = [&](const char* kind) {
-    node.kind = kind;
-    node.operands.push_back(read_node(a, first, length - 3));
-    return node;
-  };
-  auto binary = [&](const char* kind, int second) {
-    if (second < first + 3 || second > end - 3) return node;
-    node.kind = kind;
-    node.operands.push_back(read_node(a, first, second - first));
-    node.operands.push_back(read_node(a, second, end - second));
-    return node;
+  auto unary = [&](std::string_view kind) { return Layout{kind, {Span{first, length - 3}}, 1}; };
+  auto binary = [&](std::string_view kind, int second) {
+    if (second < first + 3 || second > end - 3) return leaf;
+    return Layout{kind, {Span{first, second - first}, Span{second, end - second}}, 2};
   };
   if (!head_calls && forwards(on_success, accept) && forwards(on_failure, accept)) return unary("optional");
   if (!head_calls && forwards(on_success, accept) && calls_then(on_failure, accept)) return unary("optional_else");
@@ -56,51 +77,192 @@ Node read_node(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
       std::holds_alternative<Epsilon>(on_failure->label))
     return binary("alt", on_failure->target);
-  if (forwards(on_failure, reject) && on_success->target > first + 2 && std::holds_alternative<Epsilon>(on_success->label)) {
-    binary("seq", on_success->target);
-    // many1 is a seq of its operand and many of a copy of it.
-    if (node.operands.size() == 2 && node.operands[1].kind == "many") {
-      const Node& x = node.operands[0];
-      const Node& copy = node.operands[1].operands.front();
-      if (dump(part(a, x.start, x.length)) == dump(part(a, copy.start, copy.length)))
-        node.kind = head_calls ? "many1_after" : "many1";
-    }
-    if (head_calls && node.kind == "seq") node.kind = "primitive";  // no combinator's layout
-    return node;
-  }
-  return node;
+  // A seq whose head calls is many1_after's, or no combinator's: the reader tells.
+  if (forwards(on_failure, reject) && on_success->target > first + 2 && std::holds_alternative<Epsilon>(on_success->label))
+    return binary("seq", on_success->target);
+  return leaf;
 }
+
+// What a dump writes for a handler: its name, "_" when it has none.
+template <class H>
+std::string_view handler_name(const H& handler) {
+  return handler.name().empty() ? std::string_view("_") : std::string_view(handler.name());
+}
+
+// Whether two labels read alike, as a dump writes them.
+bool same_label(const Label& l, const Label& m) {
+  if (l.index() != m.index()) return false;
+  if (const auto* r = std::get_if<CharRange>(&l)) {
+    const auto& s = std::get<CharRange>(m);
+    return r->lo == s.lo && r->hi == s.hi;
+  }
+  if (const auto* r = std::get_if<CharRangeAction>(&l)) {
+    const auto& s = std::get<CharRangeAction>(m);
+    return r->lo == s.lo && r->hi == s.hi && handler_name(r->handler) == handler_name(s.handler);
+  }
+  if (const auto* act = std::get_if<Action>(&l)) return handler_name(act->handler) == handler_name(std::get<Action>(m).handler);
+  return true;
+}
+
+// Whether two transitions read alike in parts that begin at x and at y: the same
+// label and the same target within the part.
+bool alike(const Transition& t, int x, const Transition& u, int y) {
+  return t.target - x == u.target - y && same_label(t.label, u.label);
+}
+
+// Whether part(a, x, length) and part(a, y, length) are the same grammar: what
+// tells many1's copy of its operand from an operand of a seq that only looks alike.
+bool same_part(const Automaton& a, int x, int y, int length) {
+  for (int i = 0; i < length; ++i) {
+    if (is_exit(i)) continue;  // emptied by part()
+    const State& s = a[static_cast<std::size_t>(x + i)];
+    const State& t = a[static_cast<std::size_t>(y + i)];
+    if (s.size() != t.size()) return false;
+    for (std::size_t k = 0; k < s.size(); ++k)
+      if (!alike(s[k], x, t[k], y)) return false;
+  }
+  return true;
+}
+
+// many1 is a seq of its operand and many of a copy of it.
+bool is_many1(const Automaton& a, const Layout& seq) {
+  const Span x = seq.operands[0];
+  const Span rest = seq.operands[1];
+  if (rest.length != x.length + 3) return false;
+  const Layout second = read_layout(a, rest.start, rest.length);
+  return second.kind == "many" && same_part(a, x.start, rest.start + kFirstInnerState, x.length);
+}
+
+// A step of a path: a combinator and the operand taken (1 or 2), or 0 where it is
+// the end of the path or the combinator has one operand.
+struct PathStep {
+  std::string_view kind;
+  std::size_t operand;
+  friend bool operator==(const PathStep&, const PathStep&) = default;
+};
+
+std::string written(const PathStep& step) {
+  std::string text(step.kind);
+  if (step.operand > 0) text += operand_mark(step.operand - 1);
+  return text;
+}
+
+// The steps joined by " > ", with a step or a group of up to four steps that comes
+// three times or more in a row written once with its count: "alt[2] × 9,998" and
+// "(seq[1] > many) × 500". Two in a row read better as they are.
+std::string written(const std::vector<PathStep>& steps) {
+  constexpr std::size_t kLongestGroup = 4;
+  constexpr std::size_t kFewestRepeats = 3;
+  std::string path;
+  auto add = [&path](const std::string& text) {
+    if (!path.empty()) path += " > ";
+    path += text;
+  };
+  for (std::size_t i = 0; i < steps.size();) {
+    std::size_t best_group = 1;
+    std::size_t best_repeats = 1;
+    for (std::size_t group = 1; group <= kLongestGroup && i + group * kFewestRepeats <= steps.size(); ++group) {
+      std::size_t repeats = 1;
+      while (i + (repeats + 1) * group <= steps.size() &&
+             std::equal(steps.begin() + static_cast<std::ptrdiff_t>(i),
+                        steps.begin() + static_cast<std::ptrdiff_t>(i + group),
+                        steps.begin() + static_cast<std::ptrdiff_t>(i + repeats * group)))
+        ++repeats;
+      if (repeats >= kFewestRepeats && group * repeats > best_group * best_repeats) {
+        best_group = group;
+        best_repeats = repeats;
+      }
+    }
+    if (best_repeats == 1) {
+      add(written(steps[i]));
+      ++i;
+      continue;
+    }
+    std::string unit = written(steps[i]);
+    for (std::size_t k = 1; k < best_group; ++k) unit += " > " + written(steps[i + k]);
+    add((best_group > 1 ? "(" + unit + ")" : unit) + " × " + counted(best_repeats));
+    i += best_group * best_repeats;
+  }
+  return path;
+}
+
+bool is_many1_kind(std::string_view kind) { return kind == "many1" || kind == "many1_after"; }
 
 }  // namespace
 
-Node read_structure(const Automaton& a) { return read_node(a, kStartState, static_cast<int>(a.size())); }
-
-Automaton part(const Automaton& a, int start, int length) {
-  Automaton result(a.begin() + start, a.begin() + start + length);
-  for (State& state : result)
-    for (Transition& t : state) t.target -= start;
-  result[kAcceptState].clear();
-  result[kRejectState].clear();
-  return result;
+Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
+  nodes_.push_back(Node{"primitive", kStartState, static_cast<int>(a.size())});
+  // Each node is read once, from a list of nodes still to read: the order of the
+  // list does not matter, since a node's operands are found from its own layout.
+  std::vector<int> unread{0};
+  while (!unread.empty()) {
+    const int index = unread.back();
+    unread.pop_back();
+    const Node here = nodes_[static_cast<std::size_t>(index)];
+    Layout layout = here.length >= 3 ? read_layout(a, here.start, here.length) : Layout{"primitive"};
+    if (layout.kind == "seq" && is_many1(a, layout)) {
+      const bool head_calls = std::holds_alternative<Action>(a[static_cast<std::size_t>(here.start)].front().label);
+      layout.kind = head_calls ? "many1_after" : "many1";
+    } else if (layout.kind == "seq" && std::holds_alternative<Action>(a[static_cast<std::size_t>(here.start)].front().label)) {
+      layout = Layout{primitive_kind(a, here.start, here.length)};
+    }
+    nodes_[static_cast<std::size_t>(index)].kind = layout.kind;
+    const int owned_end = layout.count == 0 ? here.end() : here.start + kFirstInnerState;
+    for (int s = here.start; s < owned_end; ++s) innermost_[static_cast<std::size_t>(s)] = index;
+    for (std::size_t i = 0; i < layout.count; ++i) {
+      const int operand = size();
+      nodes_[static_cast<std::size_t>(index)].operands[i] = operand;
+      nodes_.push_back(Node{"primitive", layout.operands[i].start, layout.operands[i].length, index});
+      unread.push_back(operand);
+    }
+  }
 }
 
+int Structure::innermost(int state) const {
+  if (state < 0 || static_cast<std::size_t>(state) >= innermost_.size()) return -1;
+  return innermost_[static_cast<std::size_t>(state)];
+}
 
-std::string combinator_path(const Node& root, int state) {
-  std::string path;
-  const Node* node = &root;
-  while (node->kind != "primitive") {
-    path += path.empty() ? node->kind : " > " + node->kind;
-    const Node* inner = nullptr;
-    for (std::size_t i = 0; i < node->operands.size() && inner == nullptr; ++i) {
-      const Node& operand = node->operands[i];
-      if (state < operand.start || state >= operand.start + operand.length) continue;
-      inner = &operand;
-      if (node->operands.size() > 1) path += operand_mark(i);
+std::string Structure::path_to(int state) const {
+  std::vector<PathStep> steps;
+  int node = 0;
+  while (!(*this)[node].leaf()) {
+    const Node& here = (*this)[node];
+    int inner = -1;
+    if (is_many1_kind(here.kind)) {
+      const Node& x = (*this)[here.operands[0]];
+      const Node& copy = (*this)[(*this)[here.operands[1]].operands[0]];
+      if (state >= copy.start && state < copy.end()) state = state - copy.start + x.start;
+      if (state >= x.start && state < x.end()) inner = here.operands[0];
+      steps.push_back(PathStep{here.kind, 0});
+    } else {
+      const std::size_t count = here.operand_count();
+      std::size_t taken = 0;
+      for (std::size_t i = 0; i < count && inner < 0; ++i) {
+        const Node& operand = (*this)[here.operands[i]];
+        if (state < operand.start || state >= operand.end()) continue;
+        inner = here.operands[i];
+        if (count > 1) taken = i + 1;
+      }
+      steps.push_back(PathStep{here.kind, taken});
     }
-    if (inner == nullptr) break;  // the combinator's own head or exits
+    if (inner < 0) break;  // the combinator's own head or exits
     node = inner;
   }
-  return path;
+  if (steps.empty()) return (*this)[node].kind == "primitive" ? "the grammar" : std::string((*this)[node].kind);
+  return written(steps);
+}
+
+std::string Structure::path_of(int node) const {
+  std::vector<PathStep> steps{PathStep{(*this)[node].kind, 0}};
+  for (int child = node, parent = (*this)[node].parent; parent >= 0; child = parent, parent = (*this)[parent].parent) {
+    const Node& holder = (*this)[parent];
+    std::size_t taken = 0;
+    if (holder.operand_count() > 1 && !is_many1_kind(holder.kind)) taken = holder.operands[0] == child ? 1 : 2;
+    steps.push_back(PathStep{holder.kind, taken});
+  }
+  std::reverse(steps.begin(), steps.end());
+  return written(steps);
 }
 
 // Appended piece by piece: g++ 12 at -O3 takes "[" + std::to_string(...) for an
@@ -110,6 +272,15 @@ std::string operand_mark(std::size_t i) {
   mark += std::to_string(i + 1);
   mark += ']';
   return mark;
+}
+
+Automaton part(const Automaton& a, int start, int length) {
+  Automaton result(a.begin() + start, a.begin() + start + length);
+  for (State& state : result)
+    for (Transition& t : state) t.target -= start;
+  result[kAcceptState].clear();
+  result[kRejectState].clear();
+  return result;
 }
 
 }  // namespace tabparse::detail

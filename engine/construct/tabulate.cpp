@@ -23,31 +23,6 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 // does. No range covers kEndOfInput.
 std::pair<int, int> bytes_of(int lo, int hi) { return {std::max(lo, 0), std::min(hi, 255)}; }
 
-// The classes that the ranges of `states` cut the codes into: each end of a range
-// starts a class, so no range covers part of one.
-SymbolClasses classes_cut_by(std::span<const State> states) {
-  std::array<bool, 257> cut{};
-  auto cut_at = [&](int lo, int hi) {
-    const auto [first, last] = bytes_of(lo, hi);
-    if (first > last) return;
-    cut[static_cast<std::size_t>(first)] = true;
-    cut[static_cast<std::size_t>(last) + 1] = true;
-  };
-  for (const State& state : states)
-    for (const Transition& t : state) {
-      if (const auto* r = std::get_if<CharRange>(&t.label)) cut_at(r->lo, r->hi);
-      if (const auto* r = std::get_if<CharRangeAction>(&t.label)) cut_at(r->lo, r->hi);
-    }
-  SymbolClasses classes;
-  std::size_t c = 0;
-  for (std::size_t code = 0; code < 256; ++code) {
-    if (cut[code] && code > 0) ++c;
-    classes.of_byte[code] = static_cast<std::uint8_t>(c);
-  }
-  classes.count = c + 2;
-  return classes;
-}
-
 // The selection rule of automaton.h, over classes: each range over the classes it
 // covers (AtEnd over kEndOfInput's), later ranges over earlier ones, then the last
 // default wherever no range wrote (a negative target counts as unwritten).
@@ -77,6 +52,58 @@ void tabulate_row(const State& state, const SymbolClasses& classes, std::vector<
 }
 
 }  // namespace
+
+// Each end of a range starts a class, so no range covers part of one.
+SymbolClasses classes_cut_by(std::span<const State> states) {
+  std::array<bool, 257> cut{};
+  auto cut_at = [&](int lo, int hi) {
+    const auto [first, last] = bytes_of(lo, hi);
+    if (first > last) return;
+    cut[static_cast<std::size_t>(first)] = true;
+    cut[static_cast<std::size_t>(last) + 1] = true;
+  };
+  for (const State& state : states)
+    for (const Transition& t : state) {
+      if (const auto* r = std::get_if<CharRange>(&t.label)) cut_at(r->lo, r->hi);
+      if (const auto* r = std::get_if<CharRangeAction>(&t.label)) cut_at(r->lo, r->hi);
+    }
+  SymbolClasses classes;
+  std::size_t c = 0;
+  for (std::size_t code = 0; code < 256; ++code) {
+    if (cut[code] && code > 0) ++c;
+    classes.of_byte[code] = static_cast<std::uint8_t>(c);
+  }
+  classes.count = c + 2;
+  return classes;
+}
+
+// tabulate_row, for one symbol.
+Step tabulate_symbol(const State& state, int symbol) {
+  Step range = kUndefinedStep;
+  Step fallback = kUndefinedStep;
+  auto covers = [symbol](int lo, int hi) {
+    const auto [first, last] = bytes_of(lo, hi);
+    return symbol >= first && symbol <= last;
+  };
+  for (const Transition& t : state) {
+    std::visit(Overloaded{
+                   [&](const CharRange& r) {
+                     if (covers(r.lo, r.hi)) range = Step{Move::Consume, t.target, nullptr};
+                   },
+                   [&](const CharRangeAction& r) {
+                     if (covers(r.lo, r.hi)) range = Step{Move::ConsumeCall, t.target, r.handler.callee()};
+                   },
+                   [&](const Otherwise&) { fallback = Step{Move::Stay, t.target, nullptr}; },
+                   [&](const Epsilon&) { fallback = Step{Move::Stay, t.target, nullptr}; },
+                   [&](const Action& a) { fallback = Step{Move::StayCall, t.target, a.handler.callee()}; },
+                   [&](const AtEnd&) {
+                     if (symbol == kEndOfInput) range = Step{Move::Stay, t.target, nullptr};
+                   },
+               },
+               t.label);
+  }
+  return range.target < 0 ? fallback : range;
+}
 
 CompactTable tabulate_compact(const Automaton& a) {
   std::vector<std::shared_ptr<const CalleeBase>> owners;

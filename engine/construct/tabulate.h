@@ -4,6 +4,8 @@
 // ones; the last default wins). Construction tabulates over classes of symbols
 // (engine/compact.h); the full-width forms compute through that.
 
+#include <span>
+
 #include "engine/automaton.h"
 #include "engine/compact.h"
 #include "engine/tables.h"
@@ -19,5 +21,13 @@ TransitionTable tabulate(const Automaton& a);
 // them, so the state must outlive the row: a temporary state is refused.
 Row tabulate_state(const State& state);
 Row tabulate_state(const State&& state) = delete;
+
+// The classes that the ranges of `states` cut the codes into: each end of a range
+// starts a class. What tabulate_compact's rows are over.
+SymbolClasses classes_cut_by(std::span<const State> states);
+// The step that `state` takes at one symbol (0..255 or kEndOfInput): what its row
+// holds for the symbol's class. A state is tabulated as it stands: that a state
+// forwards is elimination's business.
+Step tabulate_symbol(const State& state, int symbol);
 
 }  // namespace tabparse::detail

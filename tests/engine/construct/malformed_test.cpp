@@ -103,7 +103,10 @@ TEST(Malformed, RepetitionOfSomethingThatCanBeEmpty) {
     // In the author's terms: the combinators, the text that leads there, the symbol.
     const std::string what = e->what();
     EXPECT_EQ(what.rfind("Invalid_argument(\"malformed grammar: in ", 0), 0u) << what;
-    EXPECT_NE(what.find("reading " + detail::describe_symbol(e->symbol())), std::string::npos) << what;
+    // The symbol is among those the message names: all but a few, or itself.
+    EXPECT_TRUE(what.find("reading any byte but ") != std::string::npos ||
+                what.find("reading " + detail::describe_symbol(e->symbol())) != std::string::npos)
+        << what;
     EXPECT_NE(what.find("(state " + std::to_string(e->state()) + ")"), std::string::npos) << what;
   }
 }
@@ -128,14 +131,17 @@ TEST(Malformed, NamesTheStateAsBuilt) {
 TEST(Malformed, MessagesInTheAuthorsTerms) {
   const std::vector<std::pair<Automaton, std::string>> cases = {
       {many(optional(chr('a'))),
-       "malformed grammar: in many > optional, reading NUL at the start (state 6): a chain of moves that read no "
+       "malformed grammar: in many > optional, reading any byte but 'a', or end of text, at the start (state 6): a "
+       "chain of moves that read no "
        "input comes back to this state (a repetition whose body can succeed without consuming input?)"},
       {seq(chr('x'), many(then_do(optional(chr('a')), f))),
-       "malformed grammar: in seq[2] > many > then_do > optional, reading NUL after \"x\" (state 15): handlers are called round "
+       "malformed grammar: in seq[2] > many > then_do > optional, reading any byte but 'a', or end of text, after "
+       "\"x\" (state 15): handlers are called round "
        "a cycle of steps that consume nothing (a repetition whose body can succeed without consuming input?); each "
        "time round it calls \"f\""},
       {seq(chr('x'), many_after(Handler{}, chr('b'))),
-       "malformed grammar: in seq[2] > many_after, after \"x\" (state 6): a step calls an empty handler"},
+       "malformed grammar: in seq[2] > many_after, reading any byte or end of text after \"x\" (state 6): a step "
+       "calls an empty handler"},
       {seq(chr('x'), chr_with('\n', CharHandler{})),
        "malformed grammar: in seq[2], reading '\\n' after \"x\" (state 6): a step calls an empty handler"},
   };
