@@ -12,10 +12,6 @@ using namespace detail;
 
 namespace {
 
-bool in_table(const CompactTable& table, int target) {
-  return target >= 0 && static_cast<std::size_t>(target) < table.rows();
-}
-
 // The last step that class `c` takes from `row` before it consumes or reaches an
 // exit, following the non-consuming steps on the way; nothing when they go round a
 // cycle (a chain longer than the table has rows). `row` is left at that step's row.
@@ -23,7 +19,7 @@ std::optional<Step> last_step(const CompactTable& table, std::size_t& row, std::
   Step last;
   const bool ends = follow_chain(table.rows(), row, [&](std::size_t at) -> std::optional<std::size_t> {
     last = table.at(at, c);
-    if (last.consumes() || is_exit(last.target) || !in_table(table, last.target)) return std::nullopt;
+    if (last.consumes() || is_exit(last.target) || !is_row(last.target, table.rows())) return std::nullopt;
     return static_cast<std::size_t>(last.target);
   });
   if (!ends) return std::nullopt;
@@ -97,7 +93,7 @@ bool DiagnosisRun::read(int symbol, Diagnosis& ended) {
     }
     return false;
   }
-  if (!in_table(*table_, last.target)) throw IndexOutOfBounds();
+  if (!is_row(last.target, table_->rows())) throw IndexOutOfBounds();
   row_ = static_cast<std::size_t>(last.target);
   return true;
 }

@@ -6,6 +6,7 @@
 // one at full width.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,6 +43,12 @@ struct Step {
 inline constexpr Step kUndefinedStep{Move::Stay, kUndefinedTarget, nullptr};
 
 using Row = std::array<Step, kRowWidth>;
+
+// Whether a step's target is a row of a table of `rows` rows, rather than a state
+// outside it (a run that steps there raises IndexOutOfBounds).
+constexpr bool is_row(int target, std::size_t rows) noexcept {
+  return target >= 0 && static_cast<std::size_t>(target) < rows;
+}
 
 struct TransitionTable {
   std::vector<Row> rows;  // one per state, same index

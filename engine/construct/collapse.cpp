@@ -14,10 +14,6 @@ constexpr const char* kStayCycle =
     "a chain of moves that read no input comes back to this state "
     "(a repetition whose body can succeed without consuming input?)";
 
-bool in_table(const TransitionTable& table, int target) {
-  return target >= 0 && static_cast<std::size_t>(target) < table.rows.size();
-}
-
 bool is_plain_stay_inward(const Step& step) { return step.move == Move::Stay && !is_exit(step.target); }
 
 }  // namespace
@@ -26,14 +22,14 @@ Step follow_stays(const TransitionTable& table, int symbol, Step step) {
   if (symbol < 0 || symbol >= kRowWidth) throw IndexOutOfBounds();
   const auto column = static_cast<std::size_t>(symbol);
   if (!is_plain_stay_inward(step)) return step;
-  if (!in_table(table, step.target)) throw IndexOutOfBounds();
+  if (!is_row(step.target, table.rows.size())) throw IndexOutOfBounds();
   // A chain without a cycle enters each row at most once: the first entry is made,
   // so the guard allows one fewer.
   auto row = static_cast<std::size_t>(step.target);
   const bool ends = follow_chain(table.rows.size() - 1, row, [&](std::size_t at) -> std::optional<std::size_t> {
     step = table.rows[at][column];
     if (!is_plain_stay_inward(step)) return std::nullopt;
-    if (!in_table(table, step.target)) throw IndexOutOfBounds();
+    if (!is_row(step.target, table.rows.size())) throw IndexOutOfBounds();
     return static_cast<std::size_t>(step.target);
   });
   if (!ends) throw MalformedGrammar(static_cast<int>(row), symbol, kStayCycle);
