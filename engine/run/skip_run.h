@@ -75,13 +75,35 @@ struct Ranges {
 #endif
 };
 
+// For each byte, whether it is in the ranges.
+struct ByteSet {
+  bool in[256];
+};
+
+template <int... Bounds>
+inline constexpr ByteSet byte_set_of = [] {
+  ByteSet set{};
+  const int bounds[] = {Bounds...};
+  for (std::size_t i = 0; i < sizeof...(Bounds); i += 2)
+    for (int code = bounds[i]; code <= bounds[i + 1]; ++code) set.in[code] = true;
+  return set;
+}();
+
 }  // namespace skip_detail
 
-// Whether `code` is in one of the ranges lo..hi that `Bounds` lists in pairs.
+// Whether the byte `code` is in one of the ranges lo..hi that `Bounds` lists in
+// pairs. Past two ranges a chain of compares costs more than one load from a
+// table of the bytes, whatever the byte; the generated stay loops over many
+// ranges test their byte with it.
 template <int... Bounds>
 [[gnu::always_inline]] inline bool in_ranges(unsigned code) {
-  using R = skip_detail::Ranges<Bounds...>;
-  return R::in_any(code, std::make_index_sequence<sizeof...(Bounds) / 2>{});
+  if constexpr (sizeof...(Bounds) > 4) {
+    const auto& set = skip_detail::byte_set_of<Bounds...>;
+    return set.in[code & 0xFFu];
+  } else {
+    using R = skip_detail::Ranges<Bounds...>;
+    return R::in_any(code, std::make_index_sequence<sizeof...(Bounds) / 2>{});
+  }
 }
 
 // The first position from `p` whose byte is in none of the ranges lo..hi that
