@@ -96,6 +96,20 @@ std::string head(const RowCode& r) {
   return code;
 }
 
+// The ranges as skip_run's and in_ranges' template arguments.
+std::string bounds_of(const std::vector<std::pair<int, int>>& ranges) {
+  std::string bounds;
+  for (const auto& [lo, hi] : ranges)
+    bounds += (bounds.empty() ? "" : ", ") + std::to_string(lo) + ", " + std::to_string(hi);
+  return bounds;
+}
+
+// A stay loop tests its ranges once a byte: past two, as one load from a table
+// of the bytes (in_ranges) instead of a chain of compares.
+std::string stay_test(const std::vector<std::pair<int, int>>& ranges) {
+  return ranges.size() > 2 ? "tabparse::generated::in_ranges<" + bounds_of(ranges) + ">(s)" : test_of(ranges);
+}
+
 // The stay loop: first, it falls through to the other tests when it ends; later,
 // it goes back to the tests before it. One that calls nothing and whose runs are
 // long is one skip over the run (note [wide stays]).
@@ -107,13 +121,11 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
   if (g.codes == 256)
     return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", kIn + "  ") + kIn + "  " + loop_end +
            "\n" + kIn + "  s = *p;\n" + kIn + "}\n";
-  const std::string test = test_of(g.ranges);
+  const std::string test = stay_test(g.ranges);
   const std::string inner = last ? kIn : kIn + "  ";
   std::string code;
   if (r.plan.wide) {
-    std::string bounds;
-    for (const auto& [lo, hi] : g.ranges)
-      bounds += (bounds.empty() ? "" : ", ") + std::to_string(lo) + ", " + std::to_string(hi);
+    const std::string bounds = bounds_of(g.ranges);
     code += last ? (comment.empty() ? "" : kIn + comment.substr(2) + "\n") : kIn + "if (" + test + ") {" + comment + "\n";
     code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
     code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";

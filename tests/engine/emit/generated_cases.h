@@ -211,6 +211,14 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        },
                        "a:\xe9\n", "ab:" + std::string(40, 'a') + "\xe9:\nb:" + std::string(30, ':') + "\n", true,
                        flatten_rows});
+    // Names over four ranges with a call for each byte: the stay loop tests its
+    // byte by one look into a set of the bytes, not by a chain of compares.
+    cases.push_back({"names over four ranges",
+                     [](const CallLog& c) {
+                       const Automaton name_byte = alt({range('0', '9'), range('A', 'Z'), chr('_'), range('a', 'z')});
+                       return compiled(many(seq(many1(then_do(name_byte, c.direct_handler("n"))), chr(' '))));
+                     },
+                     "09AZ_az@[`{ \xff", "ab_Z09 z ", true});
     // A trie of words, most of its rows data whose bases are rows of code that
     // test every group of their own: the data must still hold those rows.
     for (const std::size_t code_rows : {std::size_t{2}, std::size_t{6}})

@@ -53,5 +53,19 @@ TEST(SkipRun, TakesRangesAtTheEdgesOfTheBytes) {
   EXPECT_EQ((skipped<1, 254>(text)), 0);
 }
 
+// Past two ranges in_ranges looks the byte up in a set built from the bounds:
+// every byte against the ranges, with ranges at both edges and of one byte.
+TEST(InRanges, TakesEveryByteInItsRangesAndNoOther) {
+  for (unsigned b = 0; b <= 255; ++b) {
+    const bool name = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || b == '_' || (b >= 'a' && b <= 'z');
+    EXPECT_EQ((in_ranges<'0', '9', 'A', 'Z', '_', '_', 'a', 'z'>(b)), name) << b;
+    EXPECT_EQ((in_ranges<0, 0, 9, 13, 255, 255>(b)), b == 0 || (b >= 9 && b <= 13) || b == 255) << b;
+    EXPECT_EQ((in_ranges<0, 9, 11, 11, 13, 255>(b)), b != 10 && b != 12) << b;
+  }
+  std::vector<unsigned char> text(33, 'q');
+  text[32] = '-';
+  EXPECT_EQ((skipped<'0', '9', 'A', 'Z', '_', '_', 'a', 'z'>(text)), 32);  // the set in skip_run's tail
+}
+
 }  // namespace
 }  // namespace tabparse::generated
