@@ -77,6 +77,9 @@ class Checker {
         what = "the first alternative succeeds without reading anything, so the second, which accepts it, is never tried";
       else if (a.accepted)
         what = "the first alternative accepts " + quoted(read) + " and the second, which accepts all of it, is never tried";
+      else if (a.offset > 0 && !falls_through(node, text, a.offset))
+        what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a.offset) +
+               " inside a commit, so the second, which accepts " + quoted(text) + ", is never tried";
       else if (a.offset > 0)
         what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a.offset) +
                "; the second, which accepts " + quoted(text) + ", then starts at " + at_symbol(text, a.offset) +
@@ -85,6 +88,20 @@ class Checker {
         continue;
       report(path, text, what);
       return;
+    }
+  }
+
+  // Whether the alt `node`, whose first alternative fails on `text` at `offset`,
+  // goes on to its second there, rather than failing as a whole inside a commit:
+  // with the second made to accept at once, the alt then accepts there.
+  bool falls_through(const Node& node, const std::string& text, std::size_t offset) const {
+    Automaton probe = part(grammar_, node.start, node.length);
+    probe[static_cast<std::size_t>(node.operands[1].start - node.start)] = State{Transition{Otherwise{}, kAcceptState}};
+    try {
+      const Diagnosis d = diagnose(compile(probe), text);
+      return d.accepted && d.offset == offset;
+    } catch (const Error&) {
+      return true;  // not expected: the probe only ends the alt sooner than the alt ends
     }
   }
 

@@ -53,6 +53,18 @@ Node read_node(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && calls_then(on_failure, accept)) return unary("optional_else");
   if (forwards(on_success, first) && forwards(on_failure, accept)) return unary(head_calls ? "many_after" : "many");
   if (!head_calls && calls_then(on_success, accept) && forwards(on_failure, reject)) return unary("then_do");
+  // commit: two copies of its operand, the second of which fails the whole run;
+  // the second is the operand as written (the first's consuming steps lead into it).
+  if (!head_calls && forwards(on_success, accept) && forwards(on_failure, reject)) {
+    const int n = (length - 3) / 2;
+    const int second = first + n;
+    if (length % 2 == 0 || n < 3 || !forwards(lone_default(a, second + kAcceptState), accept) ||
+        !forwards(lone_default(a, second + kRejectState), kFailTarget))
+      return node;
+    node.kind = "commit";
+    node.operands.push_back(read_node(a, second, n));
+    return node;
+  }
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
       std::holds_alternative<Epsilon>(on_failure->label))
     return binary("alt", on_failure->target);
@@ -78,7 +90,8 @@ Node read_structure(const Automaton& a) { return read_node(a, kStartState, stati
 Automaton part(const Automaton& a, int start, int length) {
   Automaton result(a.begin() + start, a.begin() + start + length);
   for (State& state : result)
-    for (Transition& t : state) t.target -= start;
+    for (Transition& t : state)
+      if (t.target != kFailTarget) t.target -= start;
   result[kAcceptState].clear();
   result[kRejectState].clear();
   return result;
@@ -90,6 +103,9 @@ std::string combinator_path(const Node& root, int state) {
   const Node* node = &root;
   while (node->kind != "primitive") {
     path += path.empty() ? node->kind : " > " + node->kind;
+    // A state of commit's first copy stands for the same state of its operand.
+    if (node->kind == "commit" && state >= node->start + kFirstInnerState && state < node->operands.front().start)
+      state += node->operands.front().length;
     const Node* inner = nullptr;
     for (std::size_t i = 0; i < node->operands.size() && inner == nullptr; ++i) {
       const Node& operand = node->operands[i];

@@ -14,7 +14,8 @@ namespace tabparse::detail {
 
 // A combinator found in a grammar's states: its kind ("seq", "many", ...; a
 // primitive, a keyword set or anything not built by a combinator is
-// "primitive"), where its states begin, how many they are, and its operands.
+// "primitive"), where its states begin, how many they are, and its operands
+// (commit's is its second copy, the operand as written).
 struct Node {
   std::string kind;
   int start;
@@ -26,7 +27,8 @@ struct Node {
 Node read_structure(const Automaton& a);
 
 // States [start, start + length) of `a` as a grammar of their own: renumbered
-// from 0, with the exits emptied of the forwarding that embedding put there.
+// from 0 (kFailTarget stays), with the exits emptied of the forwarding that
+// embedding put there.
 Automaton part(const Automaton& a, int start, int length);
 
 // The path from the root to the innermost combinator that holds `state`, as
