@@ -2,7 +2,8 @@
 // hand-made automaton) it raises nothing and returns, and every report it makes on
 // a grammar of combinators is confirmed by running the combinator its path names,
 // found in the grammar as the decoder built it:
-//   - alt(a, b): b accepts the example whole, the alt does not;
+//   - alt(a, b): b accepts the example whole, the alt does not; where a fails
+//     inside a commit, the alt fails where a fails, having read something;
 //   - seq(a, b): the example is a text that a accepts whole followed by one that b
 //     accepts whole, and the seq does not accept it whole;
 // each of them compiled by make_parser (check_choices skips what cannot be).
@@ -120,6 +121,12 @@ void confirm(const Part& root, const ChoiceReport& report) {
   if (node.kind == "alt") {
     if (!accepts_whole(*second, text))
       fail("the second alternative does not accept the example of its report: " + report.message);
+    if (report.message.find(" inside a commit, ") != std::string::npos) {
+      const Diagnosis a = diagnose(*first, text);
+      const Diagnosis alt = diagnose(*whole, text);
+      if (a.accepted || a.offset == 0 || alt.accepted || alt.offset != a.offset)
+        fail("the alt of a report goes on where its first alternative fails inside a commit: " + report.message);
+    }
     return;
   }
   for (std::size_t cut = 0; cut <= text.size(); ++cut)
