@@ -92,8 +92,11 @@ const Part& at_path(const Part& root, const std::string& path) {
         if (step.operand != 0) fail("a path that ends in an operand: " + path);
         return *part;
       }
-      const std::size_t index = part->operands.size() > 1 ? step.operand : step.operand + 1;
-      if (index == 0 || index > part->operands.size() || (part->operands.size() == 1) != (step.operand == 0))
+      // A many1 is named as one combinator over its operand, though the decoder
+      // keeps the many of its copy too.
+      const bool one_operand = part->operands.size() == 1 || part->kind == "many1" || part->kind == "many1_after";
+      const std::size_t index = one_operand ? step.operand + 1 : step.operand;
+      if (index == 0 || index > part->operands.size() || one_operand != (step.operand == 0))
         fail("the path " + path + " takes an operand that " + part->kind + " has not");
       part = &part->operands[index - 1];
     }
