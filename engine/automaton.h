@@ -10,8 +10,14 @@
 // A state other than 0 that holds an Epsilon is a forwarding state: entering it
 // is entering the target of its first Epsilon. In state 0 an Epsilon acts as
 // Otherwise.
+//
+// Entering kAcceptState or kRejectState ends the run of the automaton it belongs
+// to; an embedded copy's exits forward to wherever its combinator sends them.
+// Entering kFailTarget ends the whole run in failure, however deeply the state
+// that leads there is embedded: no renumbering moves it (commit uses it).
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <variant>
@@ -25,6 +31,11 @@ inline constexpr int kStartState = 0;       // every run begins here
 inline constexpr int kAcceptState = 1;      // entering it ends the run in success
 inline constexpr int kRejectState = 2;      // entering it ends the run in failure
 inline constexpr int kFirstInnerState = 3;  // where combinators place their first operand
+// Not a state: a target that ends the whole run in failure, wherever it is
+// embedded. Shifting and embedding keep it, elimination forwards through it, and
+// tabulation makes it the reject exit, so no table, Program or generated code
+// holds it.
+inline constexpr int kFailTarget = std::numeric_limits<int>::min();
 
 // Entering an exit ends the run, so no row of an exit is ever read.
 constexpr bool is_exit(int state) { return state == kAcceptState || state == kRejectState; }
@@ -50,7 +61,7 @@ using Label = std::variant<Otherwise, Epsilon, CharRange, CharRangeAction, Actio
 
 struct Transition {
   Label label;
-  int target;  // a state number; automata under assembly may hold any integer
+  int target;  // a state number, or kFailTarget; automata under assembly may hold any integer
 };
 
 using State = std::vector<Transition>;     // order decides which transition wins

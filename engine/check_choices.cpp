@@ -74,6 +74,9 @@ class Checker {
         what = "the first alternative succeeds without reading anything, so the second, which accepts it, is never tried";
       else if (a->accepted)
         what = "the first alternative accepts " + quoted(read) + " and the second, which accepts all of it, is never tried";
+      else if (a->offset > 0 && a->fails_all)
+        what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a->offset) +
+               " inside a commit, so the second, which accepts " + quoted(text) + ", is never tried";
       else if (a->offset > 0)
         what = "the first alternative reads " + quoted(read) + " and fails at " + at_symbol(text, a->offset) +
                "; the second, which accepts " + quoted(text) + ", then starts at " + at_symbol(text, a->offset) +

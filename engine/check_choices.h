@@ -10,8 +10,9 @@
 // It finds the combinators in the grammar's states (their layout says which
 // combinator built them) and checks
 //   - each alt(a, b): a text that b accepts whole but the alt does not, because a
-//     read part of it before it failed, or accepted only its beginning, or never
-//     fails, so that b is never tried;
+//     read part of it before it failed (and b then started where a stopped, or
+//     never started, a commit in a having failed the run), or accepted only its
+//     beginning, or never fails, so that b is never tried;
 //   - each seq(a, b): a text made of one that a accepts and one that b accepts,
 //     which the seq does not accept whole, because a (a repetition or an option,
 //     typically) read on into what b needed.

@@ -1,6 +1,7 @@
 #include "engine/combinators.h"
 
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/error.h"
@@ -17,6 +18,13 @@ int shifted(int t, int k) {
   int sum = 0;
   if (__builtin_add_overflow(t, k, &sum)) throw IndexOutOfBounds();
   return sum;
+}
+
+// A target raised by k: kFailTarget is no state, and stays where it is.
+int shifted_target(int t, int k) { return t == kFailTarget ? t : shifted(t, k); }
+
+bool consumes(const Label& label) {
+  return std::holds_alternative<CharRange>(label) || std::holds_alternative<CharRangeAction>(label);
 }
 
 // Appends `part` to `result`: states of `part` take the next free numbers.
@@ -39,7 +47,7 @@ void append_embedded(Automaton& result, const Automaton& a, int k, int succ, int
   for (const State& state : a) {
     State& copy = result.emplace_back();
     copy.reserve(state.size());
-    for (const Transition& t : state) copy.push_back(Transition{t.label, shifted(t.target, k)});
+    for (const Transition& t : state) copy.push_back(Transition{t.label, shifted_target(t.target, k)});
   }
   result[first + kAcceptState] = State{Transition{Epsilon{}, succ}};
   result[first + kRejectState] = State{Transition{Epsilon{}, fail}};
@@ -89,7 +97,7 @@ Automaton shift(const Automaton& a, int k) {
   for (const State& state : a) {
     State& copy = result.emplace_back();
     copy.reserve(state.size());
-    for (const Transition& t : state) copy.push_back(Transition{t.label, shifted(t.target, k)});
+    for (const Transition& t : state) copy.push_back(Transition{t.label, shifted_target(t.target, k)});
   }
   return result;
 }
@@ -145,6 +153,28 @@ Automaton many1_after(Handler f, const Automaton& a) {
 Automaton then_do(const Automaton& a, Handler f) {
   return with_action_state(wrap(Epsilon{}, a, kAcceptState, kRejectState), kFirstInnerState + kAcceptState,
                            std::move(f));
+}
+
+// The first copy of a, at 3, is where a run stands until a consumes: each of its
+// consuming steps leads to the same state of the second copy, at 3 + n, so that
+// the first copy's exits are reached only by what a does before its first byte.
+// They are the combinator's own; the second copy's failure is the whole run's.
+Automaton commit(const Automaton& a) {
+  if (a.size() < 3) throw IndexOutOfBounds();
+  const int n = length(a);
+  const int after = shifted(kFirstInnerState, n);
+  Automaton result = single(Epsilon{});
+  result.reserve(a.size() * 2 + 3);
+  for (const State& state : a) {
+    State& copy = result.emplace_back();
+    copy.reserve(state.size());
+    for (const Transition& t : state)
+      copy.push_back(Transition{t.label, shifted_target(t.target, consumes(t.label) ? after : kFirstInnerState)});
+  }
+  result[kFirstInnerState + kAcceptState] = State{Transition{Epsilon{}, kAcceptState}};
+  result[kFirstInnerState + kRejectState] = State{Transition{Epsilon{}, kRejectState}};
+  append_embedded(result, a, after, kAcceptState, kFailTarget);
+  return result;
 }
 
 Automaton literal(std::string_view word) {

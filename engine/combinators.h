@@ -18,6 +18,19 @@
 //   many1(a)             6+2n      seq(a, many(a))                          -
 //   many1_after(f, a)    6+2n      as many1(a)                              f first, even if a rejects
 //   then_do(a, f)        3+n       when a accepts                           f after a accepts
+//   commit(a)            3+2n      as a; once a has consumed, its failure   as a
+//                                  is the whole run's
+//
+// commit(a) is how a grammar says that a part, once begun, must be finished.
+// Before a consumes a byte, commit(a) fails as a does, and whatever holds it
+// decides on that as ever: an alt tries its next alternative, a many stops, an
+// optional accepts. Once a has consumed a byte, a failure of a ends the whole run
+// in failure, at the byte where a failed: no alt, optional, optional_else, many or
+// then_do around it takes it for "not there", and no handler is called after it.
+// So seq(many(commit(record)), end_of_input()) rejects a record cut short, where
+// many(record) would stop before it and accept. Its states are the head, a copy of
+// a whose consuming steps lead into the same states of a second copy, and that
+// second copy, whose failure leads to kFailTarget (engine/automaton.h).
 //
 // An operand with fewer than three states raises IndexOutOfBounds.
 //
@@ -39,7 +52,8 @@
 
 namespace tabparse {
 
-// A copy of a with every target raised by k (states 0, 1 and 2 included).
+// A copy of a with every target raised by k (states 0, 1 and 2 included), but
+// kFailTarget, which stays.
 Automaton shift(const Automaton& a, int k);
 // shift(a, k) with its states 1 and 2 replaced by [(Epsilon, succ)] and [(Epsilon, fail)].
 Automaton embed(const Automaton& a, int k, int succ, int fail);
@@ -57,6 +71,7 @@ Automaton many_after(Handler f, const Automaton& a);
 Automaton many1(const Automaton& a);
 Automaton many1_after(Handler f, const Automaton& a);
 Automaton then_do(const Automaton& a, Handler f);
+Automaton commit(const Automaton& a);
 // The bytes of `word` in order, as seq of their chr()s, calling no handler. An
 // empty word raises InvalidArgument, as seq of no grammars does.
 Automaton literal(std::string_view word);

@@ -37,6 +37,9 @@ std::pair<std::vector<Run>, std::size_t> runs_of(const Row& row) {
   return {std::move(runs), widest};
 }
 
+// A transition's target: its number, or `fail` for the whole run's failure.
+std::string target_name(int target) { return target == kFailTarget ? "fail" : std::to_string(target); }
+
 std::string dot_escape(const std::string& text) {
   std::string out;
   for (char ch : text) {
@@ -67,7 +70,7 @@ std::string dump(const State& state) {
   std::string out;
   for (const Transition& t : state) {
     if (!out.empty()) out += ", ";
-    out += dump(t.label) + " -> " + std::to_string(t.target);
+    out += dump(t.label) + " -> " + target_name(t.target);
   }
   return out;
 }
@@ -105,10 +108,14 @@ std::string dump(const TransitionTable& table) {
 std::string to_dot(const Automaton& a) {
   std::string out = "digraph automaton {\n  rankdir=LR;\n  node [shape=circle];\n";
   out += "  1 [shape=doublecircle];\n  2 [shape=box];\n";
+  bool fails = false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    for (const Transition& t : a[i])
-      out += "  " + std::to_string(i) + " -> " + std::to_string(t.target) + " [label=\"" + dot_escape(dump(t.label)) +
+    for (const Transition& t : a[i]) {
+      fails = fails || t.target == kFailTarget;
+      out += "  " + std::to_string(i) + " -> " + target_name(t.target) + " [label=\"" + dot_escape(dump(t.label)) +
              "\"];\n";
+    }
+  if (fails) out += "  fail [shape=box];\n";
   return out + "}\n";
 }
 

@@ -3,8 +3,9 @@
 // debugging. They are stable: the same value always gives the same text, which
 // golden tests rely on.
 //
-// Automaton, one line per state, transitions in order:
+// Automaton, one line per state, transitions in order, kFailTarget as `fail`:
 //   3: CharRange('a'..'a') -> 4, Otherwise -> 5
+//   7: Epsilon -> fail
 // Row, as runs of equal steps over contiguous symbols, the step that covers the
 // most symbols last as `else`:
 //   '0'..'9' ConsumeCall add_int_digit -> 8 | ',' Consume -> 10 | else Stay -> 1

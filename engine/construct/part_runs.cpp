@@ -252,6 +252,9 @@ void PartRuns::find_runnable() {
         if (s != accept && s != reject) take_state(node, s);
     } else {
       take_state(node, part.start);
+      // commit's first copy is its own: its operand is the second.
+      if (part.kind == "commit")
+        for (int s = part.start + kFirstInnerState; s < structure[part.operands[0]].start; ++s) take_state(node, s);
     }
     const bool contained = high[node] < 0 || (low[node] >= part.start && high[node] < part.end());
     // A leaf's head that forwards is read as a forwarding state in the grammar but
@@ -439,6 +442,7 @@ PartRuns::Result PartRuns::advance(Walk& walk, std::size_t c, int& needs) {
     // taken here: a leaf's, or this part's own, where a run that has come round
     // takes it again.
     const Step step = step_at(at_head ? head : root_[index(at)], c);
+    if (step.target == kFailTarget) return Result{Outcome::kFail};  // whether it consumes or not
     if (step.target < 0) return Result{Outcome::kBad};
     if (step.consumes()) return Result{Outcome::kConsume, step.target};
     walk.at = step.target;
@@ -486,6 +490,7 @@ std::optional<PartRuns::Ended> PartRuns::run(int node, std::string_view text) {
     const Result result = step(node, row, classes_.of(static_cast<unsigned char>(text[i])));
     if (result.outcome == Outcome::kAccept) return Ended{true, i};
     if (result.outcome == Outcome::kReject) return Ended{false, i};
+    if (result.outcome == Outcome::kFail) return Ended{false, i, true};
     if (result.outcome != Outcome::kConsume) return std::nullopt;
     const Result landed = landing(node, result.target);
     if (landed.outcome == Outcome::kAccept) return Ended{true, i + 1};
@@ -499,6 +504,7 @@ std::optional<PartRuns::Ended> PartRuns::run(int node, std::string_view text) {
     if (result.outcome == Outcome::kConsume) result = landing(node, result.target);
     if (result.outcome == Outcome::kAccept) return Ended{true, text.size()};
     if (result.outcome == Outcome::kReject) return Ended{false, text.size()};
+    if (result.outcome == Outcome::kFail) return Ended{false, text.size(), true};
     if (result.outcome != Outcome::kConsume) return std::nullopt;
     row = result.target;
   }

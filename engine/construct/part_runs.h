@@ -6,7 +6,9 @@
 //
 // A part's run takes the grammar's own steps from the part's head until they
 // reach the part's exits: a combinator lays out each operand so that nothing else
-// leads out of it (a part with a target outside it is not run). Two things keep
+// leads out of it (a part with a target outside it is not run), but for
+// kFailTarget, which ends the part's run in failure as it ends any run that holds
+// the part, so that no alternative around it goes on. Two things keep
 // that short however large the grammar:
 //   - where the steps from a part's head lead, at each class of symbols, is found
 //     once and kept, so that a long alt of words resolves a symbol once for all of
@@ -45,11 +47,13 @@ class PartRuns {
   bool runnable(int node) const { return runnable_[static_cast<std::size_t>(node)]; }
 
   // What diagnose says of the part's run over `text`: whether it accepted, and at
-  // what offset it ended. Nothing where the run cannot be told: a step outside the
-  // part, or a cycle.
+  // what offset it ended; and whether it failed at kFailTarget, inside a commit,
+  // which ends the run of anything that holds the part too. Nothing where the run
+  // cannot be told: a step outside the part, or a cycle.
   struct Ended {
     bool accepted;
     std::size_t offset;
+    bool fails_all = false;
   };
   std::optional<Ended> run(int node, std::string_view text);
 
@@ -59,9 +63,11 @@ class PartRuns {
   std::vector<std::string> accepted_texts(int node, std::size_t limit);
 
  private:
-  enum class Outcome : std::uint8_t { kConsume, kAccept, kReject, kLoop, kBad };
+  enum class Outcome : std::uint8_t { kConsume, kAccept, kReject, kFail, kLoop, kBad };
   // Where the steps from a place lead at one class before they consume: a step
-  // that consumes (to `target`), an exit of the part, or nothing to say.
+  // that consumes (to `target`), an exit of the part, kFailTarget (the failure of
+  // the part and of all that holds it, met in the part or in a part inside it), or
+  // nothing to say.
   struct Result {
     Outcome outcome;
     int target = -1;

@@ -74,6 +74,17 @@ Layout read_layout(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && calls_then(on_failure, accept)) return unary("optional_else");
   if (forwards(on_success, first) && forwards(on_failure, accept)) return unary(head_calls ? "many_after" : "many");
   if (!head_calls && calls_then(on_success, accept) && forwards(on_failure, reject)) return unary("then_do");
+  // commit: two copies of its operand, the first's exits its own and the second's
+  // failure the whole run's; its operand is the second, the operand as written
+  // (the first's consuming steps lead into it).
+  if (!head_calls && forwards(on_success, accept) && forwards(on_failure, reject)) {
+    const int n = (length - 3) / 2;
+    const int second = first + n;
+    if (length % 2 == 0 || n < 3 || !forwards(lone_default(a, second + kAcceptState), accept) ||
+        !forwards(lone_default(a, second + kRejectState), kFailTarget))
+      return leaf;
+    return Layout{"commit", {Span{second, n}}, 1};
+  }
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
       std::holds_alternative<Epsilon>(on_failure->label))
     return binary("alt", on_failure->target);
@@ -107,7 +118,9 @@ bool same_label(const Label& l, const Label& m) {
 // Whether two transitions read alike in parts that begin at x and at y: the same
 // label and the same target within the part.
 bool alike(const Transition& t, int x, const Transition& u, int y) {
-  return t.target - x == u.target - y && same_label(t.label, u.label);
+  const bool same_target = t.target == kFailTarget || u.target == kFailTarget ? t.target == u.target
+                                                                              : t.target - x == u.target - y;
+  return same_target && same_label(t.label, u.label);
 }
 
 // Whether part(a, x, length) and part(a, y, length) are the same grammar: what
@@ -216,6 +229,16 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
       unread.push_back(operand);
     }
   }
+  // A state of commit's first copy is held as the same state of its operand is:
+  // inner commits first (a node's operands come after it), so that a first copy
+  // inside another's first copy is found through both.
+  for (int index = size(); index-- > 0;) {
+    const Node& node = nodes_[static_cast<std::size_t>(index)];
+    if (node.kind != "commit") continue;
+    const Node& operand = nodes_[static_cast<std::size_t>(node.operands[0])];
+    for (int s = node.start + kFirstInnerState; s < operand.start; ++s)
+      innermost_[static_cast<std::size_t>(s)] = innermost_[static_cast<std::size_t>(s + operand.length)];
+  }
 }
 
 int Structure::innermost(int state) const {
@@ -236,6 +259,9 @@ std::string Structure::path_to(int state) const {
       if (state >= x.start && state < x.end()) inner = here.operands[0];
       steps.push_back(PathStep{here.kind, 0});
     } else {
+      // A state of commit's first copy stands for the same state of its operand.
+      if (here.kind == "commit" && state >= here.start + kFirstInnerState && state < (*this)[here.operands[0]].start)
+        state += (*this)[here.operands[0]].length;
       const std::size_t count = here.operand_count();
       std::size_t taken = 0;
       for (std::size_t i = 0; i < count && inner < 0; ++i) {
@@ -277,7 +303,8 @@ std::string operand_mark(std::size_t i) {
 Automaton part(const Automaton& a, int start, int length) {
   Automaton result(a.begin() + start, a.begin() + start + length);
   for (State& state : result)
-    for (Transition& t : state) t.target -= start;
+    for (Transition& t : state)
+      if (t.target != kFailTarget) t.target -= start;
   result[kAcceptState].clear();
   result[kRejectState].clear();
   return result;

@@ -22,7 +22,8 @@ namespace tabparse::detail {
 // A combinator found in a grammar's states: its kind ("seq", "many", ...; for a
 // part built by no combinator, the primitive it is: "chr", "range", "chr_with",
 // "range_with", "end_of_input", or "primitive" for anything else, such as a
-// keyword set), where its states begin, how many they are, and its operands.
+// keyword set), where its states begin, how many they are, and its operands
+// (commit's is its second copy, the operand as written).
 struct Node {
   std::string_view kind;
   int start = 0;
@@ -45,7 +46,8 @@ class Structure {
   const Node& operator[](int node) const { return nodes_[static_cast<std::size_t>(node)]; }
   int size() const noexcept { return static_cast<int>(nodes_.size()); }
   // The innermost node that holds `state` (a combinator holds its head and exits,
-  // a leaf all its states); -1 for a state outside the automaton.
+  // a leaf all its states; a state of commit's first copy is held as the same
+  // state of its operand is); -1 for a state outside the automaton.
   int innermost(int state) const;
 
   // The path from the root to the innermost combinator that holds `state`, as
@@ -53,8 +55,9 @@ class Structure {
   // from 1, where it has two. Repeats are written once with their count
   // ("alt[2] × 9,998 > seq"). A many1 is one combinator over its operand, as its
   // author wrote it: a state of the copy that it repeats is named as the same
-  // state of its operand. A grammar of no combinator is named by its primitive
-  // ("range_with"), or as "the grammar" when it is none of them.
+  // state of its operand, and so is a state of commit's first copy. A grammar of
+  // no combinator is named by its primitive ("range_with"), or as "the grammar"
+  // when it is none of them.
   std::string path_to(int state) const;
   // The path from the root to `node` itself, ending with its kind.
   std::string path_of(int node) const;
@@ -68,7 +71,8 @@ class Structure {
 std::string operand_mark(std::size_t i);
 
 // States [start, start + length) of `a` as a grammar of their own: renumbered
-// from 0, with the exits emptied of the forwarding that embedding put there.
+// from 0 (kFailTarget stays), with the exits emptied of the forwarding that
+// embedding put there.
 Automaton part(const Automaton& a, int start, int length);
 
 }  // namespace tabparse::detail

@@ -23,9 +23,14 @@ Overloaded(Fs...) -> Overloaded<Fs...>;
 // does. No range covers kEndOfInput.
 std::pair<int, int> bytes_of(int lo, int hi) { return {std::max(lo, 0), std::min(hi, 255)}; }
 
+// Where a step leads in the table: a table's own row 2 is the whole run's
+// failure, which is what kFailTarget means from anywhere.
+int table_target(int target) { return target == kFailTarget ? kRejectState : target; }
+
 // The selection rule of automaton.h, over classes: each range over the classes it
 // covers (AtEnd over kEndOfInput's), later ranges over earlier ones, then the last
-// default wherever no range wrote (a negative target counts as unwritten).
+// default wherever no range wrote (a negative target, kFailTarget aside, counts as
+// unwritten).
 void tabulate_row(const State& state, const SymbolClasses& classes, std::vector<Step>& row) {
   row.assign(classes.count, kUndefinedStep);
   Step fallback = kUndefinedStep;
@@ -35,15 +40,16 @@ void tabulate_row(const State& state, const SymbolClasses& classes, std::vector<
     for (std::size_t c = classes.of(first); c <= classes.of(last); ++c) row[c] = step;
   };
   for (const Transition& t : state) {
+    const int target = table_target(t.target);
     std::visit(Overloaded{
-                   [&](const CharRange& r) { fill(r.lo, r.hi, Step{Move::Consume, t.target, nullptr}); },
+                   [&](const CharRange& r) { fill(r.lo, r.hi, Step{Move::Consume, target, nullptr}); },
                    [&](const CharRangeAction& r) {
-                     fill(r.lo, r.hi, Step{Move::ConsumeCall, t.target, r.handler.callee()});
+                     fill(r.lo, r.hi, Step{Move::ConsumeCall, target, r.handler.callee()});
                    },
-                   [&](const Otherwise&) { fallback = Step{Move::Stay, t.target, nullptr}; },
-                   [&](const Epsilon&) { fallback = Step{Move::Stay, t.target, nullptr}; },
-                   [&](const Action& a) { fallback = Step{Move::StayCall, t.target, a.handler.callee()}; },
-                   [&](const AtEnd&) { row[classes.end_class()] = Step{Move::Stay, t.target, nullptr}; },
+                   [&](const Otherwise&) { fallback = Step{Move::Stay, target, nullptr}; },
+                   [&](const Epsilon&) { fallback = Step{Move::Stay, target, nullptr}; },
+                   [&](const Action& a) { fallback = Step{Move::StayCall, target, a.handler.callee()}; },
+                   [&](const AtEnd&) { row[classes.end_class()] = Step{Move::Stay, target, nullptr}; },
                },
                t.label);
   }
@@ -102,7 +108,7 @@ Step tabulate_symbol(const State& state, int symbol) {
                },
                t.label);
   }
-  return range.target < 0 ? fallback : range;
+  return range.target < 0 && range.target != kFailTarget ? fallback : range;
 }
 
 CompactTable tabulate_compact(const Automaton& a) {

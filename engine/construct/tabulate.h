@@ -26,8 +26,10 @@ Row tabulate_state(const State&& state) = delete;
 // starts a class. What tabulate_compact's rows are over.
 SymbolClasses classes_cut_by(std::span<const State> states);
 // The step that `state` takes at one symbol (0..255 or kEndOfInput): what its row
-// holds for the symbol's class. A state is tabulated as it stands: that a state
-// forwards is elimination's business.
+// holds for the symbol's class, but for kFailTarget, which stays (the row holds
+// the reject exit there): a run of one part of a grammar tells the whole run's
+// failure from a step to the grammar's state 2. A state is tabulated as it
+// stands: that a state forwards is elimination's business.
 Step tabulate_symbol(const State& state, int symbol);
 
 }  // namespace tabparse::detail

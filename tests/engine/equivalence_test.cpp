@@ -59,6 +59,16 @@ const std::vector<Grammar>& grammars() {
          const Automaton digits = many1_after(l.handler("start"), range_with('a', 'b', l.char_handler("digit")));
          return many_after(l.handler("reset"), then_do(seq(many(chr('z')), seq(sign, digits)), l.handler("add")));
        }},
+      {"seq(many(commit(seq(a/g, optional_else(b, e)))), alt(end, '-'))",
+       [](const CallLog& l) {
+         const Automaton part = seq(chr_with('a', l.char_handler("g")), optional_else(chr('b'), l.handler("e")));
+         return seq(many(commit(seq(part, chr('-')))), alt(end_of_input(), chr('z')));
+       }},
+      {"alt(commit(seq(a, commit(seq(b, a)))), then_do(a, f)) repeated",
+       [](const CallLog& l) {
+         return many_after(l.handler("m"), alt(commit(seq(chr('a'), optional(commit(seq(chr('b'), chr('a')))))),
+                                                then_do(chr('-'), l.handler("f"))));
+       }},
       {"hand-made: ranges overlap, default Action",
        [](const CallLog& l) {
          return Automaton{

@@ -29,7 +29,7 @@ class RandomAutomata {
   // h0, h1, ... so that dumps tell them apart.
   Automaton grammar(int depth) {
     if (depth == 0 || below(4) == 0) return primitive();
-    switch (below(9)) {
+    switch (below(10)) {
       case 0: return seq(grammar(depth - 1), grammar(depth - 1));
       case 1: return alt(grammar(depth - 1), grammar(depth - 1));
       case 2: return optional(grammar(depth - 1));
@@ -38,7 +38,8 @@ class RandomAutomata {
       case 5: return many_after(handler(), grammar(depth - 1));
       case 6: return many1(grammar(depth - 1));
       case 7: return many1_after(handler(), grammar(depth - 1));
-      default: return then_do(grammar(depth - 1), handler());
+      case 8: return then_do(grammar(depth - 1), handler());
+      default: return commit(grammar(depth - 1));
     }
   }
 

@@ -148,6 +148,25 @@ inline const std::vector<GrammarCase>& grammar_cases() {
          return seq(many(seq(words, chr(' '))), end_of_input());
        },
        "abc "},
+      // Parts that, once begun, fail the whole run: in a repetition up to the end
+      // of the text, and as alternatives and options whose handlers are then never
+      // called, one inside another.
+      {"commit records",
+       [](const CallLog& c) {
+         const Automaton record =
+             then_do(seq({chr_with('a', c.char_handler("a")), optional_else(chr('b'), c.handler("e")), chr(';')}),
+                     c.handler("t"));
+         return seq(many_after(c.handler("m"), commit(record)), alt(end_of_input(), chr('x')));
+       },
+       "ab;x"},
+      {"commit in choices",
+       [](const CallLog& c) {
+         const Automaton inner = commit(seq(chr('b'), many1(chr_with('a', c.char_handler("i")))));
+         const Automaton choice = alt({commit(seq(chr_with('a', c.char_handler("a")), alt(inner, chr('c')))),
+                                       then_do(commit(seq(chr('b'), chr('c'))), c.handler("t")), chr('c')});
+         return seq(many(choice), optional_else(end_of_input(), c.handler("e")));
+       },
+       "abc"},
   };
   return all;
 }

@@ -11,6 +11,8 @@
 // to a negative target). Tabulation counts a negative target as "no step here" and
 // lets the default fill the entry, where the model would take the range and fail.
 // Defaults, and the Epsilon of state 0 (a default there), may target negatives.
+// kFailTarget, which both treat as the failure of the whole run, stands where a
+// target one past the first state outside would be, for any label.
 
 #include <cstddef>
 
@@ -32,8 +34,9 @@ inline Automaton decode_automaton(ByteReader& in, const Recorders& recorders) {
     const int b = in.below(16);
     return b < 12 ? decode_code(in) : kOutside[b - 12];
   };
-  auto any_target = [&] { return in.below(n + 4) - 2; };  // -2 .. n+1
-  auto non_negative_target = [&] { return in.below(n + 2); };  // 0 .. n+1
+  auto or_fail = [n](int target) { return target == n + 1 ? kFailTarget : target; };
+  auto any_target = [&] { return or_fail(in.below(n + 4) - 2); };  // -2 .. n, or kFailTarget
+  auto non_negative_target = [&] { return or_fail(in.below(n + 2)); };  // 0 .. n, or kFailTarget
   auto handler = [&] { return recorders.handlers[static_cast<std::size_t>(in.below(4))]; };
   auto char_handler = [&] { return recorders.char_handlers[static_cast<std::size_t>(in.below(4))]; };
 

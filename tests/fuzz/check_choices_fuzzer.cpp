@@ -2,7 +2,8 @@
 // hand-made automaton) it raises nothing and returns, and every report it makes on
 // a grammar of combinators is confirmed by running the combinator its path names,
 // found in the grammar as the decoder built it:
-//   - alt(a, b): b accepts the example whole, the alt does not;
+//   - alt(a, b): b accepts the example whole, the alt does not; where a fails
+//     inside a commit, the alt fails where a fails, having read something;
 //   - seq(a, b): the example is a text that a accepts whole followed by one that b
 //     accepts whole, and the seq does not accept it whole;
 // each of them compiled by make_parser (check_choices skips what cannot be).
@@ -91,8 +92,11 @@ const Part& at_path(const Part& root, const std::string& path) {
         if (step.operand != 0) fail("a path that ends in an operand: " + path);
         return *part;
       }
-      const std::size_t index = part->operands.size() > 1 ? step.operand : step.operand + 1;
-      if (index == 0 || index > part->operands.size() || (part->operands.size() == 1) != (step.operand == 0))
+      // A many1 is named as one combinator over its operand, though the decoder
+      // keeps the many of its copy too.
+      const bool one_operand = part->operands.size() == 1 || part->kind == "many1" || part->kind == "many1_after";
+      const std::size_t index = one_operand ? step.operand + 1 : step.operand;
+      if (index == 0 || index > part->operands.size() || one_operand != (step.operand == 0))
         fail("the path " + path + " takes an operand that " + part->kind + " has not");
       part = &part->operands[index - 1];
     }
@@ -120,6 +124,12 @@ void confirm(const Part& root, const ChoiceReport& report) {
   if (node.kind == "alt") {
     if (!accepts_whole(*second, text))
       fail("the second alternative does not accept the example of its report: " + report.message);
+    if (report.message.find(" inside a commit, ") != std::string::npos) {
+      const Diagnosis a = diagnose(*first, text);
+      const Diagnosis alt = diagnose(*whole, text);
+      if (a.accepted || a.offset == 0 || alt.accepted || alt.offset != a.offset)
+        fail("the alt of a report goes on where its first alternative fails inside a commit: " + report.message);
+    }
     return;
   }
   for (std::size_t cut = 0; cut <= text.size(); ++cut)

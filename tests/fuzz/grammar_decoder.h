@@ -6,7 +6,7 @@
 // compiling stays quick.
 //
 // A first byte below 0xF0 picks a primitive or a binary combinator; one from 0xF0
-// up a literal or a list form, so that inputs written before the list forms were
+// up a literal, a list form or commit, so that inputs written before those were
 // decoded still decode mostly as they did.
 //
 // The decoder can keep the parts it built (Part::operands): the combinators as
@@ -68,6 +68,11 @@ class GrammarDecoder {
     const int b = in_.byte();
     if (b >= 0xF0) {
       if (leaves_only || b < 0xF6) return literal_part();
+      if (b >= 0xFD) {
+        Part a = part(depth + 1);
+        if (a.grammar.size() > max_states_ / 2) return a;
+        return unary("commit", std::move(a), [](const Automaton& g) { return commit(g); });
+      }
       return list_part(b < 0xFB ? "seq" : "alt", depth);
     }
     const int kind = b % (leaves_only ? 6 : 15);

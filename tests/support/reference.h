@@ -7,7 +7,8 @@
 //     transition, else nothing (an error);
 //   - a state other than 0 holding an Epsilon forwards: entering it is entering the
 //     target of its first Epsilon;
-//   - entering state 1 accepts, state 2 rejects; nothing is given back.
+//   - entering state 1 accepts, state 2 rejects, and so does kFailTarget, from
+//     wherever it is entered; nothing is given back.
 
 #include <cstddef>
 #include <utility>
@@ -36,7 +37,7 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
   std::size_t idle = 0;
   for (;;) {
     if (state == kAcceptState) return {Outcome::Accept, position};
-    if (state == kRejectState) return {Outcome::Reject, position};
+    if (state == kRejectState || state == kFailTarget) return {Outcome::Reject, position};
     if (state < 0 || state >= n) return {Outcome::OutOfBounds, position};
     if (++idle > patience) return {Outcome::Endless, position};
     const State& s = a[static_cast<std::size_t>(state)];

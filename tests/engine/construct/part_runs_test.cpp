@@ -1,7 +1,8 @@
 // PartRuns runs each part of a grammar from the grammar's own steps: for every
 // part that compiles on its own, its runs end where diagnose ends on the part's
 // compiled table, and the texts it gives are ones that table accepts whole. Over
-// random grammars of every combinator and primitive.
+// random grammars of every combinator and primitive. A run that meets a commit's
+// failure ends there, and so does the run of every part that holds it.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class RandomGrammars {
 
   Automaton grammar(int depth) {
     if (depth == 0 || pick(4) == 0) return leaf();
-    switch (pick(10)) {
+    switch (pick(11)) {
       case 0:
       case 1: return seq(grammar(depth - 1), grammar(depth - 1));
       case 2:
@@ -40,6 +41,7 @@ class RandomGrammars {
       case 6: return many1(grammar(depth - 1));
       case 7: return then_do(grammar(depth - 1), handler_);
       case 8: return optional_else(grammar(depth - 1), handler_);
+      case 9: return commit(grammar(depth - 1));
       default: {
         std::vector<Automaton> parts;
         for (int n = 2 + pick(3); n > 0; --n) parts.push_back(grammar(depth - 1));
@@ -123,6 +125,45 @@ TEST(PartRuns, AgreeWithTheCompiledPart) {
     }
   }
   EXPECT_GT(compared, 50'000U);
+}
+
+// The failure of a commit's operand, once it has read, is the failure of every
+// part around it: the alt does not try its second alternative, the many does not
+// stop. The operand run alone fails as its own parser would.
+TEST(PartRuns, ACommitThatFailsEndsEveryPartThatHoldsIt) {
+  const Automaton ab = seq(chr('a'), chr('b'));
+  const Automaton g = seq(many(alt(commit(ab), chr('c'))), end_of_input());
+  const Structure s(g);
+  PartRuns runs(g, s);
+  const int repeated = s[0].operands[0];
+  const int choice = s[repeated].operands[0];
+  const int committed = s[choice].operands[0];
+  const int operand = s[committed].operands[0];
+  ASSERT_EQ(s[committed].kind, "commit");
+  struct Case {
+    int node;
+    const char* text;
+    bool accepted;
+    std::size_t offset;
+    bool fails_all;
+  };
+  for (const Case& c : std::vector<Case>{{0, "abcab", true, 5, false},
+                                         {0, "cac", false, 2, true},
+                                         {repeated, "aba", false, 3, true},
+                                         {choice, "ac", false, 1, true},
+                                         {choice, "c", true, 1, false},
+                                         {committed, "x", false, 0, false},
+                                         {committed, "a", false, 1, true},
+                                         {operand, "ac", false, 1, false}}) {
+    const std::optional<PartRuns::Ended> ended = runs.run(c.node, c.text);
+    ASSERT_TRUE(ended) << c.node << " on " << c.text;
+    EXPECT_EQ(ended->accepted, c.accepted) << c.node << " on " << c.text;
+    EXPECT_EQ(ended->offset, c.offset) << c.node << " on " << c.text;
+    EXPECT_EQ(ended->fails_all, c.fails_all) << c.node << " on " << c.text;
+  }
+  EXPECT_TRUE(runs.runnable(committed));
+  EXPECT_EQ(runs.accepted_texts(committed, 8), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(runs.accepted_texts(choice, 8), (std::vector<std::string>{"c", "ab"}));
 }
 
 // A part that holds a loop a run of the grammar reaches is not run: make_parser
