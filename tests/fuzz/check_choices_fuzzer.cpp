@@ -6,7 +6,10 @@
 //     inside a commit, the alt fails where a fails, having read something;
 //   - seq(a, b): the example is a text that a accepts whole followed by one that b
 //     accepts whole, and the seq does not accept it whole;
-// each of them compiled by make_parser (check_choices skips what cannot be).
+// each of them compiled by make_parser. A part that make_parser refuses on its own
+// is left unconfirmed: check_choices runs parts on the whole grammar's states, so
+// a loop inside a part that no run of the grammar reaches is no fault to it, while
+// the part compiled alone reaches the loop from its own head.
 //
 // Grammars are kept small: the check runs every operand of every combinator.
 
@@ -118,7 +121,7 @@ void confirm(const Part& root, const ChoiceReport& report) {
   const auto whole = compiled(node.grammar);
   const auto first = compiled(node.operands[0].grammar);
   const auto second = compiled(node.operands[1].grammar);
-  if (!whole || !first || !second) fail("a report on a part that does not compile: " + report.message);
+  if (!whole || !first || !second) return;
   const std::string& text = report.example;
   if (accepts_whole(*whole, text)) fail("the " + node.kind + " accepts the example of its report: " + report.message);
   if (node.kind == "alt") {
