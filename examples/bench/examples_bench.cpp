@@ -1,8 +1,9 @@
 // Each example's parser over a typical input, four ways:
 //   BM_<format>_engine     the Parser built at run time (make_parser with kDirect),
-//                          run once per unit by examples::UnitRuns, as the program runs it
-//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, as the program
-//                          with --pieces 65536 feeds what it reads
+//                          one run over the whole text, as the program runs it
+//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, with the
+//                          diagnosing run beside it, as the program with
+//                          --pieces 65536 feeds what it reads
 //   BM_<format>_generated  the same grammar generated as C++ at build time, bound to it
 //   BM_<format>_hand       a loop written by hand for the same job (hand_parse), making
 //                          the same calls on the same Reader
@@ -13,20 +14,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "engine/generated.h"
 #include "engine/parser.h"
-#include "examples/common/units.h"
+#include "examples/common/text_run.h"
 #include "examples/csv/csv.h"
 #include "examples/http/http.h"
 #include "examples/records/records.h"
-#include "generated/cell_parser.h"
-#include "generated/line_parser.h"
-#include "generated/record_parser.h"
+#include "generated/csv_parser.h"
+#include "generated/head_parser.h"
+#include "generated/records_parser.h"
 
 namespace {
 
@@ -110,28 +111,27 @@ struct Forms {
 };
 
 template <class P, class Reader, class Sum>
-Summary by_units(const P& parser, Reader& reader, const std::string& text, Sum sum, std::function<bool()> done = {}) {
+Summary by_whole(const P& parser, Reader& reader, const std::string& text, Sum sum) {
   reader = Reader();
-  examples::UnitRuns units(parser, std::move(done));
-  const bool ok = !units.whole(text);
+  const examples::Ran ran = examples::run_whole(parser, text);
   Summary summary = sum(reader);
-  summary.ok = ok;
-  summary.consumed = units.offset();
+  summary.ok = !ran.error;
+  summary.consumed = ran.consumed;
   return summary;
 }
 
 template <class P, class Reader, class Sum>
-Summary by_pieces(const P& parser, Reader& reader, const std::string& text, Sum sum, std::function<bool()> done = {}) {
+Summary by_pieces(const P& parser, Reader& reader, const std::string& text, Sum sum) {
   constexpr std::size_t kPiece = 64 * 1024;
   reader = Reader();
-  examples::UnitRuns units(parser, std::move(done));
-  bool ok = true;
-  for (std::size_t at = 0; ok && at < text.size() && !units.done(); at += kPiece)
-    ok = !units.feed(std::string_view(text).substr(at, kPiece));
-  ok = ok && !units.finish();
+  examples::PieceRun run(parser);
+  std::optional<examples::Ran> ended;
+  for (std::size_t at = 0; !ended && at < text.size(); at += kPiece)
+    ended = run.feed(std::string_view(text).substr(at, kPiece));
+  const examples::Ran ran = ended ? *ended : run.finish();
   Summary summary = sum(reader);
-  summary.ok = ok;
-  summary.consumed = units.offset();
+  summary.ok = !ran.error;
+  summary.consumed = ran.consumed;
   return summary;
 }
 
@@ -146,20 +146,20 @@ Summary by_hand(Reader& reader, const std::string& text, HandParse hand_parse, S
 }
 
 auto& records_forms() {
-  static Forms<records::Reader, records::RecordParser, decltype(&records::record_grammar),
+  static Forms<records::Reader, records::RecordsParser, decltype(&records::records_grammar),
                std::remove_const_t<decltype(records::kDirect)>>
-      forms(&records::record_grammar, records::kDirect);
+      forms(&records::records_grammar, records::kDirect);
   return forms;
 }
 auto& csv_forms() {
-  static Forms<csv::Reader, csv::CellParser, decltype(&csv::cell_grammar), std::remove_const_t<decltype(csv::kDirect)>>
-      forms(&csv::cell_grammar, csv::kDirect);
+  static Forms<csv::Reader, csv::CsvParser, decltype(&csv::csv_grammar), std::remove_const_t<decltype(csv::kDirect)>>
+      forms(&csv::csv_grammar, csv::kDirect);
   return forms;
 }
 auto& http_forms() {
-  static Forms<http::Reader, http::LineParser, decltype(&http::line_grammar),
+  static Forms<http::Reader, http::HeadParser, decltype(&http::head_grammar),
                std::remove_const_t<decltype(http::kDirect)>>
-      forms(&http::line_grammar, http::kDirect);
+      forms(&http::head_grammar, http::kDirect);
   return forms;
 }
 
@@ -177,18 +177,16 @@ Summary http_sum(const http::Reader& r) {
 
 enum class Way { Engine, Pieces, Generated, Hand };
 
-// One way over a format's text, from a fresh Reader. `done` says, asked of the
-// Reader, that no unit follows (nothing for a text that may end after any unit).
+// One way over a format's text, from a fresh Reader.
 template <class F, class Sum, class HandParse>
-Summary run_way(Way way, F& f, const std::string& text, Sum sum, HandParse hand_parse,
-                std::function<bool()> done = {}) {
+Summary run_way(Way way, F& f, const std::string& text, Sum sum, HandParse hand_parse) {
   switch (way) {
     case Way::Engine:
-      return by_units(f.parser, f.reader, text, sum, std::move(done));
+      return by_whole(f.parser, f.reader, text, sum);
     case Way::Pieces:
-      return by_pieces(f.parser, f.reader, text, sum, std::move(done));
+      return by_pieces(f.parser, f.reader, text, sum);
     case Way::Generated:
-      return by_units(f.generated, f.reader, text, sum, std::move(done));
+      return by_whole(f.generated, f.reader, text, sum);
     case Way::Hand:
       return by_hand(f.reader, text, hand_parse, sum);
   }
@@ -200,8 +198,7 @@ Summary records_run(Way way, const std::string& text) {
 }
 Summary csv_run(Way way, const std::string& text) { return run_way(way, csv_forms(), text, csv_sum, csv::hand_parse); }
 Summary http_run(Way way, const std::string& text) {
-  auto& f = http_forms();
-  return run_way(way, f, text, http_sum, http::hand_parse, [&f] { return f.reader.stopped(); });
+  return run_way(way, http_forms(), text, http_sum, http::hand_parse);
 }
 
 // The text of a format, once the three ways agree on it; null when they do not.

@@ -1,7 +1,7 @@
 #pragma once
 // What the example programs share: their options, reading a file or standard
-// input whole or in pieces, and the loop that runs a parser over it, unit by unit,
-// writing what the handlers produced and the first error.
+// input whole or in pieces, and the run of a parser over it, writing what the
+// handlers produced and, for a rejected text, where and why.
 //
 //   PROGRAM [--generated] [--pieces N] [FILE]
 //
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "examples/common/units.h"
+#include "examples/common/text_run.h"
 
 namespace examples {
 
@@ -81,12 +81,13 @@ std::unique_ptr<char[]> piece_buffer(std::size_t size);
 
 // Runs `parser` over the input named by `options`, whole or in pieces, writing to
 // standard output what the handlers wrote to `out` (after each piece, so that a
-// long input streams). `done` is UnitRuns's. `at_end` is told the bytes the units
-// took, once the text was read. Returns the exit status; output that cannot be
-// written ends the run with kFailed, after a rejection too.
+// long input streams). A run that ends inside a piece leaves the rest of the input
+// unread. `at_end` is told the bytes the run consumed, once it has accepted the
+// text. Returns the exit status; output that cannot be written ends the run with
+// kFailed, after a rejection too.
 template <class P>
-int run_units(const P& parser, const Options& options, const Usage& usage, std::string& out,
-              std::function<bool()> done = {}, std::function<void(std::size_t)> at_end = {}) {
+int run_text(const P& parser, const Options& options, const Usage& usage, std::string& out,
+             std::function<void(std::size_t)> at_end = {}) {
   std::string lost;  // why the output could not be written, once it could not
   auto write = [&] {
     if (lost.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) lost = why_not();
@@ -103,22 +104,28 @@ int run_units(const P& parser, const Options& options, const Usage& usage, std::
   };
   try {
     Input input(options.path);
-    UnitRuns units(parser, std::move(done));
-    auto rejected = [&](const std::string& why) { return end(kRejected, input.name() + ": " + why); };
+    Ran ran;
     if (options.piece == 0) {
-      if (auto error = units.whole(input.read_all())) return rejected(*error);
+      ran = run_whole(parser, input.read_all());
     } else {
       const std::unique_ptr<char[]> buffer = piece_buffer(options.piece);
-      while (!units.done()) {
+      PieceRun run(parser);
+      for (;;) {
         const std::size_t n = input.read(buffer.get(), options.piece);
-        if (n == 0) break;
-        if (auto error = units.feed(std::string_view(buffer.get(), n))) return rejected(*error);
+        if (n == 0) {
+          ran = run.finish();
+          break;
+        }
+        if (std::optional<Ran> ended = run.feed(std::string_view(buffer.get(), n))) {
+          ran = *std::move(ended);
+          break;
+        }
         if (!write()) return end(kFailed, "");
       }
-      if (auto error = units.finish()) return rejected(*error);
     }
+    if (ran.error) return end(kRejected, input.name() + ": " + *ran.error);
     write();
-    if (at_end) at_end(units.offset());
+    if (at_end) at_end(ran.consumed);
     return end(0, "");
   } catch (const InputError& error) {
     return end(kFailed, error.message);

@@ -58,23 +58,24 @@ void Reader::end_row(int code) {
   }
 }
 
-Automaton cell_grammar(Reader& reader) {
+Automaton csv_grammar(Reader& reader) {
   const CharHandler start_text(Call<&Reader::start_text>{&reader}, "start_text");
   const CharHandler text_char(Call<&Reader::text_char>{&reader}, "text_char");
   const CharHandler number_char(Call<&Reader::number_char>{&reader}, "number_char");
   const CharHandler end_cell(Call<&Reader::end_cell>{&reader}, "end_cell");
   const CharHandler end_row(Call<&Reader::end_row>{&reader}, "end_row");
 
+  // A doubled quote is a quote that another quoted part follows.
   const Automaton unquoted = many(byte_class(is_unquoted, text_char));
   const Automaton quoted =
       seq({chr_with('"', start_text), unquoted, chr('"'), many(seq({chr_with('"', text_char), unquoted, chr('"')}))});
   const Automaton unsigned_number =
       seq(many1(byte_class(is_digit, number_char)),
           optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
-  const Automaton number = alt(unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number));
-  const Automaton terminator =
-      alt({chr_with(',', end_cell), chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row))});
-  return seq(alt(quoted, number), terminator);
+  const Automaton cell = alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)});
+  const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
+                             alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
+  return seq(many(commit(row)), end_of_input());
 }
 
 HandResult hand_parse(std::string_view text, Reader& reader) {
@@ -82,34 +83,38 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
   while (i < size) {
-    const std::size_t start = i;
-    if (at(i) == '"') {
-      reader.start_text(at(i++));
-      for (;;) {
-        while (i < size && at(i) != '"') reader.text_char(at(i++));
-        if (i == size) return {false, start};
-        ++i;                      // the closing quote, or the first of two
-        if (at(i) != '"') break;  // closing
-        reader.text_char(at(i++));
-      }
-    } else {
-      if (is_sign(at(i))) reader.number_char(at(i++));
-      if (!is_digit(at(i))) return {false, start};
-      while (is_digit(at(i))) reader.number_char(at(i++));
-      if (at(i) == '.') {
-        reader.number_char(at(i++));
+    for (;;) {  // the cells of a row
+      if (at(i) == '"') {
+        reader.start_text(at(i++));
+        for (;;) {
+          while (i < size && at(i) != '"') reader.text_char(at(i++));
+          if (i == size) return {false, i};
+          ++i;                      // the closing quote, or the first of two
+          if (at(i) != '"') break;  // closing
+          reader.text_char(at(i++));
+        }
+      } else {
+        if (is_sign(at(i))) reader.number_char(at(i++));
+        if (!is_digit(at(i))) return {false, i};
         while (is_digit(at(i))) reader.number_char(at(i++));
+        if (at(i) == '.') {
+          reader.number_char(at(i++));
+          while (is_digit(at(i))) reader.number_char(at(i++));
+        }
       }
-    }
-    if (at(i) == ',') {
-      reader.end_cell(at(i++));
-    } else if (at(i) == '\n') {
-      reader.end_row(at(i++));
-    } else if (at(i) == '\r' && at(i + 1) == '\n') {
+      if (at(i) == ',') {
+        reader.end_cell(at(i++));
+        continue;
+      }
+      if (at(i) == '\n') {
+        reader.end_row(at(i++));
+        break;
+      }
+      if (at(i) != '\r') return {false, i};
+      if (at(i + 1) != '\n') return {false, i + 1};
       reader.end_row(at(i + 1));
       i += 2;
-    } else {
-      return {false, start};
+      break;
     }
   }
   return {true, i};

@@ -2,21 +2,16 @@
 // CSV of numbers and quoted texts: rows of cells separated by ',', each row ending
 // in LF or CRLF (the last one too).
 //
-//   cell   = (quoted | number) (',' | LF | CR LF)
+//   csv    = row* end
+//   row    = cell (',' cell)* (LF | CR LF)
+//   cell   = quoted | number
 //   quoted = '"' (any byte but '"' | '""')* '"'      may hold ',', line ends and '""'
 //   number = ('-' | '+')? digit+ ('.' digit*)?
 //
 // Every cell holds a number or a quoted text: an empty cell is an error (write ""
-// for an empty text). The grammar is one cell; the program runs it once per cell
-// (examples/common/units.h).
-//
-// Nothing is given back, so the grammar is written for that:
-// - the terminator follows the choice of content, once, and every alternative but
-//   the last can fail only where no later one can start: a quoted text fails only
-//   at the end of the text, an unsigned number never once it has its first digit;
-//   the signed number comes last, so '-' followed by no digit is an error;
-// - a doubled quote is a quote followed by one more quoted part: the repetition of
-//   parts starts with '"', which no terminator does, so it stops cleanly.
+// for an empty text). The grammar is the whole text; a row, once begun, is
+// committed, and so is each cell after a ',': a row cut short, inside a quoted text
+// too, is an error where it stops.
 
 #include <cstddef>
 #include <string>
@@ -66,11 +61,11 @@ inline constexpr tabparse::CallDirectly<Call<&Reader::number_char>, Call<&Reader
                                         Call<&Reader::start_text>, Call<&Reader::end_row>>
     kDirect{};
 
-// One cell with its terminator, its handlers calling `reader`.
-tabparse::Automaton cell_grammar(Reader& reader);
+// The rows of a whole text, their handlers calling `reader`.
+tabparse::Automaton csv_grammar(Reader& reader);
 
-// The same job by hand: the same calls on `reader`. The bytes consumed by the cells
-// read whole, and whether the text held nothing else.
+// The same job by hand: the same calls on `reader`, and the same end, at the text's
+// end or at the byte where it goes wrong.
 using examples::HandResult;
 HandResult hand_parse(std::string_view text, Reader& reader);
 

@@ -7,7 +7,7 @@
 #include "engine/parser.h"
 #include "examples/common/cli.h"
 #include "examples/csv/csv.h"
-#include "generated/cell_parser.h"
+#include "generated/csv_parser.h"
 
 int main(int argc, char** argv) {
   const examples::Usage usage{"csv", "CSV of numbers and quoted texts, rows ending in LF or CRLF",
@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
   std::string out;
   csv::Reader reader(&out);
   const auto parser =
-      tabparse::make_parser([] { return true; }, [] { return false; }, csv::cell_grammar(reader), csv::kDirect);
+      tabparse::make_parser([] { return true; }, [] { return false; }, csv::csv_grammar(reader), csv::kDirect);
   if (options.generated)
-    return examples::run_units(tabparse::bind_generated<csv::CellParser>(parser), options, usage, out);
-  return examples::run_units(parser, options, usage, out);
+    return examples::run_text(tabparse::bind_generated<csv::CsvParser>(parser), options, usage, out);
+  return examples::run_text(parser, options, usage, out);
 }

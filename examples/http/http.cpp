@@ -29,93 +29,86 @@ std::string trimmed(const std::string& value) {
 
 }  // namespace
 
-void Reader::start_value(int) {
-  line_ = Line::Header;
-  value_.clear();
-}
-
 void Reader::start_target(int) {
-  line_ = Line::Request;
   method_ = token_;
-}
-
-void Reader::empty_line(int) { line_ = Line::Empty; }
-
-void Reader::end_line(int) {
-  const std::string where = "line " + std::to_string(lines_ + 1) + ", column 1: ";
-  if (lines_ == 0 && line_ != Line::Request) {
-    error_ = where + "found " + (line_ == Line::Empty ? "an empty line" : "a header") + ", expected the request line";
-  } else if (lines_ > 0 && line_ == Line::Request) {
-    error_ = where + "found a second request line, expected a header or the empty line";
-  } else if (line_ == Line::Request) {
-    if (out_ != nullptr)
-      out_->append("method ")
-          .append(method_)
-          .append("\ntarget ")
-          .append(target_)
-          .append("\nversion ")
-          .append(version_)
-          .push_back('\n');
-  } else if (line_ == Line::Header) {
-    headers_.emplace_back(token_, trimmed(value_));
-    if (out_ != nullptr)
-      out_->append("header ").append(token_).append(": ").append(headers_.back().second).push_back('\n');
-  } else {
-    head_ended_ = true;
-  }
-  ++lines_;
   token_.clear();
 }
 
-Automaton line_grammar(Reader& reader) {
+void Reader::end_request(int) {
+  if (out_ != nullptr)
+    out_->append("method ")
+        .append(method_)
+        .append("\ntarget ")
+        .append(target_)
+        .append("\nversion ")
+        .append(version_)
+        .push_back('\n');
+}
+
+void Reader::start_value(int) { value_.clear(); }
+
+void Reader::end_header(int) {
+  headers_.emplace_back(token_, trimmed(value_));
+  token_.clear();
+  if (out_ != nullptr)
+    out_->append("header ").append(headers_.back().first).append(": ").append(headers_.back().second).push_back('\n');
+}
+
+Automaton head_grammar(Reader& reader) {
   const CharHandler token_char(Call<&Reader::token_char>{&reader}, "token_char");
-  const CharHandler start_value(Call<&Reader::start_value>{&reader}, "start_value");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
   const CharHandler start_target(Call<&Reader::start_target>{&reader}, "start_target");
   const CharHandler target_char(Call<&Reader::target_char>{&reader}, "target_char");
   const CharHandler version_digit(Call<&Reader::version_digit>{&reader}, "version_digit");
-  const CharHandler empty_line(Call<&Reader::empty_line>{&reader}, "empty_line");
-  const CharHandler end_line(Call<&Reader::end_line>{&reader}, "end_line");
+  const CharHandler end_request(Call<&Reader::end_request>{&reader}, "end_request");
+  const CharHandler start_value(Call<&Reader::start_value>{&reader}, "start_value");
+  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
+  const CharHandler end_header(Call<&Reader::end_header>{&reader}, "end_header");
+  const CharHandler end_head(Call<&Reader::end_head>{&reader}, "end_head");
 
-  const Automaton header = seq(chr_with(':', start_value), many(byte_class(is_field_byte, value_char)));
-  const Automaton request =
-      seq({chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '), literal("HTTP/"),
-           byte_class(is_digit, version_digit), chr_with('.', version_digit), byte_class(is_digit, version_digit)});
   const Automaton token = many1(byte_class(is_tchar, token_char));
-  return seq(alt(chr_with('\r', empty_line), seq({token, alt(header, request), chr('\r')})), chr_with('\n', end_line));
+  const Automaton request_line =
+      seq({token, chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
+           literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
+           byte_class(is_digit, version_digit), chr('\r'), chr_with('\n', end_request)});
+  const Automaton header_line = seq({token, chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
+                                     chr('\r'), chr_with('\n', end_header)});
+  return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }
 
 HandResult hand_parse(std::string_view text, Reader& reader) {
   const std::size_t size = text.size();
   auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
-  while (!reader.stopped()) {
-    const std::size_t start = i;
-    if (at(i) == '\r') {
-      reader.empty_line(at(i++));
-    } else {
-      if (!is_tchar(at(i))) return {false, start};
-      while (is_tchar(at(i))) reader.token_char(at(i++));
-      if (at(i) == ':') {
-        reader.start_value(at(i++));
-        while (is_field_byte(at(i))) reader.value_char(at(i++));
-      } else if (at(i) == ' ') {
-        reader.start_target(at(i++));
-        if (!is_target_char(at(i))) return {false, start};
-        while (is_target_char(at(i))) reader.target_char(at(i++));
-        if (text.substr(i, 6) != " HTTP/") return {false, start};
-        i += 6;
-        if (!is_digit(at(i)) || at(i + 1) != '.' || !is_digit(at(i + 2))) return {false, start};
-        for (int k = 0; k < 3; ++k) reader.version_digit(at(i++));
-      } else {
-        return {false, start};
-      }
-      if (at(i++) != '\r') return {false, start};
+  // The bytes of `bytes`, in order, calling `call` with the last: false, leaving i
+  // where one differs, if one does.
+  auto expect = [&](std::string_view bytes, void (Reader::*call)(int) = nullptr) {
+    for (std::size_t k = 0; k < bytes.size(); ++k, ++i) {
+      if (at(i) != static_cast<unsigned char>(bytes[k])) return false;
+      if (call != nullptr && k + 1 == bytes.size()) (reader.*call)(at(i));
     }
-    if (at(i) != '\n') return {false, start};
-    reader.end_line(at(i++));
+    return true;
+  };
+  auto token = [&] {
+    if (!is_tchar(at(i))) return false;
+    while (is_tchar(at(i))) reader.token_char(at(i++));
+    return true;
+  };
+
+  if (!token() || !expect(" ", &Reader::start_target) || !is_target_char(at(i))) return {false, i};
+  while (is_target_char(at(i))) reader.target_char(at(i++));
+  if (!expect(" HTTP/")) return {false, i};
+  if (!is_digit(at(i))) return {false, i};
+  reader.version_digit(at(i++));
+  if (!expect(".", &Reader::version_digit) || !is_digit(at(i))) return {false, i};
+  reader.version_digit(at(i++));
+  if (!expect("\r\n", &Reader::end_request)) return {false, i};
+  while (token()) {
+    if (!expect(":", &Reader::start_value)) return {false, i};
+    while (is_field_byte(at(i))) reader.value_char(at(i++));
+    if (!expect("\r\n", &Reader::end_header)) return {false, i};
   }
-  return {reader.head_ended(), i};
+  if (!expect("\r\n", &Reader::end_head)) return {false, i};
+  return {true, i};
 }
 
 }  // namespace http

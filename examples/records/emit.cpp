@@ -1,4 +1,4 @@
-// The record grammar that the build emits as C++ (examples/CMakeLists.txt): built
+// The records grammar that the build emits as C++ (examples/CMakeLists.txt): built
 // as the program builds its Parser, over a Reader of its own, which no run uses.
 
 #include "engine/emit_host.h"
@@ -6,5 +6,5 @@
 
 std::string tabparse::emit_grammar(const tabparse::EmitOptions& options) {
   records::Reader reader;
-  return tabparse::emit_parser(records::record_grammar(reader), records::kDirect, options);
+  return tabparse::emit_parser(records::records_grammar(reader), records::kDirect, options);
 }

@@ -49,7 +49,7 @@ void Reader::end_number(int) {
 
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
-Automaton record_grammar(Reader& reader) {
+Automaton records_grammar(Reader& reader) {
   const CharHandler key_start(Call<&Reader::key_start>{&reader}, "key_start");
   const CharHandler key_char(Call<&Reader::key_char>{&reader}, "key_char");
   const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
@@ -60,10 +60,11 @@ Automaton record_grammar(Reader& reader) {
   const Automaton text =
       seq({byte_class(is_letter, value_char), many(byte_class(is_text_char, value_char)), chr_with(';', end_text)});
   const Automaton digits = many1(byte_class(is_digit, value_char));
+  const Automaton fraction = commit(seq(chr_with('.', value_char), digits));
   const Automaton number =
-      seq({optional(byte_class(is_sign, value_char)), digits,
-           alt(chr_with(';', end_number), seq({chr_with('.', value_char), digits, chr_with(';', end_number)}))});
-  return seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
+      seq({optional(byte_class(is_sign, value_char)), digits, optional(fraction), chr_with(';', end_number)});
+  const Automaton record = seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
+  return seq(many(commit(record)), end_of_input());
 }
 
 HandResult hand_parse(std::string_view text, Reader& reader) {
@@ -71,25 +72,25 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
   while (i < size) {
-    const std::size_t start = i;
-    if (!is_key_start(at(i))) return {false, start};
+    if (!is_key_start(at(i))) return {false, i};
     reader.key_start(at(i++));
     while (is_key_char(at(i))) reader.key_char(at(i++));
-    if (at(i++) != '=') return {false, start};
+    if (at(i) != '=') return {false, i};
+    ++i;
     if (is_letter(at(i))) {
       while (is_text_char(at(i))) reader.value_char(at(i++));
-      if (at(i) != ';') return {false, start};
+      if (at(i) != ';') return {false, i};
       reader.end_text(at(i++));
     } else {
       if (is_sign(at(i))) reader.value_char(at(i++));
-      if (!is_digit(at(i))) return {false, start};
+      if (!is_digit(at(i))) return {false, i};
       while (is_digit(at(i))) reader.value_char(at(i++));
       if (at(i) == '.') {
         reader.value_char(at(i++));
-        if (!is_digit(at(i))) return {false, start};
+        if (!is_digit(at(i))) return {false, i};
         while (is_digit(at(i))) reader.value_char(at(i++));
       }
-      if (at(i) != ';') return {false, start};
+      if (at(i) != ';') return {false, i};
       reader.end_number(at(i++));
     }
     while (is_blank(at(i))) ++i;

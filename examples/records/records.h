@@ -2,21 +2,16 @@
 // key=value records: `id=42;temp=-3.5;name=abc;`, each record ending with ';',
 // records separated by nothing or by blanks and line ends.
 //
-//   record = key '=' (text | number) ';' blank*
-//   key    = letter (letter | digit | '_')*          letter: a..z, A..Z, '_'
-//   text   = letter (letter | digit | '_' | '.' | '+' | '-')*
-//   number = ('-' | '+')? digit+ ('.' digit+)?
+//   records = record* end
+//   record  = key '=' (text | number) ';' blank*
+//   key     = letter (letter | digit | '_')*          letter: a..z, A..Z, '_'
+//   text    = letter (letter | digit | '_' | '.' | '+' | '-')*
+//   number  = ('-' | '+')? digit+ ('.' digit+)?
 //
-// The grammar is one record; the program runs it once per record (examples/common/
-// units.h), so a record cut short, at the end of the text too, is an error.
-//
-// Nothing is given back, so the grammar is written for that:
-// - the choice of a value tries text first: a text can stop only at a byte that no
-//   number starts with (a text takes digits and signs), so a failed text never
-//   hands a number's first byte to the number;
-// - a number's fraction is not an optional part followed by ';' (an `optional`
-//   accepts once its body fails, so `3.;` would be read as 3): the ';' comes
-//   first, and the '.' alternative carries its own ';'.
+// The grammar is the whole text. A record is decided by its first byte and, once
+// begun, committed: a record cut short, at the end of the text too, is an error
+// where it stops, not the end of the records. So is a fraction: a '.' must be
+// followed by digits (`3.;` is an error at the ';', not the number 3).
 
 #include <cstddef>
 #include <cstdint>
@@ -61,17 +56,16 @@ class Reader {
 template <auto kMethod>
 using Call = examples::Method<kMethod>;
 
-// Parsers built from record_grammar call every handler directly.
+// Parsers built from records_grammar call every handler directly.
 inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>, Call<&Reader::key_start>,
                                         Call<&Reader::end_number>, Call<&Reader::end_text>>
     kDirect{};
 
-// One record, its handlers calling `reader`.
-tabparse::Automaton record_grammar(Reader& reader);
+// The records of a whole text, their handlers calling `reader`.
+tabparse::Automaton records_grammar(Reader& reader);
 
-// The same job as a run of record_grammar per record, by hand: the same calls on
-// `reader`. The bytes consumed by the records read whole, and whether the text
-// held nothing else.
+// The same job as a run of records_grammar, by hand: the same calls on `reader`,
+// and the same end, at the text's end or at the byte where it goes wrong.
 using examples::HandResult;
 HandResult hand_parse(std::string_view text, Reader& reader);
 

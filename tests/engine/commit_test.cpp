@@ -48,9 +48,7 @@ Automaton ab(const CallLog& c) { return seq(chr_with('a', c.char_handler("g")), 
 // committed part fails after its 'a', and nothing around it goes on.
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {"alt(ab, c)",
-       [](const CallLog& c) { return alt(ab(c), chr('c')); },
-       {{"ac", {true, 2, {"g('a')"}}}}},
+      {"alt(ab, c)", [](const CallLog& c) { return alt(ab(c), chr('c')); }, {{"ac", {true, 2, {"g('a')"}}}}},
       {"alt(commit(ab), c)",
        [](const CallLog& c) { return alt(commit(ab(c)), chr('c')); },
        {{"ac", {false, 1, {"g('a')"}}}, {"c", {true, 1, {}}}, {"ab", {true, 2, {"g('a')"}}}, {"", {false, 0, {}}}}},
@@ -75,7 +73,9 @@ const std::vector<Case>& cases() {
         {"abc", {false, 2, {"g('a')"}}}}},
       {"many1_after(m, commit(ab))",
        [](const CallLog& c) { return seq(many1_after(c.handler("m"), commit(ab(c))), chr('c')); },
-       {{"abac", {false, 3, {"m", "g('a')", "g('a')"}}}, {"abc", {true, 3, {"m", "g('a')"}}}, {"c", {false, 0, {"m"}}}}},
+       {{"abac", {false, 3, {"m", "g('a')", "g('a')"}}},
+        {"abc", {true, 3, {"m", "g('a')"}}},
+        {"c", {false, 0, {"m"}}}}},
       // then_do's handler comes only after its operand accepted; a committed
       // failure leaves no later handler either.
       {"seq(optional(then_do(commit(ab), t)), c)",
@@ -319,9 +319,7 @@ TEST(Commit, CheckChoicesSaysWhenACommitHidesTheNextAlternative) {
   EXPECT_TRUE(check_choices(alt(commit(seq(chr('a'), chr('b'))), chr('c'))).empty());
 }
 
-TEST(Commit, AnOperandOfTooFewStatesIsRefused) {
-  EXPECT_THROW((void)commit(Automaton(2)), IndexOutOfBounds);
-}
+TEST(Commit, AnOperandOfTooFewStatesIsRefused) { EXPECT_THROW((void)commit(Automaton(2)), IndexOutOfBounds); }
 
 }  // namespace
 }  // namespace tabparse::testing

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generated/cell_parser.h"
+#include "generated/csv_parser.h"
 #include "tests/examples/forms.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 using examples_test::Expected;
 
 auto& forms() {
-  static examples_test::Forms<csv::Reader, csv::CellParser, std::remove_const_t<decltype(csv::kDirect)>> forms(
-      &csv::cell_grammar, csv::kDirect);
+  static examples_test::Forms<csv::Reader, csv::CsvParser, std::remove_const_t<decltype(csv::kDirect)>> forms(
+      &csv::csv_grammar, csv::kDirect);
   return forms;
 }
 
@@ -39,18 +39,20 @@ TEST(Csv, ReadsNumbersAndQuotedTexts) {
 }
 
 // A cell that is empty, cut short or followed by anything but a terminator is an
-// error where it stands; the rows before it are read.
+// error where it stands, inside a quoted text and at the end of the text too; the
+// rows before it are read, and the run has consumed the bytes before that one.
 TEST(Csv, RejectsWhereTheCellGoesWrong) {
   const Case cases[] = {
       {"1,,2\n", {"", "line 1, column 3: found ',', expected '\"', '+', '-' or '0'..'9'", 2}},
       {"1,2,\n", {"", "line 1, column 5: found '\\n', expected '\"', '+', '-' or '0'..'9'", 4}},
-      {"1,-\n", {"", "line 1, column 4: found '\\n', expected '0'..'9'", 2}},
-      {"\"a\"5,\n", {"", "line 1, column 4: found '5', expected '\\n', '\\r', '\"' or ','", 0}},
-      {"1\n2", {"1\n", "line 2, column 2: found end of text, expected '\\n', '\\r', ',', '.' or '0'..'9'", 2}},
-      {"1\n\"abc\n", {"1\n", "line 3, column 1: found end of text, expected any byte", 2}},
-      {"1\r2\n", {"", "line 1, column 3: found '2', expected '\\n'", 0}},
-      {"1 ,2\n", {"", "line 1, column 2: found ' ', expected '\\n', '\\r', ',', '.' or '0'..'9'", 0}},
-      {".5\n", {"", "line 1, column 1: found '.', expected '\"', '+', '-' or '0'..'9'", 0}},
+      {"1,-\n", {"", "line 1, column 4: found '\\n', expected '0'..'9'", 3}},
+      {"\"a\"5,\n", {"", "line 1, column 4: found '5', expected '\\n', '\\r', '\"' or ','", 3}},
+      {"1\n2", {"1\n", "line 2, column 2: found end of text, expected '\\n', '\\r', ',', '.' or '0'..'9'", 3}},
+      {"1\n\"abc\n", {"1\n", "line 3, column 1: found end of text, expected any byte", 7}},
+      {"1,2\n3,\"ab\ncd", {"1,2\n", "line 3, column 3: found end of text, expected any byte", 12}},
+      {"1\r2\n", {"", "line 1, column 3: found '2', expected '\\n'", 2}},
+      {"1 ,2\n", {"", "line 1, column 2: found ' ', expected '\\n', '\\r', ',', '.' or '0'..'9'", 1}},
+      {".5\n", {"", "line 1, column 1: found '.', expected '\"', '+', '-', '0'..'9' or end of text", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,28 +1,29 @@
 #pragma once
 // A format's two forms over one Reader: the Parser built at run time and the
 // generated parser bound to it, and runs of either over a text whole or in pieces,
-// giving what the Reader wrote and the first error, as the program prints them.
+// giving what the Reader wrote and the error, as the program prints them.
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "examples/common/hand_result.h"
-#include "examples/common/units.h"
+#include "examples/common/text_run.h"
 
 namespace examples_test {
 
 struct Outcome {
   std::string out;                   // what the handlers wrote
-  std::optional<std::string> error;  // the first error's message
-  std::size_t end = 0;               // where the units ended: the bytes read
+  std::optional<std::string> error;  // the error's message
+  std::size_t end = 0;               // the bytes the run consumed
   friend bool operator==(const Outcome&, const Outcome&) = default;
   friend std::ostream& operator<<(std::ostream& os, const Outcome& o) {
     return os << "{out \"" << o.out << "\", error \"" << o.error.value_or("none") << "\", end " << o.end << "}";
@@ -32,61 +33,45 @@ struct Outcome {
 inline bool accept() { return true; }
 inline bool reject() { return false; }
 
-// Grammar: Automaton(Reader&). Stop: what, asked of the Reader, says that no unit
-// follows (nothing for a text that may end after any unit); Check: the Reader's own
-// error, if any, once the units are read.
+// Grammar: Automaton(Reader&), the whole text's.
 template <class Reader, class Code, class Direct>
 class Forms {
  public:
   using Grammar = tabparse::Automaton (*)(Reader&);
 
-  Forms(Grammar grammar, Direct direct, std::function<bool(const Reader&)> stop = {},
-        std::function<std::string(const Reader&)> check = {})
+  Forms(Grammar grammar, Direct direct)
       : reader_(&out_),
         parser_(tabparse::make_parser(accept, reject, grammar(reader_), direct)),
-        generated_(tabparse::bind_generated<Code>(parser_)),
-        stop_(std::move(stop)),
-        check_(std::move(check)) {}
+        generated_(tabparse::bind_generated<Code>(parser_)) {}
 
   Outcome whole(std::string_view text, bool generated = false) {
-    return generated ? run(generated_, [&](auto& units) { return units.whole(text); })
-                     : run(parser_, [&](auto& units) { return units.whole(text); });
+    auto over = [&](const auto& parser) { return examples::run_whole(parser, text); };
+    return generated ? run(generated_, over) : run(parser_, over);
   }
 
-  // `held`: the bytes of a unit that the runs copy before they diagnose it as it
-  // arrives (examples::UnitRuns).
-  Outcome pieces(const std::vector<std::string_view>& pieces, bool generated = false,
-                 std::size_t held = examples::kHeldUnitBytes) {
-    auto feed = [&](auto& units) -> std::optional<std::string> {
+  Outcome pieces(const std::vector<std::string_view>& pieces, bool generated = false) {
+    auto feed = [&](const auto& parser) {
+      examples::PieceRun run(parser);
       for (std::string_view piece : pieces)
-        if (auto error = units.feed(piece)) return error;
-      return units.finish();
+        if (std::optional<examples::Ran> ended = run.feed(piece)) return *ended;
+      return run.finish();
     };
-    return generated ? run(generated_, feed, held) : run(parser_, feed, held);
+    return generated ? run(generated_, feed) : run(parser_, feed);
   }
 
  private:
-  template <class P, class Feed>
-  Outcome run(const P& parser, Feed feed, std::size_t held = examples::kHeldUnitBytes) {
+  template <class P, class Run>
+  Outcome run(const P& parser, Run run_over) {
     out_.clear();
     reader_ = Reader(&out_);
-    std::function<bool()> done;
-    if (stop_) done = [this] { return stop_(reader_); };
-    examples::UnitRuns units(parser, done, held);
-    Outcome outcome;
-    outcome.error = feed(units);
-    if (!outcome.error && check_ && !check_(reader_).empty()) outcome.error = check_(reader_);
-    outcome.out = out_;
-    outcome.end = units.offset();
-    return outcome;
+    const examples::Ran ran = run_over(parser);
+    return Outcome{out_, ran.error, ran.consumed};
   }
 
   std::string out_;
   Reader reader_;
   decltype(tabparse::make_parser(accept, reject, std::declval<tabparse::Automaton>(), std::declval<Direct>())) parser_;
   decltype(tabparse::bind_generated<Code>(parser_)) generated_;
-  std::function<bool(const Reader&)> stop_;
-  std::function<std::string(const Reader&)> check_;
 };
 
 // Every way of cutting `text` into up to three pieces, empty pieces among them,
@@ -103,7 +88,7 @@ inline std::vector<std::vector<std::string_view>> splits(std::string_view text) 
 }
 
 // What a run over a text must give: the handlers' output, the error's message (none
-// for a text read), the bytes read.
+// for a text read), the bytes the run consumed.
 struct Expected {
   std::string out;
   std::optional<std::string> error;
@@ -111,9 +96,7 @@ struct Expected {
 };
 
 // The text run whole by the Parser must give `expected`; whole by the generated
-// parser, and in every split by either, exactly what that run gave: with units
-// copied for their message, diagnosed as they arrive, and copied until they grow
-// past two bytes.
+// parser, and in every split by either, exactly what that run gave.
 template <class F>
 void expect_everywhere(F& forms, std::string_view text, const Expected& expected) {
   const Outcome reference = forms.whole(text);
@@ -122,35 +105,31 @@ void expect_everywhere(F& forms, std::string_view text, const Expected& expected
   EXPECT_EQ(reference.error, expected.error);
   EXPECT_EQ(forms.whole(text, true), reference) << "whole, generated";
   for (bool generated : {false, true}) {
-    for (std::size_t held : {examples::kHeldUnitBytes, std::size_t{0}, std::size_t{2}}) {
-      for (const auto& split : splits(text)) {
-        const Outcome outcome = forms.pieces(split, generated, held);
-        if (outcome != reference) {
-          ADD_FAILURE() << "pieces " << split.front().size() << "+" << (split.size() > 1 ? split[1].size() : 0)
-                        << "+... (" << split.size() << " pieces), generated " << generated << ", held " << held << ": "
-                        << outcome << ", whole: " << reference;
-          return;
-        }
+    for (const auto& split : splits(text)) {
+      const Outcome outcome = forms.pieces(split, generated);
+      if (outcome != reference) {
+        ADD_FAILURE() << "pieces " << split.front().size() << "+" << (split.size() > 1 ? split[1].size() : 0)
+                      << "+... (" << split.size() << " pieces), generated " << generated << ": " << outcome
+                      << ", whole: " << reference;
+        return;
       }
     }
   }
 }
 
 // The format's loop written by hand makes the same calls, on a Reader of its own,
-// as the Parser's runs over `text`, and stops at the same unit; it ends where they
-// end too, or, with `end_when_rejected` false, only for a text it reads through.
+// as the Parser's run over `text`, reads it or not as the run does, and stops where
+// the run stops.
 template <class F, class Reader>
 void expect_hand_loop_agrees(F& forms, examples::HandResult (*hand_parse)(std::string_view, Reader&),
-                             std::string_view text, bool end_when_rejected = true) {
+                             std::string_view text) {
   std::string out;
   Reader reader(&out);
   const examples::HandResult hand = hand_parse(text, reader);
   const Outcome outcome = forms.whole(text);
   EXPECT_EQ(out, outcome.out);
   EXPECT_EQ(hand.ok, !outcome.error);
-  if (hand.ok || end_when_rejected) {
-    EXPECT_EQ(hand.consumed, outcome.end);
-  }
+  EXPECT_EQ(hand.consumed, outcome.end);
 }
 
 }  // namespace examples_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generated/line_parser.h"
+#include "generated/head_parser.h"
 #include "tests/examples/forms.h"
 
 namespace {
@@ -13,9 +13,8 @@ namespace {
 using examples_test::Expected;
 
 auto& forms() {
-  static examples_test::Forms<http::Reader, http::LineParser, std::remove_const_t<decltype(http::kDirect)>> forms(
-      &http::line_grammar, http::kDirect, [](const http::Reader& r) { return r.stopped(); },
-      [](const http::Reader& r) { return r.error(); });
+  static examples_test::Forms<http::Reader, http::HeadParser, std::remove_const_t<decltype(http::kDirect)>> forms(
+      &http::head_grammar, http::kDirect);
   return forms;
 }
 
@@ -39,34 +38,50 @@ TEST(HttpHead, ReadsTheHeadUpToTheEmptyLine) {
   }
 }
 
-// A malformed head is an error at the byte where it goes wrong, or at the line out
-// of order; the text must reach the empty line.
+// A malformed head is an error at the byte where it goes wrong: a line out of
+// order too, and a header line cut short or ended without its CRLF; the text must
+// reach the empty line. The run has consumed the bytes before that one.
 TEST(HttpHead, RejectsAMalformedHead) {
+  const std::string field = "expected '\\t', '\\r', ' '..'~' or 0x80..0xFF";
   const Case cases[] = {
       {"GET / HTTP/1.1\r\nHost\r\n\r\n",
        {"method GET\ntarget /\nversion 1.1\n",
-        "line 2, column 5: found '\\r', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', "
-        "'^'..'z', '|' or '~'",
-        16}},
+        "line 2, column 5: found '\\r', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', '^'..'z', "
+        "'|' or '~'",
+        20}},
       {"GET / HTTP/1.1\r\nHost: a\r\n",
        {"method GET\ntarget /\nversion 1.1\nheader Host: a\n",
         "line 3, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
         "'^'..'z', '|' or '~'",
         25}},
+      {"GET / HTTP/1.1\r\nHost: a",
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 8: found end of text, " + field, 23}},
+      {"GET / HTTP/1.1\r\nHost: a\n\r\n",
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 8: found '\\n', " + field, 23}},
       {"GET / HTTP/1.1\r\n\rHost: a\r\n\r\n",
-       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 2: found 'H', expected '\\n'", 16}},
-      {"GET / HTTP/1.1\nHost: a\r\n\r\n", {"", "line 1, column 15: found '\\n', expected '\\r'", 0}},
-      {"GET /  HTTP/1.1\r\n\r\n", {"", "line 1, column 7: found ' ', expected 'H'", 0}},
-      {"GET / HTTP/2\r\n\r\n", {"", "line 1, column 13: found '\\r', expected '.'", 0}},
-      {"GET / FTP/1.1\r\n\r\n", {"", "line 1, column 7: found 'F', expected 'H'", 0}},
-      {"Host: a\r\n\r\n", {"", "line 1, column 1: found a header, expected the request line", 9}},
-      {"\r\n", {"", "line 1, column 1: found an empty line, expected the request line", 2}},
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 2: found 'H', expected '\\n'", 17}},
+      {"GET / HTTP/1.1\nHost: a\r\n\r\n", {"", "line 1, column 15: found '\\n', expected '\\r'", 14}},
+      {"GET /  HTTP/1.1\r\n\r\n", {"", "line 1, column 7: found ' ', expected 'H'", 6}},
+      {"GET / HTTP/2\r\n\r\n", {"", "line 1, column 13: found '\\r', expected '.'", 12}},
+      {"GET / FTP/1.1\r\n\r\n", {"", "line 1, column 7: found 'F', expected 'H'", 6}},
+      {"Host: a\r\n\r\n",
+       {"",
+        "line 1, column 5: found ':', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', "
+        "'|' or '~'",
+        4}},
+      {"\r\n",
+       {"",
+        "line 1, column 1: found '\\r', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', "
+        "'|' or '~'",
+        0}},
       {"GET / HTTP/1.1\r\nGET / HTTP/1.1\r\n\r\n",
        {"method GET\ntarget /\nversion 1.1\n",
-        "line 2, column 1: found a second request line, expected a header or the empty line", 32}},
+        "line 2, column 4: found ' ', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', '^'..'z', '|' "
+        "or '~'",
+        19}},
       {"",
        {"",
-        "line 1, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
+        "line 1, column 1: found end of text, expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
         "'^'..'z', '|' or '~'",
         0}},
   };
@@ -80,7 +95,7 @@ TEST(HttpHead, HandLoopAgreesWithTheParser) {
   for (const char* text :
        {"GET / HTTP/1.1\r\nA: b\r\n\r\nrest", "GET / HTTP/1.1\r\nA b\r\n\r\n", "X: y\r\n\r\n", "GET / HTTP/1.1\r\n"}) {
     SCOPED_TRACE(text);
-    examples_test::expect_hand_loop_agrees(forms(), &http::hand_parse, text, false);
+    examples_test::expect_hand_loop_agrees(forms(), &http::hand_parse, text);
   }
 }
 

@@ -60,7 +60,8 @@ const std::string kSamples = SAMPLES_DIR;
 // pieces of one byte and of seven.
 void expect_in_every_form(const std::string& program, const std::string& arguments, const std::string& input,
                           const Outcome& expected) {
-  for (const char* form : {"", "--generated", "--pieces 1", "--generated --pieces 7"}) {
+  for (const char* form :
+       {"", "--generated", "--pieces 1", "--pieces 7", "--generated --pieces 1", "--generated --pieces 7"}) {
     EXPECT_EQ(run(program, std::string(form) + " " + arguments, input), expected) << program << " " << form;
   }
 }
@@ -85,9 +86,28 @@ TEST(ExamplePrograms, SayWhereAndWhyATextIsRejected) {
   expect_in_every_form(
       kCsv, "", "1,2\n3,,4\n",
       {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected '\"', '+', '-' or '0'..'9'\n", 1});
+  expect_in_every_form(kHttp, "", "Host: a\r\n\r\n",
+                       {"",
+                        "http_head: standard input: line 1, column 5: found ':', expected ' ', '!', '#'..'\\'', '*', "
+                        "'+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', '|' or '~'\n",
+                        1});
+}
+
+// A text cut inside a record, a quoted field or a header line, or a header line
+// ended without its CR: rejected where it goes wrong, not read as if the part had
+// not begun.
+TEST(ExamplePrograms, SayWhereATextIsCut) {
   expect_in_every_form(
-      kHttp, "", "Host: a\r\n\r\n",
-      {"", "http_head: standard input: line 1, column 1: found a header, expected the request line\n", 1});
+      kRecords, "", "id=1;\nid=4",
+      {"id = 1\n", "records: standard input: line 2, column 5: found end of text, expected '.', '0'..'9' or ';'\n", 1});
+  expect_in_every_form(kCsv, "", "1,2\n3,\"ab\ncd",
+                       {"1,2\n", "csv: standard input: line 3, column 3: found end of text, expected any byte\n", 1});
+  const std::string request = "method GET\ntarget /\nversion 1.1\n";
+  const std::string field = "expected '\\t', '\\r', ' '..'~' or 0x80..0xFF\n";
+  expect_in_every_form(kHttp, "", "GET / HTTP/1.1\r\nHost: a",
+                       {request, "http_head: standard input: line 2, column 8: found end of text, " + field, 1});
+  expect_in_every_form(kHttp, "", "GET / HTTP/1.1\r\nHost: a\n\r\n",
+                       {request, "http_head: standard input: line 2, column 8: found '\\n', " + field, 1});
 }
 
 TEST(ExamplePrograms, SayWhyInputCannotBeRead) {
@@ -135,9 +155,9 @@ TEST(ExamplePrograms, AnswerHelpAndRefuseBadOptions) {
   }
 }
 
-// Units far longer than what a run in pieces copies of one: the same messages as
-// the whole text gives, in every form.
-TEST(ExamplePrograms, SayWhereALongUnitGoesWrong) {
+// Records and lines far longer than a piece: the same messages as the whole text
+// gives, in every form.
+TEST(ExamplePrograms, SayWhereALongRecordOrLineGoesWrong) {
   const std::string key(10000, 'k');
   expect_in_every_form(kRecords, "", "a=1;\n" + key + "=;",
                        {"a = 1\n",
@@ -156,7 +176,7 @@ TEST(ExamplePrograms, SayWhereALongUnitGoesWrong) {
                         1});
 }
 
-// What a run holds: a piece, and neither the text nor the unit it is in. The
+// What a run holds: a piece, and neither the text nor the record it is in. The
 // memory of the sanitizers' allocators is not the program's.
 class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
  protected:
@@ -170,8 +190,8 @@ class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
   void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
 };
 
-// A record followed by 64 MiB of blanks is one unit, which no handler keeps.
-TEST_F(ExampleProgramMemory, ARunInPiecesHoldsNoUnit) {
+// A record followed by 64 MiB of blanks, which no handler keeps.
+TEST_F(ExampleProgramMemory, ARunInPiecesHoldsOnlyItsPiece) {
   write("in", "id=1;" + std::string(std::size_t{64} << 20, ' ') + "x");
   for (const char* form : {"", "--generated"}) {
     std::vector<std::string> args{"--pieces", "65536"};

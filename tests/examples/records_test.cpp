@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "generated/record_parser.h"
+#include "generated/records_parser.h"
 #include "tests/examples/forms.h"
 
 namespace {
@@ -13,8 +13,8 @@ namespace {
 using examples_test::Expected;
 
 auto& forms() {
-  static examples_test::Forms<records::Reader, records::RecordParser, std::remove_const_t<decltype(records::kDirect)>>
-      forms(&records::record_grammar, records::kDirect);
+  static examples_test::Forms<records::Reader, records::RecordsParser, std::remove_const_t<decltype(records::kDirect)>>
+      forms(&records::records_grammar, records::kDirect);
   return forms;
 }
 
@@ -38,21 +38,27 @@ TEST(Records, ReadsRecordsOfNumbersAndTexts) {
 }
 
 // A record cut short or malformed is an error where it stands, also at the end of
-// the text, and no record after the last whole one is read.
+// the text, and no record after the last whole one is read; the run has consumed
+// the bytes before that one.
 TEST(Records, RejectsWhereTheRecordGoesWrong) {
   const Case cases[] = {
-      {"id=42;temp=3.;", {"id = 42\n", "line 1, column 14: found ';', expected '0'..'9'", 6}},
-      {"id=42;temp=-3.5", {"id = 42\n", "line 1, column 16: found end of text, expected '0'..'9' or ';'", 6}},
-      {"id=42", {"", "line 1, column 6: found end of text, expected '.', '0'..'9' or ';'", 0}},
-      {"id=4x;", {"", "line 1, column 5: found 'x', expected '.', '0'..'9' or ';'", 0}},
-      {"id=-;", {"", "line 1, column 5: found ';', expected '0'..'9'", 0}},
-      {"id=.5;", {"", "line 1, column 4: found '.', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 0}},
+      {"id=42;temp=3.;", {"id = 42\n", "line 1, column 14: found ';', expected '0'..'9'", 13}},
+      {"id=42;temp=-3.5", {"id = 42\n", "line 1, column 16: found end of text, expected '0'..'9' or ';'", 15}},
+      {"id=42", {"", "line 1, column 6: found end of text, expected '.', '0'..'9' or ';'", 5}},
+      {"id=4x;", {"", "line 1, column 5: found 'x', expected '.', '0'..'9' or ';'", 4}},
+      {"id=-;", {"", "line 1, column 5: found ';', expected '0'..'9'", 4}},
+      {"id=.5;", {"", "line 1, column 4: found '.', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 3}},
       {"a=1;\nb=c d;",
-       {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 5}},
-      {"a=1;\n\n=2;", {"a = 1\n", "line 3, column 1: found '=', expected 'A'..'Z', '_' or 'a'..'z'", 6}},
-      {" a=1;", {"", "line 1, column 1: found ' ', expected 'A'..'Z', '_' or 'a'..'z'", 0}},
-      {"a=1;;", {"a = 1\n", "line 1, column 5: found ';', expected 'A'..'Z', '_' or 'a'..'z'", 4}},
-      {"a==1;", {"", "line 1, column 3: found '=', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 0}},
+       {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 8}},
+      // Between records: more blanks, another record or the end of the text.
+      {"a=1;\n\n=2;",
+       {"a = 1\n",
+        "line 3, column 1: found '=', expected '\\t', '\\n', '\\r', ' ', 'A'..'Z', '_', 'a'..'z' or end of text", 6}},
+      {" a=1;", {"", "line 1, column 1: found ' ', expected 'A'..'Z', '_', 'a'..'z' or end of text", 0}},
+      {"a=1;;",
+       {"a = 1\n",
+        "line 1, column 5: found ';', expected '\\t', '\\n', '\\r', ' ', 'A'..'Z', '_', 'a'..'z' or end of text", 4}},
+      {"a==1;", {"", "line 1, column 3: found '=', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -2,17 +2,15 @@
 // written by hand for the same jobs. The first byte picks the format, the next
 // ones the points to cut the text at, the rest is the text.
 //
-// One run per unit (examples/common/units.h), by the Parser and by the generated
-// parser bound to it, each over the whole text and over its pieces, must give the
-// same: what the handlers wrote, the first error's message, the bytes read. The
-// format's hand loop, on a Reader of its own, must write the same, succeed exactly
-// when the runs do, and stop where they stop (the head's loop only when it reads
-// the head through: it stops elsewhere at a line out of order).
+// A run over the whole text (examples/common/text_run.h), by the Parser and by the
+// generated parser bound to it, whole and in pieces, must give the same: what the
+// handlers wrote, the error's message, the bytes the run consumed. The format's
+// hand loop, on a Reader of its own, must write the same, succeed exactly when the
+// runs do, and stop where they stop.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +21,13 @@
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "examples/common/hand_result.h"
-#include "examples/common/units.h"
+#include "examples/common/text_run.h"
 #include "examples/csv/csv.h"
 #include "examples/http/http.h"
 #include "examples/records/records.h"
-#include "generated/cell_parser.h"
-#include "generated/line_parser.h"
-#include "generated/record_parser.h"
+#include "generated/csv_parser.h"
+#include "generated/head_parser.h"
+#include "generated/records_parser.h"
 #include "tests/fuzz/byte_reader.h"
 #include "tests/fuzz/check.h"
 
@@ -39,8 +37,8 @@ using tabparse::fuzz::fail;
 
 struct Outcome {
   std::string out;                   // what the handlers wrote
-  std::optional<std::string> error;  // the first error's message
-  std::size_t end = 0;               // where the units ended: the bytes read
+  std::optional<std::string> error;  // the error's message
+  std::size_t end = 0;               // the bytes the run consumed
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
@@ -52,64 +50,52 @@ bool accept() { return true; }
 bool reject() { return false; }
 
 // A format's Parser and its generated parser over one Reader, as the program
-// builds them. `stop` says, asked of the Reader, that no unit follows; `check` is
-// the Reader's own error once the units are read.
+// builds them.
 template <class Reader, class Code, class Direct>
 class Forms {
  public:
   using Grammar = tabparse::Automaton (*)(Reader&);
 
-  Forms(Grammar grammar, Direct direct, std::function<bool(const Reader&)> stop = {},
-        std::function<std::string(const Reader&)> check = {})
+  Forms(Grammar grammar, Direct direct)
       : reader_(&out_),
         parser_(tabparse::make_parser(accept, reject, grammar(reader_), direct)),
-        generated_(tabparse::bind_generated<Code>(parser_)),
-        stop_(std::move(stop)),
-        check_(std::move(check)) {}
+        generated_(tabparse::bind_generated<Code>(parser_)) {}
   Forms(const Forms&) = delete;  // the handlers point at reader_
   Forms& operator=(const Forms&) = delete;
 
   Outcome whole(std::string_view text, bool generated) {
-    auto over = [&](auto& units) { return units.whole(text); };
+    auto over = [&](const auto& parser) { return examples::run_whole(parser, text); };
     return generated ? run(generated_, over) : run(parser_, over);
   }
 
   Outcome pieces(std::string_view text, const std::vector<std::size_t>& cuts, bool generated) {
-    auto feed = [&](auto& units) -> std::optional<std::string> {
+    auto feed = [&](const auto& parser) {
+      examples::PieceRun run(parser);
       for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-        if (auto error = units.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]))) return error;
-      return units.finish();
+        if (std::optional<examples::Ran> ended = run.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]))) return *ended;
+      return run.finish();
     };
     return generated ? run(generated_, feed) : run(parser_, feed);
   }
 
  private:
-  template <class P, class Feed>
-  Outcome run(const P& parser, Feed feed) {
+  template <class P, class Run>
+  Outcome run(const P& parser, Run run_over) {
     out_.clear();
     reader_ = Reader(&out_);
-    std::function<bool()> done;
-    if (stop_) done = [this] { return stop_(reader_); };
-    examples::UnitRuns units(parser, done);
-    Outcome outcome;
-    outcome.error = feed(units);
-    if (!outcome.error && check_ && !check_(reader_).empty()) outcome.error = check_(reader_);
-    outcome.out = out_;
-    outcome.end = units.offset();
-    return outcome;
+    const examples::Ran ran = run_over(parser);
+    return Outcome{out_, ran.error, ran.consumed};
   }
 
   std::string out_;
   Reader reader_;
   decltype(tabparse::make_parser(accept, reject, std::declval<tabparse::Automaton>(), std::declval<Direct>())) parser_;
   decltype(tabparse::bind_generated<Code>(parser_)) generated_;
-  std::function<bool(const Reader&)> stop_;
-  std::function<std::string(const Reader&)> check_;
 };
 
 template <class F, class Reader>
 void check(F& forms, examples::HandResult (*hand_parse)(std::string_view, Reader&), std::string_view text,
-           const std::vector<std::size_t>& cuts, bool end_when_rejected) {
+           const std::vector<std::size_t>& cuts) {
   const Outcome reference = forms.whole(text, false);
   const Outcome generated = forms.whole(text, true);
   if (generated != reference) fail("generated, whole: " + show(generated) + "; the Parser " + show(reference));
@@ -125,20 +111,19 @@ void check(F& forms, examples::HandResult (*hand_parse)(std::string_view, Reader
   if (out != reference.out) fail("the hand loop wrote \"" + out + "\"; the runs " + show(reference));
   if (hand.ok != !reference.error)
     fail(std::string("the hand loop ") + (hand.ok ? "read the text" : "stopped") + "; the runs " + show(reference));
-  if ((hand.ok || end_when_rejected) && hand.consumed != reference.end)
+  if (hand.consumed != reference.end)
     fail("the hand loop read " + std::to_string(hand.consumed) + " bytes; the runs " + show(reference));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Forms<records::Reader, records::RecordParser, std::remove_const_t<decltype(records::kDirect)>> records_forms(
-      &records::record_grammar, records::kDirect);
-  static Forms<csv::Reader, csv::CellParser, std::remove_const_t<decltype(csv::kDirect)>> csv_forms(&csv::cell_grammar,
-                                                                                                     csv::kDirect);
-  static Forms<http::Reader, http::LineParser, std::remove_const_t<decltype(http::kDirect)>> http_forms(
-      &http::line_grammar, http::kDirect, [](const http::Reader& r) { return r.stopped(); },
-      [](const http::Reader& r) { return r.error(); });
+  static Forms<records::Reader, records::RecordsParser, std::remove_const_t<decltype(records::kDirect)>> records_forms(
+      &records::records_grammar, records::kDirect);
+  static Forms<csv::Reader, csv::CsvParser, std::remove_const_t<decltype(csv::kDirect)>> csv_forms(&csv::csv_grammar,
+                                                                                                   csv::kDirect);
+  static Forms<http::Reader, http::HeadParser, std::remove_const_t<decltype(http::kDirect)>> http_forms(
+      &http::head_grammar, http::kDirect);
 
   tabparse::fuzz::ByteReader in(data, size);
   const int format = in.below(3);
@@ -153,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::sort(cuts.begin(), cuts.end());
 
   if (format == 0)
-    check(records_forms, &records::hand_parse, text, cuts, true);
+    check(records_forms, &records::hand_parse, text, cuts);
   else if (format == 1)
-    check(csv_forms, &csv::hand_parse, text, cuts, true);
+    check(csv_forms, &csv::hand_parse, text, cuts);
   else
-    check(http_forms, &http::hand_parse, text, cuts, false);
+    check(http_forms, &http::hand_parse, text, cuts);
   return 0;
 }
