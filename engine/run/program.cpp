@@ -1,6 +1,7 @@
 #include "engine/run/program.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -20,6 +21,7 @@ struct Program::Code {
   std::vector<Call> calls;     // the steps' call lists, each ending in an empty Call
   std::size_t call_count = 0;
   SymbolClasses classes;
+  std::array<std::uint16_t, 256> offsets{};                // where each byte's step lies in a row, in bytes
   std::vector<std::size_t> class_sizes;                    // symbols per class
   std::vector<std::shared_ptr<const CalleeBase>> callees;  // keeps the handlers alive
   std::vector<std::size_t> state_at;                       // the table's row at each place, for listing()
@@ -206,7 +208,9 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   } else if (rows > 0) {
     start_ = code->row(place[0]);
   }
-  classes_ = code->classes.of_byte.data();
+  for (std::size_t symbol = 0; symbol < 256; ++symbol)
+    code->offsets[symbol] = static_cast<std::uint16_t>(code->classes.of_byte[symbol] * sizeof(Entry));
+  offsets_ = code->offsets.data();
   width_ = width;
   code_ = std::move(code);
 }
@@ -234,7 +238,7 @@ Program::Program(Program&& other) noexcept
     : code_(std::move(other.code_)),
       start_(std::exchange(other.start_, nullptr)),
       byte_start_(std::exchange(other.byte_start_, nullptr)),
-      classes_(std::exchange(other.classes_, nullptr)),
+      offsets_(std::exchange(other.offsets_, nullptr)),
       width_(std::exchange(other.width_, 1)),
       direct_(other.direct_) {}
 
@@ -243,7 +247,7 @@ Program& Program::operator=(Program&& other) noexcept {
     code_ = std::move(other.code_);
     start_ = std::exchange(other.start_, nullptr);
     byte_start_ = std::exchange(other.byte_start_, nullptr);
-    classes_ = std::exchange(other.classes_, nullptr);
+    offsets_ = std::exchange(other.offsets_, nullptr);
     width_ = std::exchange(other.width_, 1);
     direct_ = other.direct_;
   }

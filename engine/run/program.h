@@ -208,26 +208,38 @@ class Program {
     StayRange stay;
   };
 
-  // How the run loop reads the two kinds of row: a step by its column, the row
-  // after this one, and the column of kEndOfInput.
+  // How the run loop reads the two kinds of row: the step that a code takes, its
+  // parts, the row after this one, and the step of kEndOfInput.
   struct ByClass {
     using Row = Entry;
-    static std::size_t column(const std::uint8_t* classes, unsigned code) { return classes[code]; }
-    static const Row* next(const Row* row, std::size_t c) { return row[c].next; }
-    static const Call* calls(const Row* row, std::size_t c) { return row[c].calls; }
-    static unsigned then(const Row* row, std::size_t c) { return row[c].then; }
-    static StayRange stay(const Row* row, std::size_t c) { return row[c].stay; }
+    using Step = const Entry*;
+    static Step step(const Row* row, const std::uint16_t* offsets, unsigned code) {
+      return reinterpret_cast<const Entry*>(reinterpret_cast<const unsigned char*>(row) + offsets[code]);
+    }
+    static Step column(const Row* row, std::size_t c) { return row + c; }
+    static const Row* next(Step s) { return s->next; }
+    static const Call* calls(Step s) { return s->calls; }
+    static unsigned then(Step s) { return s->then; }
+    static StayRange stay(Step s) { return s->stay; }
     static const Row* following(const Row* row, std::size_t width) { return row + width; }
   };
   struct ByByte {
     using Row = ByteRow;
-    static std::size_t column(const std::uint8_t* /*classes*/, unsigned code) { return code; }
-    static const Row* next(const Row* row, std::size_t c) { return row->next[c]; }
-    static const Call* calls(const Row* row, std::size_t c) { return row->calls[c]; }
-    static unsigned then(const Row* row, std::size_t c) { return row->then[c]; }
-    static StayRange stay(const Row* row, std::size_t /*c*/) { return row->stay; }
+    struct Step {
+      const ByteRow* row;
+      std::size_t code;
+    };
+    static Step step(const Row* row, const std::uint16_t* /*offsets*/, unsigned code) { return {row, code}; }
+    static Step column(const Row* row, std::size_t c) { return {row, c}; }
+    static const Row* next(Step s) { return s.row->next[s.code]; }
+    static const Call* calls(Step s) { return s.row->calls[s.code]; }
+    static unsigned then(Step s) { return s.row->then[s.code]; }
+    static StayRange stay(Step s) { return s.row->stay; }
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
+
+  template <class... Direct>
+  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code) { make_calls<Direct...>(list, code); }
 
   // Makes `call`, numbered kNumber without its kLastCall flag: by call_at at its
   // place among the Direct types, through the thunk below them.
@@ -285,29 +297,33 @@ class Program {
   // force as well: a run loop instantiated for two row layouts was larger, and the
   // compiler left it out of line again, with the same loss.
   template <class... Direct, std::size_t... I>
-  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned lo, unsigned span,
-                                                                   const unsigned char* at, const unsigned char* end,
+  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned code, unsigned lo,
+                                                                   unsigned span, const unsigned char* at,
+                                                                   const unsigned char* end,
                                                                    std::index_sequence<I...> /*places*/) {
-    auto in_range = [&]() __attribute__((always_inline)) { return at != end && static_cast<unsigned>(*at) - lo < span; };
+    auto next_in_range = [&]() __attribute__((always_inline)) {
+      return ++at != end && static_cast<unsigned>(*at) - lo < span;
+    };
     constexpr std::size_t kTypes = sizeof...(Direct);
-    if (!((stay_at<kTypes + I, Direct...>(call, in_range, at) || stay_at<I, Direct...>(call, in_range, at)) || ...)) {
-      do call.thunk(call.callee, *at++);
-      while (in_range());
+    if (!((stay_at<kTypes + I, Direct...>(call, code, next_in_range, at) ||
+           stay_at<I, Direct...>(call, code, next_in_range, at)) ||
+          ...)) {
+      call.thunk(call.callee, static_cast<int>(code));
+      while (next_in_range()) call.thunk(call.callee, *at);
     }
     return at;
   }
   // The loop of call_while_in for a callee at `kPlace` among the Direct types
   // (DirectPlace), when `call` is numbered for that place; false otherwise.
-  template <std::size_t kPlace, class... Direct, class InRange>
-  [[gnu::always_inline]] static bool stay_at(const Call& call, const InRange& in_range, const unsigned char*& at) {
+  template <std::size_t kPlace, class... Direct, class NextInRange>
+  [[gnu::always_inline]] static bool stay_at(const Call& call, unsigned code, const NextInRange& next_in_range,
+                                             const unsigned char* const& at) {
     using Place = DirectPlace<kPlace, Direct...>;
     if constexpr (Place::kDirect) {
       if ((call.number & ~kLastCall) == kFirstDirect + kPlace) {
         auto& f = Place::stored(call.callee);
-        do {
-          Place::call(f, *at);
-          ++at;
-        } while (in_range());
+        Place::call(f, static_cast<int>(code));
+        while (next_in_range()) Place::call(f, *at);
         return true;
       }
     }
@@ -337,8 +353,8 @@ class Program {
   // null for a table without rows.
   const Entry* start_ = nullptr;
   const ByteRow* byte_start_ = nullptr;
-  const std::uint8_t* classes_ = nullptr;  // the class of each byte
-  std::size_t width_ = 1;                  // steps per row; kEndOfInput's is the last
+  const std::uint16_t* offsets_ = nullptr;  // where in a row each byte's step lies, in bytes
+  std::size_t width_ = 1;                   // steps per row; kEndOfInput's is the last
   const void* const* direct_ = nullptr;    // the `direct` it was built with
 };
 
@@ -443,49 +459,49 @@ Fed<Program::Cursor> Program::feed(Cursor cursor, std::string_view piece, CallDi
 template <class Layout, class... Direct>
 Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::string_view piece) const {
   using LayoutRow = typename Layout::Row;
-  const std::uint8_t* const classes = classes_;
+  const std::uint16_t* const offsets = offsets_;
   const std::size_t width = width_;
   const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
   const auto* const end = at + piece.size();
   while (at != end) {
     const unsigned code = *at;
-    const std::size_t column = Layout::column(classes, code);
-    const unsigned flags = Layout::then(row, column);
-    const Call* const calls = Layout::calls(row, column);  // null when the step calls nothing
+    const auto step = Layout::step(row, offsets, code);
+    const unsigned flags = Layout::then(step);
+    const Call* const calls = Layout::calls(step);  // null when the step calls nothing
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
       if ((flags & kStays) != 0) {
         // note [staying in a row]
-        const StayRange stay = Layout::stay(row, column);
+        const StayRange stay = Layout::stay(step);
         const unsigned lo = stay.lo;
         const unsigned span = stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
         } else if ((calls[0].number & kLastCall) != 0) {
-          at = call_while_in<Direct...>(calls[0], lo, span, at, end, std::index_sequence_for<Direct...>{});
+          at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
         } else {
-          do make_calls<Direct...>(calls, *at);
-          while (++at != end && static_cast<unsigned>(*at) - lo < span);
+          make_calls_apart<Direct...>(calls, static_cast<int>(code));
+          while (++at != end && static_cast<unsigned>(*at) - lo < span) make_calls_apart<Direct...>(calls, *at);
         }
         continue;
       }
       // A step that does not consume: it goes on from where it leads, or it ends
       // the run.
-      if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
+      if (calls != nullptr) make_calls_apart<Direct...>(calls, static_cast<int>(code));
       const Then then = then_of(flags);
       if (then != Then::Stay) {
-        const bool consumed = (Layout::then(row, column) & kEndsConsumed) != 0;  // note [pieces]
+        const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
         return {then, Cursor(), at + (consumed ? 1 : 0)};
       }
-      row = Layout::next(row, column);
+      row = Layout::next(step);
       continue;
     }
     // note [successor follows]; out of line, the load leaves a step that follows
     // running straight through.
     const LayoutRow* next = Layout::following(row, width);
     if ((flags & kFollows) == 0) [[unlikely]]
-      next = Layout::next(row, column);
+      next = Layout::next(step);
     if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
     // note [advance as a branch]
     ++at;
@@ -513,11 +529,12 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
   // the position. Its column is the last.
   const std::size_t end_column = width_ - 1;
   for (;;) {
-    const Call* const calls = Layout::calls(row, end_column);
+    const auto step = Layout::column(row, end_column);
+    const Call* const calls = Layout::calls(step);
     if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
-    const Then then = then_of(Layout::then(row, end_column));
+    const Then then = then_of(Layout::then(step));
     if (then != Then::Consume && then != Then::Stay) return then;
-    row = Layout::next(row, end_column);
+    row = Layout::next(step);
   }
 }
 
