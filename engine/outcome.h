@@ -20,17 +20,17 @@ namespace tabparse {
 
 // What a fused step does once its calls are made.
 enum class Then : std::uint8_t {
-  Consume = 0,  // advance and go on: nearly every step of a collapsed table
-  Stay = 1,     // go on without advancing: a chain cut short (note [fusion])
+  Advance = 0,  // consume the symbol and go on: nearly every step of a collapsed table
+  Hold = 1,     // go on at the same symbol: a chain cut short (note [fusion])
   Accept = 2,
   Reject = 3,
   OutOfBounds = 4,
 };
 
 // The step leads on to another row; otherwise it ends the run at an exit.
-constexpr bool goes_on(Then then) { return then == Then::Consume || then == Then::Stay; }
+constexpr bool goes_on(Then then) { return then == Then::Advance || then == Then::Hold; }
 
-// What a piece did to a run: used it up (then is Then::Consume, the run stands at
+// What a piece did to a run: used it up (then is Then::Advance, the run stands at
 // `cursor` and `stop` is the piece's end), or led it to an exit (Accept, Reject or
 // OutOfBounds) after consuming the bytes before `stop`. Cursor is the form's own
 // record of where a run stands between pieces: a row of its table.
@@ -62,8 +62,8 @@ std::invoke_result_t<OnSuccess&> conclude(Then exit, OnSuccess&& on_success, OnF
       return on_success();
     case Then::Reject:
       return on_failure();
-    case Then::Consume:
-    case Then::Stay:
+    case Then::Advance:
+    case Then::Hold:
     case Then::OutOfBounds:
       break;
   }

@@ -66,7 +66,7 @@ class ResumableRun {
     const Fed<typename Pieces::Cursor> fed = pieces_.feed(take("feed"), piece);
     const std::size_t consumed =
         consumed_ + static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
-    if (fed.then == Then::Consume) {
+    if (fed.then == Then::Advance) {
       cursor_ = fed.cursor;
       consumed_ = consumed;
       running_ = true;

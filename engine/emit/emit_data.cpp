@@ -31,7 +31,7 @@ class Steps {
     const auto [it, added] = number_.try_emplace(key, static_cast<std::uint32_t>(data_.next.size()));
     if (!added) return it->second;
     const bool on = goes_on(step.then);
-    const bool advance = step.then == Then::Consume || (!on && step.consumes);
+    const bool advance = step.then == Then::Advance || (!on && step.consumes);
     const auto place = on ? place_.find(step.next) : place_.end();
     const auto dense = on ? data_.cell_of.find(step.next) : data_.cell_of.end();
     data_.next.push_back(static_cast<std::uint32_t>(on ? step.next : 0));
@@ -127,7 +127,7 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   if (data.cell_of.empty()) return data;
   for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
   for (std::uint32_t& cell : data.dense)
-    if (data.how[cell] == step_how(Then::Consume, true, false, true, 0)) cell = data.dense_from + data.go[cell];
+    if (data.how[cell] == step_how(Then::Advance, true, false, true, 0)) cell = data.dense_from + data.go[cell];
   for (std::size_t i = 0; i < data.key.size(); ++i)
     if (data.key[i] == kDenseKey) data.to[i] += data.dense_from;
   for (std::size_t step = 0; step < data.go.size(); ++step)

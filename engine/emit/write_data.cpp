@@ -21,7 +21,7 @@ std::string data_loop(Writer& w, const std::string& self) {
     // The rows listed in full, with the row's cell in `d`: one read a code; the
     // steps that are more than a move go on in the other loop.
     out += "  dense:\n    for (;;) {\n";
-    out += "      if (p == end) return {tabparse::Then::Consume, kDenseRow[(d - " + from + ") / " +
+    out += "      if (p == end) return {tabparse::Then::Advance, kDenseRow[(d - " + from + ") / " +
            std::to_string(plan.classes.end_class()) + "u], p};\n";
     out += "      s = *p;\n";
     out += "      const std::uint32_t cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
@@ -32,7 +32,7 @@ std::string data_loop(Writer& w, const std::string& self) {
   // chain, p moved on; a step to a row of code jumps to the row's label by its
   // place among them (kDataGo).
   out += "  data:\n    for (;;) {\n";
-  out += "      if (p == end) return {tabparse::Then::Consume, row, p};\n";
+  out += "      if (p == end) return {tabparse::Then::Advance, row, p};\n";
   out += "      s = *p;\n";
   // Where a row of code that has read the code leaves the rest to its data.
   if (w.referenced("data_s")) out += "  data_s:\n";

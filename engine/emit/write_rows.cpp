@@ -62,7 +62,7 @@ std::string hint(const RowPlan& plan, std::size_t at) {
 // its jump.
 std::string group_body(const Group& g, const std::string& indent, Writer& w) {
   std::string body = w.calls(g.step.calls, "s", indent);
-  if (g.step.then == Then::Consume) body += indent + "++p;\n";
+  if (g.step.then == Then::Advance) body += indent + "++p;\n";
   return body + indent + w.go(g.step, false) + "\n";
 }
 
@@ -71,7 +71,7 @@ std::string short_body(const Group& g, Writer& w) {
   std::string body = w.calls(g.step.calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
-  if (g.step.then == Then::Consume) body += "++p; ";
+  if (g.step.then == Then::Advance) body += "++p; ";
   return body + w.go(g.step, false);
 }
 
@@ -212,7 +212,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
 
 Block end_row(std::size_t row, const FusedStep& step, Writer& w) {
   // A piece's end leads here from the row's text: a run in pieces stops there.
-  std::string code = kIn + "if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::Consume, " +
+  std::string code = kIn + "if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::Advance, " +
                      std::to_string(row) + ", p};\n";
   code += kIn + "// state " + std::to_string(row) + " at the end of the text: " + w.names(step.calls) + ", " +
           where(step) + "\n";

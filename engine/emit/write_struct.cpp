@@ -162,7 +162,7 @@ std::string run_head(bool large, bool restrict_text, const std::string& self) {
   out += "    } else {\n";
   out += "      const tabparse::Fed<std::size_t> stop = text_rows<Direct...>(c, row, p, end);\n";
   out += "      if constexpr (kMode == tabparse::generated::Mode::Feed) return stop;\n";
-  out += "      else return stop.then == tabparse::Then::Consume ? " + end_rows + "(c, stop.cursor) : stop.then;\n";
+  out += "      else return stop.then == tabparse::Then::Advance ? " + end_rows + "(c, stop.cursor) : stop.then;\n";
   out += "    }\n  }\n\n";
   out += "  // From `row` over the text to an exit or the text's end, where it returns the row.\n";
   out += "  template <class... Direct>\n";

@@ -43,8 +43,8 @@ std::string Writer::names(const std::vector<const CalleeBase*>& calls) const {
 
 std::string Writer::go(const FusedStep& step, bool at_end) {
   switch (step.then) {
-    case Then::Consume:
-    case Then::Stay:
+    case Then::Advance:
+    case Then::Hold:
       if (!at_end && plan_.text_rows.at(step.next).data) return to_data(step.next);
       return jump(at_end ? end_label(step.next) : text_label(step.next));
     case Then::Accept:
@@ -62,8 +62,8 @@ std::string Writer::to_data(std::size_t row) {
 }
 
 std::string Writer::text_ends(std::size_t row) {
-  if (!large_) return go(FusedStep{{}, Then::Stay, row, false}, true);
-  return "return {tabparse::Then::Consume, " + std::to_string(row) + ", p};";
+  if (!large_) return go(FusedStep{{}, Then::Hold, row, false}, true);
+  return "return {tabparse::Then::Advance, " + std::to_string(row) + ", p};";
 }
 
 std::string Writer::jump(const std::string& label) {

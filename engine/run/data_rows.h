@@ -63,7 +63,7 @@ constexpr std::uint32_t then_code(Then then) { return static_cast<std::uint32_t>
 [[gnu::always_inline]] constexpr std::uint32_t chain_of(std::uint32_t how) { return how >> kChainShift; }
 
 // Most steps of data: consume the symbol, call nothing, lead to a row of data.
-inline constexpr std::uint32_t kPlainStep = step_how(Then::Consume, true, false, false, 0);
+inline constexpr std::uint32_t kPlainStep = step_how(Then::Advance, true, false, false, 0);
 
 // The step of a row written as data for the class `k`: the row's entries, then
 // its base's (never a row listed in full). Bases are earlier rows, so the search

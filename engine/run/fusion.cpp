@@ -41,7 +41,7 @@ void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt&
       return std::nullopt;
     }
     if (step.consumes()) {
-      fused.then = Then::Consume;
+      fused.then = Then::Advance;
       fused.next = static_cast<std::size_t>(target);
       return std::nullopt;
     }
@@ -49,7 +49,7 @@ void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt&
   });
   if (!ended || full) {
     // Cut short (note [fusion]): the entry at (at, symbol) takes its step next.
-    fused.then = Then::Stay;
+    fused.then = Then::Hold;
     fused.next = at;
   }
 }

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxFusedCalls = 16;
 // One entry of a table with the chain that follows it fused in.
 struct FusedStep {
   std::vector<const CalleeBase*> calls;  // in the order the chain makes them
-  Then then = Then::Consume;
+  Then then = Then::Advance;
   std::size_t next = 0;  // the row it goes on from, when then is Consume or Stay
   bool consumes = false;  // the chain's last step consumes its symbol: where a run that ends there stopped
 };

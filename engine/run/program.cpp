@@ -44,7 +44,7 @@ std::vector<std::size_t> Program::placement(const Code& code) {
     const Entry* const steps = code.row(row);
     leads.clear();
     for (std::size_t c = 0; c < code.width; ++c)
-      if (steps[c].next != nullptr && then_of(steps[c].then) == Then::Consume)
+      if (steps[c].next != nullptr && then_of(steps[c].then) == Then::Advance)
         leads.push_back(layout::Lead{code.row_of(steps[c].next), code.class_sizes[c]});
     usual[row] = layout::usual_successor(row, leads, votes, count);
   }
@@ -75,7 +75,7 @@ void Program::flag_stay_range(Code& code, std::size_t row) {
   Entry* const steps = code.row(row);
   const auto& of = code.classes.of_byte;
   auto stays = [&](std::size_t c) {
-    return steps[c].next == steps && steps[c].then == static_cast<std::uint8_t>(Then::Consume);
+    return steps[c].next == steps && steps[c].then == static_cast<std::uint8_t>(Then::Advance);
   };
   std::vector<const Call*> way_calls;
   std::vector<layout::StayWay> ways;

@@ -438,7 +438,7 @@ template <class OnSuccess, class OnFailure, class... Direct>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
                                               CallDirectly<Direct...> direct) const {
   const Fed<Cursor> fed = feed(start(), text, direct);
-  return conclude(fed.then == Then::Consume ? finish(fed.cursor, direct) : fed.then, on_success, on_failure);
+  return conclude(fed.then == Then::Advance ? finish(fed.cursor, direct) : fed.then, on_success, on_failure);
 }
 
 inline Program::Cursor Program::start() const noexcept { return Cursor(start_, byte_start_); }
@@ -490,7 +490,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
       // the run.
       if (calls != nullptr) make_calls_apart<Direct...>(calls, static_cast<int>(code));
       const Then then = then_of(flags);
-      if (then != Then::Stay) {
+      if (then != Then::Hold) {
         const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
         return {then, Cursor(), at + (consumed ? 1 : 0)};
       }
@@ -508,9 +508,9 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
     row = next;
   }
   if constexpr (std::is_same_v<Layout, ByByte>)
-    return {Then::Consume, Cursor(nullptr, row), end};
+    return {Then::Advance, Cursor(nullptr, row), end};
   else
-    return {Then::Consume, Cursor(row, nullptr), end};
+    return {Then::Advance, Cursor(row, nullptr), end};
 }
 
 template <class... Direct>
@@ -533,7 +533,7 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
     const Call* const calls = Layout::calls(step);
     if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
     const Then then = then_of(Layout::then(step));
-    if (then != Then::Consume && then != Then::Stay) return then;
+    if (then != Then::Advance && then != Then::Hold) return then;
     row = Layout::next(step);
   }
 }

@@ -14,8 +14,8 @@ const char* move_name(Move move) {
 
 std::string show_then(Then then, const std::string& next) {
   switch (then) {
-    case Then::Consume: return next;
-    case Then::Stay: return next + ", at the same symbol";
+    case Then::Advance: return next;
+    case Then::Hold: return next + ", at the same symbol";
     case Then::Accept: return "success";
     case Then::Reject: return "failure";
     case Then::OutOfBounds: return "a state that is not a row";

@@ -15,7 +15,7 @@ namespace tabparse::generated {
 namespace {
 
 TEST(DataRows, AStepsWordDecodesAsItWasEncoded) {
-  for (Then then : {Then::Consume, Then::Stay, Then::Accept, Then::Reject, Then::OutOfBounds})
+  for (Then then : {Then::Advance, Then::Hold, Then::Accept, Then::Reject, Then::OutOfBounds})
     for (unsigned flags = 0; flags < 8; ++flags)
       for (std::uint32_t chain : {0u, 1u, 2u, 1000u, (1u << 26) - 1}) {
         const bool advance = (flags & 1) != 0, code = (flags & 2) != 0, dense = (flags & 4) != 0;
@@ -28,9 +28,9 @@ TEST(DataRows, AStepsWordDecodesAsItWasEncoded) {
         EXPECT_EQ(chain_of(how), chain);
       }
   // The loop's fast path: a step that consumes, calls nothing and stays in data.
-  EXPECT_EQ(kPlainStep, step_how(Then::Consume, true, false, false, 0));
-  EXPECT_NE(kPlainStep, step_how(Then::Consume, true, true, false, 0));
-  EXPECT_NE(kPlainStep, step_how(Then::Consume, true, false, false, 1));
+  EXPECT_EQ(kPlainStep, step_how(Then::Advance, true, false, false, 0));
+  EXPECT_NE(kPlainStep, step_how(Then::Advance, true, true, false, 0));
+  EXPECT_NE(kPlainStep, step_how(Then::Advance, true, false, false, 1));
 }
 
 // Four rows of three classes. Row 0 lists class 1 and takes step 7 for the
@@ -58,7 +58,7 @@ TEST(DataRows, AStepIsTheRowsOwnEntryElseItsBasesElseTheLast) {
 struct EndRows {
   static constexpr std::uint32_t kEndRow[] = {4, 9};
   static constexpr std::uint32_t kEndTo[] = {0, 1};
-  static constexpr std::uint32_t kDataHow[] = {step_how(Then::Consume, true, false, false, 1),
+  static constexpr std::uint32_t kDataHow[] = {step_how(Then::Advance, true, false, false, 1),
                                                step_how(Then::Accept, false, false, false, 2)};
   static constexpr std::uint32_t kDataNext[] = {9, 0};
   static inline std::vector<std::string> log;

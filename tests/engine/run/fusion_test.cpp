@@ -55,11 +55,11 @@ TEST(Fusion, ChainsEndAtTheirFirstConsumingStepOrExit) {
     bool consumes;
   };
   const Case cases[] = {
-      {'a', {"f", "g", "h"}, Then::Consume, 5, true},  // two StayCalls, then a ConsumeCall
+      {'a', {"f", "g", "h"}, Then::Advance, 5, true},  // two StayCalls, then a ConsumeCall
       {'b', {"f", "g"}, Then::Accept, 0, false},       // a StayCall into the success exit
       {'c', {"g", "g"}, Then::Accept, 0, false},       // a plain Stay is followed too
       {'d', {"g"}, Then::OutOfBounds, 0, false},       // its calls made, then a target past the rows
-      {'e', {}, Then::Consume, 5, true},               // a step that consumes is its own chain
+      {'e', {}, Then::Advance, 5, true},               // a step that consumes is its own chain
       {'z', {}, Then::Reject, 0, false},
   };
   for (const Case& k : cases) {
@@ -95,7 +95,7 @@ TEST(Fusion, LongChainsAreCutAtTheMostCalls) {
 
   const FusedStep first = fused(t, 0, 'x');
   EXPECT_EQ(first.calls.size(), kMaxFusedCalls);
-  EXPECT_EQ(first.then, Then::Stay);
+  EXPECT_EQ(first.then, Then::Hold);
   EXPECT_EQ(first.next, 3 + kMaxFusedCalls - 1);  // the row of the call that did not fit
   EXPECT_FALSE(first.consumes);
 
@@ -104,11 +104,11 @@ TEST(Fusion, LongChainsAreCutAtTheMostCalls) {
   std::size_t steps = 1;
   for (;;) {
     for (const std::string& name : names(step)) made.push_back(name);
-    if (step.then != Then::Stay) break;
+    if (step.then != Then::Hold) break;
     step = fused(t, step.next, 'x');
     ++steps;
   }
-  EXPECT_EQ(step.then, Then::Consume);
+  EXPECT_EQ(step.then, Then::Advance);
   EXPECT_EQ(steps, (kChain + kMaxFusedCalls - 1) / kMaxFusedCalls);
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < kChain; ++i) expected.push_back("h" + std::to_string(i));
@@ -129,7 +129,7 @@ TEST(Fusion, CyclesAreCutAndGoRound) {
 
   const FusedStep plain = fused(t, 0, 'p');
   EXPECT_TRUE(plain.calls.empty());
-  EXPECT_EQ(plain.then, Then::Stay);
+  EXPECT_EQ(plain.then, Then::Hold);
   EXPECT_TRUE(plain.next == 3 || plain.next == 4) << plain.next;
 
   std::vector<std::string> made;
@@ -137,7 +137,7 @@ TEST(Fusion, CyclesAreCutAndGoRound) {
   std::size_t from = 0;
   for (int i = 0; i < 4; ++i) {
     step = fused(t, from, 'q');
-    ASSERT_EQ(step.then, Then::Stay);
+    ASSERT_EQ(step.then, Then::Hold);
     ASSERT_FALSE(step.calls.empty());
     ASSERT_LE(step.calls.size(), kMaxFusedCalls);
     for (const std::string& name : names(step)) made.push_back(name);

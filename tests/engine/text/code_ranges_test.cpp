@@ -55,8 +55,8 @@ TEST(CodeRanges, DumpsAndCommentsSpellRanges) {
 }
 
 TEST(StepText, OneSpellingOfWhereAStepLeads) {
-  EXPECT_EQ(show_then(Then::Consume, "state 4"), "state 4");
-  EXPECT_EQ(show_then(Then::Stay, "state 4"), "state 4, at the same symbol");
+  EXPECT_EQ(show_then(Then::Advance, "state 4"), "state 4");
+  EXPECT_EQ(show_then(Then::Hold, "state 4"), "state 4, at the same symbol");
   EXPECT_EQ(show_then(Then::Accept, "state 4"), "success");
   EXPECT_EQ(show_then(Then::Reject, ""), "failure");
   EXPECT_EQ(show_then(Then::OutOfBounds, ""), "a state that is not a row");
