@@ -1,7 +1,9 @@
 #include "engine/construct/structure.h"
 
 #include <cstddef>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/dump.h"
 
@@ -53,16 +55,21 @@ Node read_node(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && calls_then(on_failure, accept)) return unary("optional_else");
   if (forwards(on_success, first) && forwards(on_failure, accept)) return unary(head_calls ? "many_after" : "many");
   if (!head_calls && calls_then(on_success, accept) && forwards(on_failure, reject)) return unary("then_do");
-  // commit: two copies of its operand, the second of which fails the whole run;
-  // the second is the operand as written (the first's consuming steps lead into it).
+  // commit: its operand's states before its first byte, then the operand as
+  // written, whose failure fails the whole run. The first copy is what
+  // before_first_byte finds in the second, one for one.
   if (!head_calls && forwards(on_success, accept) && forwards(on_failure, reject)) {
-    const int n = (length - 3) / 2;
-    const int second = first + n;
-    if (length % 2 == 0 || n < 3 || !forwards(lone_default(a, second + kAcceptState), accept) ||
-        !forwards(lone_default(a, second + kRejectState), kFailTarget))
+    for (int second = first + 3; second + 3 <= end; ++second) {
+      if (!forwards(lone_default(a, second + kAcceptState), accept) ||
+          !forwards(lone_default(a, second + kRejectState), kFailTarget))
+        continue;
+      std::vector<int> copied = before_first_byte(a, second, end - second);
+      if (static_cast<int>(copied.size()) != second - first) return node;
+      node.kind = "commit";
+      node.operands.push_back(read_node(a, second, end - second));
+      node.copied = std::move(copied);
       return node;
-    node.kind = "commit";
-    node.operands.push_back(read_node(a, second, n));
+    }
     return node;
   }
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
@@ -104,8 +111,9 @@ std::string combinator_path(const Node& root, int state) {
   while (node->kind != "primitive") {
     path += path.empty() ? node->kind : " > " + node->kind;
     // A state of commit's first copy stands for the same state of its operand.
-    if (node->kind == "commit" && state >= node->start + kFirstInnerState && state < node->operands.front().start)
-      state += node->operands.front().length;
+    if (const int first = node->start + kFirstInnerState;
+        node->kind == "commit" && state >= first && state < node->operands.front().start)
+      state = node->copied[static_cast<std::size_t>(state - first)];
     const Node* inner = nullptr;
     for (std::size_t i = 0; i < node->operands.size() && inner == nullptr; ++i) {
       const Node& operand = node->operands[i];

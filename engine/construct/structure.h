@@ -21,6 +21,8 @@ struct Node {
   int start;
   int length;
   std::vector<Node> operands;
+  // commit's: the state of its operand that each state of its first copy stands for.
+  std::vector<int> copied = {};
 };
 
 // The combinators of the whole grammar, its root first.
