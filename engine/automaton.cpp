@@ -1,12 +1,17 @@
 #include "engine/automaton.h"
 
 #include <utility>
+#include <vector>
 
 namespace tabparse {
 
 bool is_default(const Label& label) {
   return std::holds_alternative<Otherwise>(label) || std::holds_alternative<Epsilon>(label) ||
          std::holds_alternative<Action>(label);
+}
+
+bool is_consuming(const Label& label) {
+  return std::holds_alternative<CharRange>(label) || std::holds_alternative<CharRangeAction>(label);
 }
 
 bool is_forwarding(const Automaton& a, int state) {
@@ -18,6 +23,28 @@ std::optional<int> first_epsilon(const State& state) {
   for (const Transition& t : state)
     if (std::holds_alternative<Epsilon>(t.label)) return t.target;
   return std::nullopt;
+}
+
+std::vector<int> before_first_byte(const Automaton& a, int first, int length) {
+  std::vector<bool> reached(static_cast<std::size_t>(length), false);
+  auto inside = [&](int state) { return state >= first && state - first < length; };
+  auto mark = [&](int state) { reached[static_cast<std::size_t>(state - first)] = true; };
+  std::vector<int> todo{first};
+  for (int exit : {first, first + kAcceptState, first + kRejectState})
+    if (inside(exit)) mark(exit);
+  while (!todo.empty()) {
+    const int state = todo.back();
+    todo.pop_back();
+    for (const Transition& t : a[static_cast<std::size_t>(state)])
+      if (!is_consuming(t.label) && inside(t.target) && !reached[static_cast<std::size_t>(t.target - first)]) {
+        mark(t.target);
+        todo.push_back(t.target);
+      }
+  }
+  std::vector<int> states;
+  for (int i = 0; i < length; ++i)
+    if (reached[static_cast<std::size_t>(i)]) states.push_back(first + i);
+  return states;
 }
 
 namespace {

@@ -69,11 +69,19 @@ using Automaton = std::vector<State>;      // index = state number
 
 // True for Otherwise, Epsilon and Action: the labels that fill a state's default.
 bool is_default(const Label& label);
+// True for CharRange and CharRangeAction: the labels that consume a byte.
+bool is_consuming(const Label& label);
 // True for a state other than kStartState whose transitions include an Epsilon.
 bool is_forwarding(const Automaton& a, int state);
 // The target of the first Epsilon of `state`, if it holds one: where entering it
 // leads, when it forwards.
 std::optional<int> first_epsilon(const State& state);
+// The states of a[first, first + length), an automaton embedded there, in which a
+// run that enters `first` can stand before it consumes a byte: `first`, whatever
+// its transitions that consume nothing lead to inside the window, and so on, and
+// the window's exits first + 1 and first + 2, whose transitions are not followed.
+// Ascending. What commit copies for the steps before its operand's first byte.
+std::vector<int> before_first_byte(const Automaton& a, int first, int length);
 
 // The code that a primitive's argument names. A char (or signed char) names the
 // byte it holds, its unsigned value, so chr('\xe9') matches the byte 0xE9 wherever

@@ -1,7 +1,6 @@
 #include "engine/combinators.h"
 
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "engine/error.h"
@@ -22,10 +21,6 @@ int shifted(int t, int k) {
 
 // A target raised by k: kFailTarget is no state, and stays where it is.
 int shifted_target(int t, int k) { return t == kFailTarget ? t : shifted(t, k); }
-
-bool consumes(const Label& label) {
-  return std::holds_alternative<CharRange>(label) || std::holds_alternative<CharRangeAction>(label);
-}
 
 // Appends `part` to `result`: states of `part` take the next free numbers.
 void append(Automaton& result, Automaton part) {
@@ -155,21 +150,30 @@ Automaton then_do(const Automaton& a, Handler f) {
                            std::move(f));
 }
 
-// The first copy of a, at 3, is where a run stands until a consumes: each of its
-// consuming steps leads to the same state of the second copy, at 3 + n, so that
-// the first copy's exits are reached only by what a does before its first byte.
-// They are the combinator's own; the second copy's failure is the whole run's.
+// The first copy, at 3, holds the states of a that a run can stand in before a
+// consumes (before_first_byte), renumbered in order; each of its consuming steps
+// leads to the same state of the second copy, a whole, at 3 + k. So the first
+// copy's exits are reached only by what a does before its first byte: they are
+// the combinator's own, while the second copy's failure is the whole run's. A
+// target outside a is placed as the second copy's would be.
 Automaton commit(const Automaton& a) {
   if (a.size() < 3) throw IndexOutOfBounds();
   const int n = length(a);
-  const int after = shifted(kFirstInnerState, n);
+  const std::vector<int> before = before_first_byte(a, kStartState, n);
+  const int after = shifted(kFirstInnerState, static_cast<int>(before.size()));
+  std::vector<int> first_copy(a.size(), -1);  // where each state of `before` is placed
+  for (std::size_t i = 0; i < before.size(); ++i)
+    first_copy[static_cast<std::size_t>(before[i])] = kFirstInnerState + static_cast<int>(i);
+  auto placed = [&](const Transition& t) {
+    const bool in_first = !is_consuming(t.label) && t.target >= 0 && t.target < n;
+    return in_first ? first_copy[static_cast<std::size_t>(t.target)] : shifted_target(t.target, after);
+  };
   Automaton result = single(Epsilon{});
-  result.reserve(a.size() * 2 + 3);
-  for (const State& state : a) {
+  result.reserve(3 + before.size() + a.size());
+  for (int state : before) {
     State& copy = result.emplace_back();
-    copy.reserve(state.size());
-    for (const Transition& t : state)
-      copy.push_back(Transition{t.label, shifted_target(t.target, consumes(t.label) ? after : kFirstInnerState)});
+    copy.reserve(a[static_cast<std::size_t>(state)].size());
+    for (const Transition& t : a[static_cast<std::size_t>(state)]) copy.push_back(Transition{t.label, placed(t)});
   }
   result[kFirstInnerState + kAcceptState] = State{Transition{Epsilon{}, kAcceptState}};
   result[kFirstInnerState + kRejectState] = State{Transition{Epsilon{}, kRejectState}};

@@ -18,7 +18,7 @@
 //   many1(a)             6+2n      seq(a, many(a))                          -
 //   many1_after(f, a)    6+2n      as many1(a)                              f first, even if a rejects
 //   then_do(a, f)        3+n       when a accepts                           f after a accepts
-//   commit(a)            3+2n      as a; once a has consumed, its failure   as a
+//   commit(a)            3+k+n     as a; once a has consumed, its failure   as a
 //                                  is the whole run's
 //
 // commit(a) is how a grammar says that a part, once begun, must be finished.
@@ -29,8 +29,10 @@
 // then_do around it takes it for "not there", and no handler is called after it.
 // So seq(many(commit(record)), end_of_input()) rejects a record cut short, where
 // many(record) would stop before it and accept. Its states are the head, a copy of
-// a whose consuming steps lead into the same states of a second copy, and that
-// second copy, whose failure leads to kFailTarget (engine/automaton.h).
+// the k states of a that a run can stand in before a's first byte (3 at least:
+// before_first_byte in engine/automaton.h), whose consuming steps lead into the
+// same states of a whole copy of a, and that copy, whose failure leads to
+// kFailTarget (engine/automaton.h).
 //
 // An operand with fewer than three states raises IndexOutOfBounds.
 //

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/construct/example_text.h"
 
@@ -34,6 +36,7 @@ struct Layout {
   std::string_view kind;
   std::array<Span, 2> operands{};
   std::size_t count = 0;
+  std::vector<int> copied{};  // commit's: the operand state each first-copy state stands for
 };
 
 // The primitive whose three states begin at `start`, named as its author calls it.
@@ -74,16 +77,20 @@ Layout read_layout(const Automaton& a, int start, int length) {
   if (!head_calls && forwards(on_success, accept) && calls_then(on_failure, accept)) return unary("optional_else");
   if (forwards(on_success, first) && forwards(on_failure, accept)) return unary(head_calls ? "many_after" : "many");
   if (!head_calls && calls_then(on_success, accept) && forwards(on_failure, reject)) return unary("then_do");
-  // commit: two copies of its operand, the first's exits its own and the second's
-  // failure the whole run's; its operand is the second, the operand as written
-  // (the first's consuming steps lead into it).
+  // commit: its operand's states before its first byte, then the operand as
+  // written, whose failure fails the whole run; its operand is the second copy.
+  // The first copy's steps that read nothing stay in it (its consuming ones lead
+  // into the second), so walking them finds where the second begins, without a
+  // search through a long commit; the first copy must be what before_first_byte
+  // finds in the second, one for one and in order.
   if (!head_calls && forwards(on_success, accept) && forwards(on_failure, reject)) {
-    const int n = (length - 3) / 2;
-    const int second = first + n;
-    if (length % 2 == 0 || n < 3 || !forwards(lone_default(a, second + kAcceptState), accept) ||
+    const int second = before_first_byte(a, first, length - 3).back() + 1;
+    if (second + 3 > end || !forwards(lone_default(a, second + kAcceptState), accept) ||
         !forwards(lone_default(a, second + kRejectState), kFailTarget))
       return leaf;
-    return Layout{"commit", {Span{second, n}}, 1};
+    std::vector<int> copied = before_first_byte(a, second, end - second);
+    if (static_cast<int>(copied.size()) != second - first) return leaf;
+    return Layout{"commit", {Span{second, end - second}}, 1, std::move(copied)};
   }
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
       std::holds_alternative<Epsilon>(on_failure->label))
@@ -220,6 +227,7 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
       layout = Layout{primitive_kind(a, here.start, here.length)};
     }
     nodes_[static_cast<std::size_t>(index)].kind = layout.kind;
+    nodes_[static_cast<std::size_t>(index)].copied = std::move(layout.copied);
     const int owned_end = layout.count == 0 ? here.end() : here.start + kFirstInnerState;
     for (int s = here.start; s < owned_end; ++s) innermost_[static_cast<std::size_t>(s)] = index;
     for (std::size_t i = 0; i < layout.count; ++i) {
@@ -229,15 +237,15 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
       unread.push_back(operand);
     }
   }
-  // A state of commit's first copy is held as the same state of its operand is:
-  // inner commits first (a node's operands come after it), so that a first copy
-  // inside another's first copy is found through both.
+  // A state of commit's first copy is held as the state of its operand that it
+  // stands for is: inner commits first (a node's operands come after it), so that
+  // a first copy inside another's first copy is found through both.
   for (int index = size(); index-- > 0;) {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     if (node.kind != "commit") continue;
-    const Node& operand = nodes_[static_cast<std::size_t>(node.operands[0])];
-    for (int s = node.start + kFirstInnerState; s < operand.start; ++s)
-      innermost_[static_cast<std::size_t>(s)] = innermost_[static_cast<std::size_t>(s + operand.length)];
+    const int first = node.start + kFirstInnerState;
+    for (std::size_t i = 0; i < node.copied.size(); ++i)
+      innermost_[static_cast<std::size_t>(first) + i] = innermost_[static_cast<std::size_t>(node.copied[i])];
   }
 }
 
@@ -259,9 +267,10 @@ std::string Structure::path_to(int state) const {
       if (state >= x.start && state < x.end()) inner = here.operands[0];
       steps.push_back(PathStep{here.kind, 0});
     } else {
-      // A state of commit's first copy stands for the same state of its operand.
-      if (here.kind == "commit" && state >= here.start + kFirstInnerState && state < (*this)[here.operands[0]].start)
-        state += (*this)[here.operands[0]].length;
+      // A state of commit's first copy stands for a state of its operand.
+      if (const int first = here.start + kFirstInnerState;
+          here.kind == "commit" && state >= first && state < (*this)[here.operands[0]].start)
+        state = here.copied[static_cast<std::size_t>(state - first)];
       const std::size_t count = here.operand_count();
       std::size_t taken = 0;
       for (std::size_t i = 0; i < count && inner < 0; ++i) {

@@ -34,6 +34,9 @@ struct Node {
   bool leaf() const noexcept { return operands[0] < 0; }
   std::size_t operand_count() const noexcept { return operands[0] < 0 ? 0 : operands[1] < 0 ? 1 : 2; }
   int end() const noexcept { return start + length; }
+  // commit's: the state of its operand that each state of its first copy stands
+  // for, in order (the first copy holds only what comes before the first byte).
+  std::vector<int> copied{};
 };
 
 class Structure {
@@ -46,8 +49,8 @@ class Structure {
   const Node& operator[](int node) const { return nodes_[static_cast<std::size_t>(node)]; }
   int size() const noexcept { return static_cast<int>(nodes_.size()); }
   // The innermost node that holds `state` (a combinator holds its head and exits,
-  // a leaf all its states; a state of commit's first copy is held as the same
-  // state of its operand is); -1 for a state outside the automaton.
+  // a leaf all its states; a state of commit's first copy is held as the state
+  // of its operand that it stands for is); -1 for a state outside the automaton.
   int innermost(int state) const;
 
   // The path from the root to the innermost combinator that holds `state`, as

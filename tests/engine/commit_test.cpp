@@ -220,10 +220,13 @@ TEST(Commit, GeneratedCodeRejectsTheTrapsAlike) {
   expect_generated_rejects<commit_traps::Fraction>("Fraction");
 }
 
-// Its layout: the head, a copy whose consuming steps lead into the second, and
-// the second, whose failure is `fail`; read back as one commit of the operand.
+// Its layout: the head, a copy of what the operand does before its first byte,
+// whose consuming steps lead into the second, and the second, the operand whole,
+// whose failure is `fail`; read back as one commit of the operand.
 TEST(Commit, DumpsItsTwoCopiesAndTheirTable) {
   const Automaton a = commit(seq(chr('a'), chr('b')));
+  // The first copy holds the operand's states 0, 3 and 5, besides its exits: where
+  // a run stands before 'a'.
   EXPECT_EQ(dump(a),
             "0: Epsilon -> 3\n"
             "1: []\n"
@@ -231,34 +234,28 @@ TEST(Commit, DumpsItsTwoCopiesAndTheirTable) {
             "3: Epsilon -> 6\n"
             "4: Epsilon -> 1\n"
             "5: Epsilon -> 2\n"
-            "6: CharRange('a') -> 16, Otherwise -> 8\n"
-            "7: Epsilon -> 9\n"
-            "8: Epsilon -> 5\n"
-            "9: CharRange('b') -> 19, Otherwise -> 11\n"
-            "10: Epsilon -> 4\n"
-            "11: Epsilon -> 5\n"
-            "12: Epsilon -> 15\n"
-            "13: Epsilon -> 1\n"
-            "14: Epsilon -> fail\n"
-            "15: CharRange('a') -> 16, Otherwise -> 17\n"
-            "16: Epsilon -> 18\n"
-            "17: Epsilon -> 14\n"
-            "18: CharRange('b') -> 19, Otherwise -> 20\n"
-            "19: Epsilon -> 13\n"
-            "20: Epsilon -> 14\n");
-  // At the top the whole run's failure is the reject exit. Rows 4 and 5 are the
-  // states that no run enters: the first copy past a consuming step, the second
-  // before one.
+            "6: CharRange('a') -> 12, Otherwise -> 7\n"
+            "7: Epsilon -> 5\n"
+            "8: Epsilon -> 11\n"
+            "9: Epsilon -> 1\n"
+            "10: Epsilon -> fail\n"
+            "11: CharRange('a') -> 12, Otherwise -> 13\n"
+            "12: Epsilon -> 14\n"
+            "13: Epsilon -> 10\n"
+            "14: CharRange('b') -> 15, Otherwise -> 16\n"
+            "15: Epsilon -> 9\n"
+            "16: Epsilon -> 10\n");
+  // At the top the whole run's failure is the reject exit. Row 4, the second
+  // copy's start, is entered by no run.
   EXPECT_EQ(dump(compile(a)),
-            "0: 'a' Consume -> 6 | else Stay -> 2\n"
+            "0: 'a' Consume -> 5 | else Stay -> 2\n"
             "1: else Stay -> -1\n"
             "2: else Stay -> -1\n"
-            "3: 'a' Consume -> 6 | else Stay -> 2\n"
-            "4: 'b' Consume -> 1 | else Stay -> 2\n"
-            "5: 'a' Consume -> 6 | else Stay -> 2\n"
-            "6: 'b' Consume -> 1 | else Stay -> 2\n");
+            "3: 'a' Consume -> 5 | else Stay -> 2\n"
+            "4: 'a' Consume -> 5 | else Stay -> 2\n"
+            "5: 'b' Consume -> 1 | else Stay -> 2\n");
   const std::string dot = to_dot(a);
-  EXPECT_NE(dot.find("  14 -> fail [label=\"Epsilon\"];\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("  10 -> fail [label=\"Epsilon\"];\n"), std::string::npos) << dot;
   EXPECT_NE(dot.find("  fail [shape=box];\n"), std::string::npos) << dot;
   EXPECT_EQ(to_dot(seq(chr('a'), chr('b'))).find("fail"), std::string::npos);
 }
@@ -271,27 +268,56 @@ TEST(Commit, ReadsBackAsOneCombinatorOfItsOperand) {
   const int at = structure[0].operands[1];
   const detail::Node& node = structure[at];
   EXPECT_EQ(node.kind, "commit");
-  EXPECT_EQ(node.length, 3 + 2 * static_cast<int>(operand.size()));
+  const std::vector<int> before = before_first_byte(operand, kStartState, static_cast<int>(operand.size()));
+  EXPECT_EQ(before, (std::vector<int>{0, 1, 2, 3, 5}));
+  EXPECT_EQ(node.length, 3 + static_cast<int>(before.size() + operand.size()));
   ASSERT_EQ(node.operand_count(), 1u);
   const detail::Node& inner = structure[node.operands[0]];
   EXPECT_EQ(inner.kind, "seq");
   EXPECT_EQ(dump(detail::part(a, inner.start, inner.length)), dump(operand));
   EXPECT_EQ(structure.path_of(node.operands[0]), "seq[2] > commit > seq");
+  EXPECT_EQ(node.copied.size(), before.size());
   // A state of either copy is named, and held, as the operand's.
-  const int n = static_cast<int>(operand.size());
-  for (int k = 0; k < n; ++k) {
-    const int first = node.start + kFirstInnerState + k;
-    EXPECT_EQ(structure.path_to(first), structure.path_to(first + n)) << k;
-    EXPECT_EQ(structure.innermost(first), structure.innermost(first + n)) << k;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const int first = node.start + kFirstInnerState + static_cast<int>(i);
+    EXPECT_EQ(node.copied[i], inner.start + before[i]) << i;
+    EXPECT_EQ(structure.path_to(first), structure.path_to(inner.start + before[i])) << before[i];
+    EXPECT_EQ(structure.innermost(first), structure.innermost(inner.start + before[i])) << before[i];
   }
   EXPECT_EQ(structure.path_to(structure[inner.operands[1]].start), "seq[2] > commit > seq[2] > many");
-  // Each copy of a commit inside a commit's first copy is found through both.
-  const Automaton nested = commit(seq(chr('x'), commit(operand)));
+  // A commit that a run reaches before the first byte has its first copy inside
+  // the outer one's: each of its states is found through both.
+  const Automaton nested = commit(seq(optional(chr('x')), commit(operand)));
   const detail::Structure twice(nested);
-  const int outer_n = (static_cast<int>(nested.size()) - 3) / 2;
-  for (int s = kFirstInnerState; s < kFirstInnerState + outer_n; ++s)
-    EXPECT_EQ(twice.path_to(s), twice.path_to(s + outer_n)) << s;
-  EXPECT_EQ(twice.path_to(kFirstInnerState + 3 + 3 + 3), "commit > seq[2] > commit > seq");
+  ASSERT_EQ(twice[0].kind, "commit");
+  const std::vector<int>& outer = twice[0].copied;
+  int through_both = 0;
+  for (std::size_t i = 0; i < outer.size(); ++i) {
+    const int s = kFirstInnerState + static_cast<int>(i);
+    EXPECT_EQ(twice.path_to(s), twice.path_to(outer[i])) << s;
+    EXPECT_EQ(twice.innermost(s), twice.innermost(outer[i])) << s;
+    if (twice.path_to(s) == "commit > seq[2] > commit > seq") ++through_both;
+  }
+  EXPECT_GT(through_both, 0);
+}
+
+// What commit copies for the steps before the first byte: a nested commit adds
+// only that much of its operand again, not a whole copy, so commits nested 12
+// deep grow by the same few states at each level instead of doubling.
+TEST(Commit, CopiesOnlyWhatComesBeforeTheFirstByte) {
+  Automaton a = seq({many(chr(' ')), literal("key"), chr('='), many1(range('0', '9'))});
+  std::vector<std::size_t> sizes{a.size()};
+  for (int depth = 0; depth < 12; ++depth) {
+    a = commit(seq(chr('x'), a));
+    sizes.push_back(a.size());
+  }
+  for (std::size_t depth = 1; depth + 1 < sizes.size(); ++depth)
+    EXPECT_EQ(sizes[depth + 1] - sizes[depth], sizes[1] - sizes[0]) << depth;
+  const detail::Structure structure(a);
+  EXPECT_EQ(structure[0].kind, "commit");
+  const auto parser = make(a);
+  EXPECT_EQ(diagnose(parser, "xxxxxxxxxxxx  key=1").accepted, true);
+  EXPECT_EQ(diagnose(parser, "xxxxxxxxxxxx  ke=1").offset, 16u);
 }
 
 // A fault inside a commit is named by the combinators as written, whichever copy
