@@ -181,18 +181,28 @@ void PartRuns::find_runnable() {
       if (calls_empty_handler(tabulate_symbol(state, symbol_[c]))) empty_call[node] = true;
   };
   // A cycle of steps that read nothing, at one class: the innermost part that
-  // holds all of it (but not through its exits) holds a loop.
+  // holds all of it (but not through its exits) holds a loop. One in commit's
+  // first copy is also the same cycle in its operand, which a run of the grammar
+  // may never reach there (it enters the operand only once it has read), but a
+  // run of the operand alone reaches from its head as the first copy does.
+  std::vector<int> placed;
   auto place_cycle = [&](std::span<const int> cycle) {
-    const auto [lo, hi] = std::minmax_element(cycle.begin(), cycle.end());
-    for (int node = structure.innermost(*lo); node >= 0; node = structure[node].parent) {
-      const Node& part = structure[node];
-      const bool through_exit = std::any_of(cycle.begin(), cycle.end(), [&](int s) {
-        return s == part.start + kAcceptState || s == part.start + kRejectState;
-      });
-      if (part.start <= *lo && *hi < part.end() && !through_exit) {
-        loop[index(node)] = true;
-        return;
+    placed.assign(cycle.begin(), cycle.end());
+    for (;;) {
+      const auto [lo, hi] = std::minmax_element(placed.begin(), placed.end());
+      int holder = -1;
+      for (int node = structure.innermost(*lo); node >= 0 && holder < 0; node = structure[node].parent) {
+        const Node& part = structure[node];
+        const bool through_exit = std::any_of(placed.begin(), placed.end(), [&](int s) {
+          return s == part.start + kAcceptState || s == part.start + kRejectState;
+        });
+        if (part.start <= *lo && *hi < part.end() && !through_exit) holder = node;
       }
+      if (holder < 0) return;
+      loop[index(holder)] = true;
+      const Node& part = structure[holder];
+      if (part.kind != "commit" || *hi >= structure[part.operands[0]].start) return;
+      for (int& s : placed) s += structure[part.operands[0]].length;
     }
   };
   {

@@ -167,7 +167,8 @@ TEST(PartRuns, ACommitThatFailsEndsEveryPartThatHoldsIt) {
 }
 
 // A part that holds a loop a run of the grammar reaches is not run: make_parser
-// refuses it. One that only dead code holds is, where its runs end.
+// refuses it. One that only dead code holds is, where its runs end. A loop that
+// a run meets in a commit's first copy is its operand's too.
 TEST(PartRuns, PartsThatLoop) {
   const Automaton reached = seq(chr('x'), many(optional(chr('a'))));
   const Structure s(reached);
@@ -185,6 +186,19 @@ TEST(PartRuns, PartsThatLoop) {
   const std::optional<PartRuns::Ended> rejected = dead_runs.run(second, "z");
   ASSERT_TRUE(rejected);
   EXPECT_FALSE(rejected->accepted);
+
+  // A run of the grammar meets this loop in commit's first copy only (the second
+  // is entered past the 'y'), but the operand alone meets it from its head.
+  const Automaton committed = commit(seq(alt(many(end_of_input()), chr('x')), chr('y')));
+  const Structure c(committed);
+  PartRuns committed_runs(committed, c);
+  const int operand = c[0].operands[0];
+  const int choice = c[operand].operands[0];
+  EXPECT_FALSE(committed_runs.runnable(0));
+  EXPECT_FALSE(committed_runs.runnable(operand));
+  EXPECT_FALSE(committed_runs.runnable(choice));
+  EXPECT_FALSE(committed_runs.runnable(c[choice].operands[0]));
+  EXPECT_TRUE(committed_runs.runnable(c[choice].operands[1]));
 }
 
 }  // namespace
