@@ -202,7 +202,7 @@ void PartRuns::find_runnable() {
       loop[index(holder)] = true;
       const Node& part = structure[holder];
       if (part.kind != "commit" || *hi >= structure[part.operands[0]].start) return;
-      for (int& s : placed) s += structure[part.operands[0]].length;
+      for (int& s : placed) s = part.copied[static_cast<std::size_t>(s - (part.start + kFirstInnerState))];
     }
   };
   {
