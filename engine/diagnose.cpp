@@ -1,5 +1,7 @@
 #include "engine/diagnose.h"
 
+#include <algorithm>
+
 #include "engine/error.h"
 #include "engine/run/chain.h"
 #include "engine/run/endless.h"
@@ -71,6 +73,28 @@ std::string Diagnosis::message() const {
   if (accepted)
     return text + (found == kEndOfInput ? "accepted at end of text" : "accepted, before " + describe_symbol(found));
   return text + "found " + describe_symbol(found) + ", expected " + describe_symbols(expected);
+}
+
+Place Place::after(std::string_view text) const noexcept {
+  Place past = *this;
+  past.offset += text.size();
+  // A count the compilers make many bytes a step, then a search back for the
+  // last LF: no branch per byte.
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (lines == 0) {
+    past.column += text.size();
+    return past;
+  }
+  past.line += lines;
+  past.column = text.size() - text.rfind('\n');
+  return past;
+}
+
+DiagnosisRun::DiagnosisRun(const CompactTable& table, std::size_t row, Place from) : table_(&table), row_(row) {
+  if (from.line == 0 || from.column == 0) throw InvalidArgument("a place's line and column count from 1");
+  here_.offset = from.offset;
+  here_.line = from.line;
+  here_.column = from.column;
 }
 
 bool DiagnosisRun::read(int symbol, Diagnosis& ended) {
@@ -158,8 +182,8 @@ Diagnosis DiagnosisRun::finish() {
   }
 }
 
-Diagnosis diagnose(const CompactTable& table, std::string_view text) {
-  DiagnosisRun run(table);
+Diagnosis diagnose(const CompactTable& table, std::string_view text, Place from) {
+  DiagnosisRun run(table, from);
   if (std::optional<Diagnosis> ended = run.feed(text)) return *std::move(ended);
   return run.finish();
 }

@@ -15,10 +15,30 @@
 // run would have made of each symbol in place of the one it found, no more and no
 // fewer.
 //
-// A text that arrives in pieces is diagnosed by a DiagnosisRun fed the same pieces
-// (beside the parser's run, or afterwards from a copy), which keeps only its row,
-// its offset and its line and column. It costs a table run without calls per
-// byte, so feed it only where a diagnosis may be wanted.
+// A text that arrives in pieces is diagnosed by a DiagnosisRun fed the same pieces,
+// which keeps only its row, its offset and its line and column. It costs a table
+// run without calls per byte, so it need not go beside the parser's run: a run in
+// pieces tells the row it stood in when its last piece began (ResumableRun::row),
+// and a DiagnosisRun started from that row, at that piece's place, diagnoses the
+// rest as one fed every piece from the start would. The caller keeps the place
+// (Place::after, a count of LFs per piece), and re-reads only the piece in which
+// the run failed:
+//
+//   tabparse::Place place;  // where the next piece begins
+//   for (std::string_view piece : pieces) {
+//     if (auto ended = run.feed(piece)) {
+//       if (!ended->result) {
+//         DiagnosisRun diagnosis(parser.compact_table(), run.row(), place);
+//         report(diagnosis.feed(piece)->message());
+//       }
+//       return;
+//     }
+//     place = place.after(piece);
+//   }
+//
+// A text that is one unit of a longer one is diagnosed from the place where it
+// began there (diagnose(parser, unit, place)): offsets, lines and columns count
+// on from it.
 
 #include <cstddef>
 #include <optional>
@@ -32,10 +52,23 @@
 
 namespace tabparse {
 
+// Where a byte stands in a text: its offset, and its line and column, 1-based,
+// lines ending at LF and columns counting bytes.
+struct Place {
+  std::size_t offset = 0;
+  std::size_t line = 1;
+  std::size_t column = 1;
+
+  // The place just past `text`, which begins here.
+  Place after(std::string_view text) const noexcept;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
 struct Diagnosis {
   bool accepted = false;
   // Rejected: the position of the symbol at which the run was rejected. Accepted:
-  // the bytes the run consumed.
+  // the position just past the bytes the run consumed (their count, for a text
+  // diagnosed from its start).
   std::size_t offset = 0;
   int found = kEndOfInput;  // the symbol at offset: a byte, or kEndOfInput
   // Ascending, disjoint ranges of symbols that would have let the run go on
@@ -63,7 +96,16 @@ std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges);
 // refuses) it raises MalformedGrammar rather than run for ever.
 class DiagnosisRun {
  public:
-  explicit DiagnosisRun(const CompactTable& table) noexcept : table_(&table) {}
+  // A run that has read nothing, over a text that begins at `from` (an offset,
+  // line and column in a longer text; by default its start). Raises
+  // InvalidArgument for a line or column of 0.
+  explicit DiagnosisRun(const CompactTable& table, Place from = {}) : DiagnosisRun(table, kStartState, from) {}
+  // A run that goes on from `row` (a run in pieces over the table stood there, as
+  // ResumableRun::row tells) at `from`, the place of the next symbol: it diagnoses
+  // what follows as a run fed the text before `from` would. A row outside the
+  // table raises IndexOutOfBounds at the first feed or finish; a line or column
+  // of 0, InvalidArgument here.
+  DiagnosisRun(const CompactTable& table, std::size_t row, Place from);
 
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the diagnosis, once the run has ended inside this piece. A run that
@@ -91,15 +133,16 @@ class DiagnosisRun {
   bool running_ = true;
 };
 
-// The diagnosis of a whole text.
-Diagnosis diagnose(const CompactTable& table, std::string_view text);
+// The diagnosis of a whole text, which begins at `from` (by default at the start
+// of a text of its own): its offset, line and column count on from there.
+Diagnosis diagnose(const CompactTable& table, std::string_view text, Place from = {});
 
 // The same for anything that keeps a compact table (a Parser, a bound generated
 // parser).
 template <class P>
   requires requires(const P& p) { p.compact_table(); }
-Diagnosis diagnose(const P& parser, std::string_view text) {
-  return diagnose(parser.compact_table(), text);
+Diagnosis diagnose(const P& parser, std::string_view text, Place from = {}) {
+  return diagnose(parser.compact_table(), text, from);
 }
 
 // A parser's run over a whole text, through its own fast loop, with the bytes it
