@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct PieceStart {
   std::size_t row = 0;
   Place place;
   friend bool operator==(const PieceStart&, const PieceStart&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const PieceStart& s) {
+    return os << "row " << s.row << " at " << s.place.offset;
+  }
 };
 
 // The starts of the pieces that a fresh run of `parser` is fed, up to the piece
