@@ -14,7 +14,12 @@
 //   - where the run raises IndexOutOfBounds, so does diagnose;
 //   - a DiagnosisRun fed the pieces gives the same diagnosis, inside the piece that
 //     ends it, and refuses anything more with RunEnded; a copy taken between two
-//     pieces goes on as the original does.
+//     pieces goes on as the original does;
+//   - so does a DiagnosisRun started, at the start of a piece, from the row that
+//     the parser's run in pieces stood in there and the place of that start, which
+//     Place::after counts over the pieces before it as the diagnosis counts bytes;
+//   - a diagnosis from a place in a longer text is the same, its offset, line and
+//     column counted on from there.
 
 #include <algorithm>
 #include <cstddef>
@@ -179,6 +184,42 @@ void check_in_pieces(const CompactTable& table, std::string_view text, const std
   }
 }
 
+// The parser's run fed the pieces before piece `from`: if it goes on to there, a
+// DiagnosisRun from its row and place over the rest gives the whole text's
+// diagnosis. And the place that Place::after counts is the one that the
+// diagnosis counted for the same bytes.
+void check_from_a_row(const FuzzParser& parser, std::string_view text, const std::vector<std::size_t>& cuts,
+                      std::size_t from, const Diagnosis& whole) {
+  auto run = parser.start();
+  Place place;
+  std::size_t i = 0;
+  for (; i < from && i + 1 < cuts.size(); ++i) {
+    const std::string_view piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    if (run.feed(piece)) return;
+    place = place.after(piece);
+  }
+  DiagnosisRun diagnosis(parser.compact_table(), run.row(), place);
+  std::optional<Diagnosis> got;
+  for (; i + 1 < cuts.size() && !got; ++i) got = diagnosis.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
+  if (!got) got = diagnosis.finish();
+  if (*got != whole) fail("a diagnosis from a run's row " + show(*got) + ", over the whole text " + show(whole));
+  const Place counted = Place{}.after(text.substr(0, whole.offset));
+  if (counted != Place{whole.offset, whole.line, whole.column})
+    fail("Place::after counts line " + std::to_string(counted.line) + ", column " + std::to_string(counted.column) +
+         " where the diagnosis counts " + show(whole));
+}
+
+// The diagnosis from `at`, a place in a longer text: the whole one's, moved on.
+void check_from_a_place(const FuzzParser& parser, std::string_view text, const Place& at, const Diagnosis& whole) {
+  Diagnosis moved = whole;
+  const Place place = at.after(text.substr(0, whole.offset));
+  moved.offset = place.offset;
+  moved.line = place.line;
+  moved.column = place.column;
+  const Diagnosis got = parser.diagnose(text, at);
+  if (got != moved) fail("a diagnosis from a place " + show(got) + ", expected " + show(moved));
+}
+
 void check_text(const FuzzParser& parser, const Automaton& a, std::string_view text,
                 const std::vector<std::size_t>& cuts, std::size_t copy_at, bool hand_made) {
   std::optional<Ended<Outcome>> ended;
@@ -214,6 +255,8 @@ void check_text(const FuzzParser& parser, const Automaton& a, std::string_view t
     fail("the run ended after " + std::to_string(ended->consumed) + " bytes, its diagnosis " + show(d));
   if (!d.accepted) check_candidates(parser, a, text, d, hand_made);
   check_in_pieces(parser.compact_table(), text, cuts, copy_at, d);
+  check_from_a_row(parser, text, cuts, copy_at, d);
+  check_from_a_place(parser, text, Place{1000 + copy_at, 40 + copy_at, 1 + 3 * copy_at}, d);
 }
 
 }  // namespace
