@@ -253,7 +253,8 @@ TEST(DiagnosisRun, FromARunsRowAtEveryPiecesStart) {
         testing::expect_diagnoses_from_starts(parser.compact_table(), pieces, testing::piece_starts(parser, pieces));
   }
   // A row outside the table, as a run over no rows tells.
-  DiagnosisRun outside(make_parser(accept, reject, chr('a')).compact_table(), 99, Place{});
+  const auto small = make_parser(accept, reject, chr('a'));
+  DiagnosisRun outside(small.compact_table(), 99, Place{});
   EXPECT_THROW((void)outside.feed("a"), IndexOutOfBounds);
 }
 
