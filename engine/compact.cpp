@@ -76,6 +76,7 @@ CompactTable CompactTable::with_columns(const SymbolClasses& merged, const std::
   result.callee_list_ = callee_list_;
   result.callee_indices_ = callee_indices_;
   result.owners_ = owners_;
+  result.part_names_ = part_names_;
   const std::size_t n = rows();
   result.steps_.reserve(n * merged.count);
   for (std::size_t row = 0; row < n; ++row)
