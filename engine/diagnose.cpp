@@ -110,12 +110,16 @@ std::string describe_expected(const std::vector<std::pair<int, int>>& ranges, co
   for (const auto& run : code_runs(0, 255, [&](int code) { return static_cast<bool>(rest[static_cast<std::size_t>(code)]); }))
     if (run.key) unnamed.emplace_back(run.lo, run.hi);
   if (rest[kEndOfInput]) unnamed.emplace_back(kEndOfInput, kEndOfInput);
+  // The bytes no part says, then the parts, then the end of the text: "':', a
+  // token character or end of text".
   std::vector<std::pair<int, std::string>> items;
   add_items(unnamed, items);
+  auto end = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.first == kEndOfInput; });
+  std::vector<std::pair<int, std::string>> named;
   for (const RowPart& part : parts)
-    if (!part.bytes.empty()) items.emplace_back(part.bytes.front().first, with_article(part.name));
+    if (!part.bytes.empty()) named.emplace_back(part.bytes.front().first, with_article(part.name));
+  items.insert(end, named.begin(), named.end());
   if (items.empty()) return "nothing";
-  std::stable_sort(items.begin(), items.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   std::string text = items.front().second;
   for (std::size_t i = 1; i < items.size(); ++i) text += (i + 1 == items.size() ? " or " : ", ") + items[i].second;
   return text;

@@ -43,43 +43,78 @@ int next_state(const Automaton& a, int state, int symbol, bool& reads) {
   return target;
 }
 
-// For one symbol, the state whose step reads it at the end of each state's chain
-// of steps that read nothing (kNone where none does), each chain followed once.
+// What the chain of steps that read nothing from a state, at one symbol, ends
+// in: the state whose step reads the symbol (kNone where none does), and the
+// outermost named part whose head the chain passes that holds that step (-1 for
+// none).
+struct Reading {
+  int state = kNone;
+  int part = -1;
+};
+
+// The Reading of every state for one symbol, each chain followed once: a chain
+// that joins one already followed ends as it does, with the heads passed before
+// the join added.
 class ReadingStates {
  public:
-  explicit ReadingStates(const Automaton& a) : a_(a), memo_(a.size(), kUnknown) {}
+  // `head_of` gives the named node whose head each state is (-1 for none).
+  ReadingStates(const Automaton& a, const Structure& structure, const std::vector<int>& head_of)
+      : a_(a), structure_(structure), head_of_(head_of), memo_(a.size()), marks_(a.size(), kUnknown) {}
 
-  void reset() { std::fill(memo_.begin(), memo_.end(), kUnknown); }
+  void reset() { std::fill(marks_.begin(), marks_.end(), kUnknown); }
 
-  int of(int start, int symbol) {
+  Reading of(int start, int symbol) {
     path_.clear();
-    int state = start;
-    int found = kNone;
-    for (;;) {
-      const int known = memo_[at(state)];
-      if (known == kOnPath) break;  // round a cycle: nothing is read
-      if (known != kUnknown) {
-        found = known;
+    Reading found;
+    for (int state = start;;) {
+      const int mark = marks_[at(state)];
+      if (mark == kOnPath) break;  // round a cycle: nothing is read
+      if (mark != kUnknown) {
+        found = memo_[at(state)];
         break;
       }
-      memo_[at(state)] = kOnPath;
+      marks_[at(state)] = kOnPath;
       path_.push_back(state);
       bool reads = false;
       const int next = next_state(a_, state, symbol, reads);
       if (reads) {
-        found = state;
+        found.state = state;
         break;
       }
       if (next == kNone) break;
       state = next;
     }
-    for (const int passed : path_) memo_[at(passed)] = found;
+    const int read_at = found.state >= 0 ? structure_.stands_for(found.state) : kNone;
+    for (std::size_t i = path_.size(); i-- > 0;) {
+      const int passed = path_[i];
+      if (found.state >= 0) {
+        const int head = head_of_[at(structure_.stands_for(passed))];
+        if (head >= 0 && holds(head, read_at) && outer(head, found.part)) found.part = head;
+      }
+      memo_[at(passed)] = found;
+      marks_[at(passed)] = 0;
+    }
     return found;
+  }
+
+  bool holds(int node, int state) const {
+    return state >= structure_[node].start && state < structure_[node].end();
+  }
+  // Whether `node` is outside `other`, when both hold one state: it starts
+  // earlier, or at the same state and ends later.
+  bool outer(int node, int other) const {
+    if (other < 0) return true;
+    const Node& x = structure_[node];
+    const Node& y = structure_[other];
+    return x.start < y.start || (x.start == y.start && x.end() > y.end());
   }
 
  private:
   const Automaton& a_;
-  std::vector<int> memo_;
+  const Structure& structure_;
+  const std::vector<int>& head_of_;
+  std::vector<Reading> memo_;
+  std::vector<int> marks_;
   std::vector<int> path_;
 };
 
@@ -109,45 +144,37 @@ PartNames part_names(const Automaton& grammar) {
   if (!has_names(grammar)) return names;
 
   const Structure structure(grammar);
-  const std::size_t nodes = static_cast<std::size_t>(structure.size());
-  // The nearest named node at or above each node (parents come before their
-  // operands), and the outermost named part that begins at each state.
-  std::vector<int> named_up(nodes, -1);
+  // The named node whose head each state is, and the outermost named part that
+  // begins at each state (the end of its head's forwarding chain).
+  std::vector<int> head_of(grammar.size(), -1);
   std::vector<int> begun_at(grammar.size(), -1);
   for (int node = 0; node < structure.size(); ++node) {
     const Node& here = structure[node];
-    named_up[at(node)] = !here.name.empty() ? node : here.parent >= 0 ? named_up[at(here.parent)] : -1;
     if (here.name.empty()) continue;
+    head_of[at(here.start)] = node;
     const int begins = structure.stands_for(begin_of(grammar, here.start));
+    // Parents come before their operands: the first to begin somewhere is outermost.
     if (begins >= 0 && at(begins) < begun_at.size() && begun_at[at(begins)] < 0) begun_at[at(begins)] = node;
   }
-  auto holds = [&](int node, int state) { return state >= structure[node].start && state < structure[node].end(); };
 
   const SymbolClasses classes = classes_cut_by(std::span<const State>(grammar));
   const std::vector<std::vector<CodeRange>> ranges = class_ranges(classes);
   // By row, the node each class's bytes are named by, or -1.
   std::vector<std::vector<int>> chosen(kept.size(), std::vector<int>(classes.end_class(), -1));
-  ReadingStates reading(grammar);
+  ReadingStates reading(grammar, structure, head_of);
   for (std::size_t c = 0; c < classes.end_class(); ++c) {
     const int symbol = classes.first_symbol(c);
     reading.reset();
     for (std::size_t row = 0; row < kept.size(); ++row) {
-      const int k = reading.of(kept[row], symbol);
-      if (k < 0) continue;
-      const int here = structure.stands_for(kept[row]);
-      const int read_at = structure.stands_for(k);
-      const int begun = begun_at[at(here)];
-      if (begun >= 0 && holds(begun, read_at)) {
-        chosen[row][c] = begun;
-        continue;
-      }
-      // The outermost named part around the reading step that does not hold the
-      // row's state: the steps entered it.
-      for (int node = named_up[at(structure.innermost(k))]; node >= 0 && !holds(node, here);) {
-        chosen[row][c] = node;
-        const int parent = structure[node].parent;
-        node = parent >= 0 ? named_up[at(parent)] : -1;
-      }
+      const Reading read = reading.of(kept[row], symbol);
+      if (read.state < 0) continue;
+      // A part begun where the row stands was entered by the forwarding steps that
+      // led here, which elimination removed; those after are the chain's.
+      int part = read.part;
+      const int begun = begun_at[at(structure.stands_for(kept[row]))];
+      if (begun >= 0 && reading.holds(begun, structure.stands_for(read.state)) && reading.outer(begun, part))
+        part = begun;
+      chosen[row][c] = part;
     }
   }
 

@@ -6,11 +6,12 @@
 // A row's state stands where the run stands before it reads the next byte. A
 // byte is the part P's there when the steps it takes from that state (those that
 // read nothing, through the forwarding states that elimination removes) end in a
-// step of P that reads it, and P begins at that place: either the state lies
-// outside P, so those steps entered P, or it is the state where P's own steps
-// begin. Among the parts that hold that step and qualify, the outermost gives
-// its name. A part whose start is also where it comes back to, such as a named
-// many(x), begins again at each round, and is named there each time.
+// step of P that reads it, and P begins at that place: those steps pass P's head,
+// or the state is where the steps from P's head lead (its start, which the
+// forwarding into it no longer shows). Among the parts that qualify, the
+// outermost gives its name. A part whose start is also where it comes back to,
+// such as a named many(x), begins again at each round, and is named there each
+// time.
 
 #include "engine/automaton.h"
 #include "engine/compact.h"
