@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,17 +21,24 @@ constexpr int kNone = -1;     // a chain that reads nothing: it ends, fails or g
 
 std::size_t at(int state) { return static_cast<std::size_t>(state); }
 
+// Where each state forwards (the target of its first Epsilon), or nothing for a
+// state that does not: found once, since every chain asks at every state.
+using Forwards = std::vector<std::optional<int>>;
+
+Forwards forwarding_targets(const Automaton& a) {
+  Forwards targets(a.size());
+  for (int state = 1; state < static_cast<int>(a.size()); ++state) targets[at(state)] = first_epsilon(a[at(state)]);
+  return targets;
+}
+
 // Where the steps that read nothing lead from `state` at `symbol`: the next state,
 // or kNone where the chain ends without reading (an exit, kFailTarget, nothing
 // defined). Sets `reads` when the state's own step reads the symbol.
-int next_state(const Automaton& a, int state, int symbol, bool& reads) {
+int next_state(const Automaton& a, const Forwards& forwards, int state, int symbol, bool& reads) {
   reads = false;
-  const State& here = a[at(state)];
-  int target = kNone;
-  if (is_forwarding(a, state)) {
-    target = *first_epsilon(here);
-  } else {
-    const Step step = tabulate_symbol(here, symbol);
+  int target = forwards[at(state)].value_or(kNone);
+  if (!forwards[at(state)]) {
+    const Step step = tabulate_symbol(a[at(state)], symbol);
     if (step.consumes()) {
       reads = true;
       return state;
@@ -58,8 +66,14 @@ struct Reading {
 class ReadingStates {
  public:
   // `head_of` gives the named node whose head each state is (-1 for none).
-  ReadingStates(const Automaton& a, const Structure& structure, const std::vector<int>& head_of)
-      : a_(a), structure_(structure), head_of_(head_of), memo_(a.size()), marks_(a.size(), kUnknown) {}
+  ReadingStates(const Automaton& a, const Structure& structure, const std::vector<int>& head_of,
+                const Forwards& forwards)
+      : a_(a),
+        structure_(structure),
+        head_of_(head_of),
+        forwards_(forwards),
+        memo_(a.size()),
+        marks_(a.size(), kUnknown) {}
 
   void reset() { std::fill(marks_.begin(), marks_.end(), kUnknown); }
 
@@ -76,7 +90,7 @@ class ReadingStates {
       marks_[at(state)] = kOnPath;
       path_.push_back(state);
       bool reads = false;
-      const int next = next_state(a_, state, symbol, reads);
+      const int next = next_state(a_, forwards_, state, symbol, reads);
       if (reads) {
         found.state = state;
         break;
@@ -113,18 +127,19 @@ class ReadingStates {
   const Automaton& a_;
   const Structure& structure_;
   const std::vector<int>& head_of_;
+  const Forwards& forwards_;
   std::vector<Reading> memo_;
   std::vector<int> marks_;
   std::vector<int> path_;
 };
 
 // The state where the part whose head is `head` begins to read: the end of the
-// head's forwarding chain.
-int begin_of(const Automaton& a, int head) {
+// head's forwarding chain (which check_forwarding has found to have no cycle).
+int begin_of(const Forwards& forwards, int head) {
   int state = head;
-  for (std::size_t links = 0; is_forwarding(a, state) && links <= a.size(); ++links) {
-    const int next = *first_epsilon(a[at(state)]);
-    if (next < 0 || next >= static_cast<int>(a.size())) break;
+  for (std::size_t links = 0; forwards[at(state)] && links <= forwards.size(); ++links) {
+    const int next = *forwards[at(state)];
+    if (next < 0 || next >= static_cast<int>(forwards.size())) break;
     state = next;
   }
   return state;
@@ -137,9 +152,10 @@ bool has_names(const Automaton& grammar) {
 }
 
 PartNames part_names(const Automaton& grammar) {
+  const Forwards forwards = forwarding_targets(grammar);
   std::vector<int> kept;
   for (int i = 0; i < static_cast<int>(grammar.size()); ++i)
-    if (!is_forwarding(grammar, i)) kept.push_back(i);
+    if (!forwards[at(i)]) kept.push_back(i);
   PartNames names(kept.size());
   if (!has_names(grammar)) return names;
 
@@ -152,7 +168,7 @@ PartNames part_names(const Automaton& grammar) {
     const Node& here = structure[node];
     if (here.name.empty()) continue;
     head_of[at(here.start)] = node;
-    const int begins = structure.stands_for(begin_of(grammar, here.start));
+    const int begins = structure.stands_for(begin_of(forwards, here.start));
     // Parents come before their operands: the first to begin somewhere is outermost.
     if (begins >= 0 && at(begins) < begun_at.size() && begun_at[at(begins)] < 0) begun_at[at(begins)] = node;
   }
@@ -161,7 +177,7 @@ PartNames part_names(const Automaton& grammar) {
   const std::vector<std::vector<CodeRange>> ranges = class_ranges(classes);
   // By row, the node each class's bytes are named by, or -1.
   std::vector<std::vector<int>> chosen(kept.size(), std::vector<int>(classes.end_class(), -1));
-  ReadingStates reading(grammar, structure, head_of);
+  ReadingStates reading(grammar, structure, head_of, forwards);
   for (std::size_t c = 0; c < classes.end_class(); ++c) {
     const int symbol = classes.first_symbol(c);
     reading.reset();
