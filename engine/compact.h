@@ -78,7 +78,7 @@ class CompactTable {
   const std::shared_ptr<const PartNames>& part_names() const noexcept { return part_names_; }
   void set_part_names(std::shared_ptr<const PartNames> names) noexcept { part_names_ = std::move(names); }
 
-  // Bytes that the table holds, its own and its vectors'.
+  // Bytes that the table holds, its own and its vectors', its part names' included.
   std::size_t bytes() const noexcept;
 
   // The same rows over `merged` classes: column c of the result is this table's
