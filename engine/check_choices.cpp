@@ -21,7 +21,11 @@ std::string at_symbol(std::string_view text, std::size_t at) {
   return describe_symbol(at < text.size() ? static_cast<unsigned char>(text[at]) : kEndOfInput);
 }
 
-std::string kind_of(const Node& node) { return node.leaf() ? "a primitive" : std::string(node.kind); }
+// A part by its author's name where it has one.
+std::string kind_of(const Node& node) {
+  if (!node.name.empty()) return std::string(node.name);
+  return node.leaf() ? "a primitive" : std::string(node.kind);
+}
 
 class Checker {
  public:

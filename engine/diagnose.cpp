@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "engine/error.h"
 #include "engine/run/chain.h"
@@ -55,25 +56,83 @@ std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::siz
   return ranges;
 }
 
-std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges) {
-  if (ranges.empty()) return "nothing";
-  std::vector<std::string> parts;
-  for (const auto& [lo, hi] : ranges) {
-    if (lo == 0 && hi == 255) parts.emplace_back("any byte");
-    else if (lo == hi) parts.push_back(describe_symbol(lo));
-    else if (lo + 1 == hi) parts.insert(parts.end(), {describe_symbol(lo), describe_symbol(hi)});
-    else parts.push_back(describe_symbol(lo) + ".." + describe_symbol(hi));
+std::vector<RowPart> parts_at(const CompactTable& table, std::size_t row,
+                              const std::vector<std::pair<int, int>>& expected) {
+  if (row >= table.rows()) throw IndexOutOfBounds();
+  std::vector<RowPart> parts;
+  if (!table.part_names() || row >= table.part_names()->size()) return parts;
+  for (const RowPart& part : (*table.part_names())[row]) {
+    RowPart cut{part.name, {}};
+    for (const auto& [lo, hi] : part.bytes)
+      for (const auto& [elo, ehi] : expected)
+        if (std::max(lo, elo) <= std::min(hi, ehi)) cut.bytes.emplace_back(std::max(lo, elo), std::min(hi, ehi));
+    if (!cut.bytes.empty()) parts.push_back(std::move(cut));
   }
-  std::string text = parts.front();
-  for (std::size_t i = 1; i < parts.size(); ++i) text += (i + 1 == parts.size() ? " or " : ", ") + parts[i];
+  return parts;
+}
+
+namespace {
+
+// "a header name", "an entry": the article by the name's first letter.
+std::string with_article(const std::string& name) {
+  const char first = name.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(name.front())));
+  const bool vowel = first == 'a' || first == 'e' || first == 'i' || first == 'o' || first == 'u';
+  return (vowel ? "an " : "a ") + name;
+}
+
+// What a message writes for `ranges` (no two kinds joined), each item with its
+// lowest symbol, so that named parts can take their places among them.
+void add_items(const std::vector<std::pair<int, int>>& ranges, std::vector<std::pair<int, std::string>>& items) {
+  for (const auto& range : ranges) {
+    if (range == std::pair<int, int>(0, 255)) {
+      items.emplace_back(0, "any byte");
+      continue;
+    }
+    for (const auto& [lo, hi] : by_kind({range})) {
+      if (lo == hi) items.emplace_back(lo, describe_symbol(lo));
+      else if (lo + 1 == hi) items.insert(items.end(), {{lo, describe_symbol(lo)}, {hi, describe_symbol(hi)}});
+      else items.emplace_back(lo, describe_symbol(lo) + ".." + describe_symbol(hi));
+    }
+  }
+}
+
+}  // namespace
+
+std::string describe_expected(const std::vector<std::pair<int, int>>& ranges, const std::vector<RowPart>& parts) {
+  // The expected symbols that no part says.
+  std::vector<bool> rest(kEndOfInput + 1, false);
+  auto mark = [&](int lo, int hi, bool on) {
+    for (int code = std::max(lo, 0); code <= std::min(hi, kEndOfInput); ++code) rest[static_cast<std::size_t>(code)] = on;
+  };
+  for (const auto& [lo, hi] : ranges) mark(lo, hi, true);
+  for (const RowPart& part : parts)
+    for (const auto& [lo, hi] : part.bytes) mark(lo, hi, false);
+  std::vector<std::pair<int, int>> unnamed;
+  for (const auto& run : code_runs(0, 255, [&](int code) { return static_cast<bool>(rest[static_cast<std::size_t>(code)]); }))
+    if (run.key) unnamed.emplace_back(run.lo, run.hi);
+  if (rest[kEndOfInput]) unnamed.emplace_back(kEndOfInput, kEndOfInput);
+  // The bytes no part says, then the parts, then the end of the text: "':', a
+  // token character or end of text".
+  std::vector<std::pair<int, std::string>> items;
+  add_items(unnamed, items);
+  auto end = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.first == kEndOfInput; });
+  std::vector<std::pair<int, std::string>> named;
+  for (const RowPart& part : parts)
+    if (!part.bytes.empty()) named.emplace_back(part.bytes.front().first, with_article(part.name));
+  items.insert(end, named.begin(), named.end());
+  if (items.empty()) return "nothing";
+  std::string text = items.front().second;
+  for (std::size_t i = 1; i < items.size(); ++i) text += (i + 1 == items.size() ? " or " : ", ") + items[i].second;
   return text;
 }
+
+std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges) { return describe_expected(ranges, {}); }
 
 std::string Diagnosis::message() const {
   std::string text = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
   if (accepted)
     return text + (found == kEndOfInput ? "accepted at end of text" : "accepted, before " + describe_symbol(found));
-  return text + "found " + describe_symbol(found) + ", expected " + describe_symbols(expected);
+  return text + "found " + describe_symbol(found) + ", expected " + describe_expected(expected, parts);
 }
 
 namespace {
@@ -133,6 +192,7 @@ bool DiagnosisRun::read(int symbol, Diagnosis& ended) {
   if (last.target == kRejectState) {
     ended = at_offset(false, symbol);
     ended.expected = expected_at(*table_, row_);
+    ended.parts = parts_at(*table_, row_, ended.expected);
     return false;
   }
   if (last.target == kAcceptState) {

@@ -74,11 +74,17 @@ struct Diagnosis {
   // Ascending, disjoint ranges of symbols that would have let the run go on
   // (kEndOfInput, 256, always a range of its own); empty for an accepted run.
   std::vector<std::pair<int, int>> expected;
+  // The named parts that could begin at offset (named() in engine/combinators.h),
+  // each with the expected bytes it would read first, in the order of their
+  // lowest; a byte is in one part at most. Empty for a grammar without names.
+  std::vector<RowPart> parts;
   std::size_t line = 1;    // of offset, 1-based; lines end at LF
   std::size_t column = 1;  // of offset, 1-based, in bytes since the line's start
 
   // "line 1, column 9: found 'x', expected '0'..'9' or ';'", or for an accepted
-  // run "line 1, column 4: accepted, before 'g'" (or "at end of text").
+  // run "line 1, column 4: accepted, before 'g'" (or "at end of text"). A named
+  // part is said in place of its bytes, with "a" or "an" (by the name's first
+  // letter) before its name: "expected a header name or end of text".
   std::string message() const;
   friend bool operator==(const Diagnosis&, const Diagnosis&) = default;
 };
@@ -87,8 +93,19 @@ struct Diagnosis {
 // Raises IndexOutOfBounds for a row outside the table.
 std::vector<std::pair<int, int>> expected_at(const CompactTable& table, std::size_t row);
 
-// "'0'..'9', ';' or end of text": ranges as a message writes them.
+// The named parts that could begin at `row`, with their bytes cut to those in
+// `expected` (and parts left with none dropped). Raises IndexOutOfBounds for a
+// row outside the table.
+std::vector<RowPart> parts_at(const CompactTable& table, std::size_t row,
+                              const std::vector<std::pair<int, int>>& expected);
+
+// "'0'..'9', ';' or end of text": ranges as a message writes them, never joining
+// codes of different kinds ('A'..'Z' and '[' apart: by_kind in
+// engine/text/code_ranges.h).
 std::string describe_symbols(const std::vector<std::pair<int, int>>& ranges);
+// The same with `parts` said by name in place of their bytes: "a header name, ':'
+// or end of text".
+std::string describe_expected(const std::vector<std::pair<int, int>>& ranges, const std::vector<RowPart>& parts);
 
 // A diagnosing run over a text in pieces. It refers to the table, which must
 // outlive it. Where a parser's run raises IndexOutOfBounds, so does this one; on a

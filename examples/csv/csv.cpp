@@ -72,7 +72,9 @@ Automaton csv_grammar(Reader& reader) {
   const Automaton unsigned_number =
       seq(many1(byte_class(is_digit, number_char)),
           optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
-  const Automaton cell = alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)});
+  // Named, so that a message says "expected a cell" for the bytes that could begin one.
+  const Automaton cell =
+      named("cell", alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)}));
   const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
                              alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
   return seq(many(commit(row)), end_of_input());

@@ -65,12 +65,14 @@ Automaton head_grammar(Reader& reader) {
   const CharHandler end_header(Call<&Reader::end_header>{&reader}, "end_header");
   const CharHandler end_head(Call<&Reader::end_head>{&reader}, "end_head");
 
-  const Automaton token = many1(byte_class(is_tchar, token_char));
+  // Named, so that a message says "expected a method" or "a token character"
+  // where it would list the fifteen punctuation marks and the letters and digits.
+  const Automaton token = many1(named("token character", byte_class(is_tchar, token_char)));
   const Automaton request_line =
-      seq({token, chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
+      seq({named("method", token), chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
            literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
            byte_class(is_digit, version_digit), chr('\r'), chr_with('\n', end_request)});
-  const Automaton header_line = seq({token, chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
+  const Automaton header_line = seq({named("header name", token), chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
                                      chr('\r'), chr_with('\n', end_header)});
   return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }

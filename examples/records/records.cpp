@@ -63,7 +63,10 @@ Automaton records_grammar(Reader& reader) {
   const Automaton fraction = commit(seq(chr_with('.', value_char), digits));
   const Automaton number =
       seq({optional(byte_class(is_sign, value_char)), digits, optional(fraction), chr_with(';', end_number)});
-  const Automaton record = seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
+  // Named, so that a message says "expected a value" or "a record" for the
+  // bytes that could begin one.
+  const Automaton record =
+      named("record", seq({key, chr('='), named("value", alt(text, number)), many(byte_class(is_blank, {}))}));
   return seq(many(commit(record)), end_of_input());
 }
 

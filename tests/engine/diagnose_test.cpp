@@ -61,6 +61,10 @@ TEST(Diagnose, Messages) {
        "line 1, column 1: found 'c', expected 'a' or 'b'"},
       {"nothing can follow", seq(chr('a'), range('b', 'a')), "ab", "line 1, column 2: found 'b', expected nothing"},
       {"anything can", seq(chr('a'), range(0, 255)), "a", "line 1, column 2: found end of text, expected any byte"},
+      {"letters and punctuation apart", seq(chr('x'), alt(range('-', '.'), range('0', '['))), "x!",
+       "line 1, column 2: found '!', expected '-', '.', '0'..'9', ':'..'@', 'A'..'Z' or '['"},
+      {"the printable characters as one", seq(chr('x'), alt(chr('\t'), range(' ', 255))), "x\n",
+       "line 1, column 2: found '\\n', expected '\\t', ' '..'~' or 0x7F..0xFF"},
       {"accepted before the end", chr('a'), "ab", "line 1, column 2: accepted, before 'b'"},
       {"accepted at the end", many(chr('a')), "aa", "line 1, column 3: accepted at end of text"},
   };
