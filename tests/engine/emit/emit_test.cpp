@@ -21,7 +21,7 @@ namespace tabparse {
 namespace {
 
 using namespace tabparse::testing;
-using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
 std::string emit(const TransitionTable& table, EmitOptions options = {}) {
   return emit_parser(table, GeneratedDirect::types, options);
@@ -270,7 +270,7 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
   const CompactTable table = compile(seq(many(then_do(chr_with('a', c.direct_char_handler("a")), c.handler("h"))),
                                          alt(chr('b'), chr_with('c', c.char_handler("c")))));
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
-            "small plan (flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "small plan (flatten), callees: c0 a (direct 2), c1 c (thunk), c2 h (thunk)\n"
             "5 classes; rows in the order written:\n"
             "state 0:\n"
             "  test 'b': then success, consumed (taken 3)\n"
@@ -287,7 +287,7 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
             "state 4: calls c2, then failure\n");
   options.flatten_rows = 0;
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
-            "large plan (no flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "large plan (no flatten), callees: c0 a (direct 2), c1 c (thunk), c2 h (thunk)\n"
             "5 classes; rows in the order written:\n"
             "state 0:\n"
             "  test 'b': then success, consumed (taken 3)\n"
