@@ -191,7 +191,8 @@ TEST(Bind, RefusesAnotherHandler) {
   EXPECT_TRUE(replaced);
 }
 
-// Code whose calls are numbered for CallDirectly<Logged> runs with no other types.
+// Code whose calls are numbered for the cases' direct types runs with no others,
+// even as many others.
 TEST(Bind, RefusesOtherDirectTypes) {
   const bool found = with_case<generated_cases::named::All>("direct number", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
@@ -204,7 +205,8 @@ TEST(Bind, RefusesOtherDirectTypes) {
       void operator()() const {}
     };
     try {
-      bind_generated<Code>(Parser<std::string (*)(), std::string (*)(), Other>(&success, &failure, table));
+      bind_generated<Code>(
+          Parser<std::string (*)(), std::string (*)(), Other, KeywordCall<Logged>>(&success, &failure, table));
       ADD_FAILURE() << "bound with another direct type";
     } catch (const GeneratedCodeMismatch& e) {
       EXPECT_NE(e.why().find("through its thunk"), std::string::npos) << e.what();
