@@ -94,8 +94,9 @@ Automaton keywords(const std::vector<KeywordValue>& words, F&& on_word, const st
   std::vector<Keyword> set;
   set.reserve(words.size());
   for (std::size_t i = 0; i < words.size(); ++i)
-    set.emplace_back(words[i].word, Handler(Call{shared, values[i]},
-                                            name.empty() ? std::string() : name + "(" + std::to_string(values[i]) + ")"));
+    set.emplace_back(
+        words[i].word,
+        Handler(Call{shared, values[i]}, name.empty() ? std::string() : name + "(" + std::to_string(values[i]) + ")"));
   return keywords(set);
 }
 

@@ -57,8 +57,9 @@ class Reader {
 
 using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<Method<&Reader::number_char>, Method<&Reader::text_char>, Method<&Reader::end_cell>,
-                                        Method<&Reader::start_text>, Method<&Reader::end_row>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::number_char>, Method<&Reader::text_char>,
+                                        Method<&Reader::end_cell>, Method<&Reader::start_text>,
+                                        Method<&Reader::end_row>>
     kDirect{};
 
 // The rows of a whole text, their handlers calling `reader`.

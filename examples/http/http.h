@@ -62,9 +62,9 @@ class Reader {
 using tabparse::Method;
 
 inline constexpr tabparse::CallDirectly<
-    Method<&Reader::value_char>, Method<&Reader::token_char>, Method<&Reader::target_char>, Method<&Reader::start_value>,
-    Method<&Reader::end_header>, Method<&Reader::start_target>, Method<&Reader::version_digit>, Method<&Reader::end_request>,
-    Method<&Reader::end_head>>
+    Method<&Reader::value_char>, Method<&Reader::token_char>, Method<&Reader::target_char>,
+    Method<&Reader::start_value>, Method<&Reader::end_header>, Method<&Reader::start_target>,
+    Method<&Reader::version_digit>, Method<&Reader::end_request>, Method<&Reader::end_head>>
     kDirect{};
 
 // The head of a request, its handlers calling `reader`.

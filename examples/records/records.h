@@ -57,8 +57,9 @@ class Reader {
 using tabparse::Method;
 
 // Parsers built from records_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<Method<&Reader::value_char>, Method<&Reader::key_char>, Method<&Reader::key_start>,
-                                        Method<&Reader::end_number>, Method<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::value_char>, Method<&Reader::key_char>,
+                                        Method<&Reader::key_start>, Method<&Reader::end_number>,
+                                        Method<&Reader::end_text>>
     kDirect{};
 
 // The records of a whole text, their handlers calling `reader`.

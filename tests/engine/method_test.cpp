@@ -86,8 +86,8 @@ TEST(Method, ParserCallsThemDirectlyAsThroughThunks) {
     const CharHandler digit(Digit{&reader}, "digit");
     const CharHandler sign(Sign{&reader}, "sign");
     const Handler end(EndNumber{&reader}, "end");
-    const Automaton number = then_do(
-        seq(optional(alt(chr_with('-', sign), chr_with('+', sign))), many1(range_with('0', '9', digit))), end);
+    const Automaton number =
+        then_do(seq(optional(alt(chr_with('-', sign), chr_with('+', sign))), many1(range_with('0', '9', digit))), end);
     const Automaton numbers = seq(number, many(seq(chr(','), number)));
     const auto parser = make_parser([] { return true; }, [] { return false; }, numbers, direct);
     const bool accepted = parser(text);

@@ -37,7 +37,8 @@ endif()
 execute_process(COMMAND ${WORK_DIR}/from-source/consumer_several_emit_grammars --output ${WORK_DIR}/unused.h
                         --grammar lines --name Lines
                 RESULT_VARIABLE result ERROR_VARIABLE err)
-if(NOT result EQUAL 2 OR NOT err STREQUAL "tabparse emitter: no grammar is named \"lines\"; the source names \"integers\", \"words\"\n")
+set(expected "tabparse emitter: no grammar is named \"lines\"; the source names \"integers\", \"words\"\n")
+if(NOT result EQUAL 2 OR NOT err STREQUAL expected)
   message(FATAL_ERROR "the host asked for a grammar it has not: status ${result}, ${err}")
 endif()
 message(STATUS "one host for the two parsers, which names its grammars: ok")

@@ -242,12 +242,14 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // that no run is told of.
     cases.push_back({"keyword trie with one handler",
                      [](const CallLog& c) {
-                       const Automaton words = keywords({"abc", "abd", "ab", "b", "bca", "cab"}, c.logged("word"), "word");
+                       const Automaton words =
+                           keywords({"abc", "abd", "ab", "b", "bca", "cab"}, c.logged("word"), "word");
                        return compiled(many(seq(words, alt(chr(' '), chr_with(',', c.direct_char_handler("comma"))))));
                      },
                      "abcd ,", "abc ab,b ", true});
     for (const std::size_t code_rows : {std::size_t{256}, std::size_t{2}})
-      cases.push_back({code_rows < 256 ? "keyword values through a thunk, mostly as data" : "keyword values through a thunk",
+      cases.push_back({code_rows < 256 ? "keyword values through a thunk, mostly as data"
+                                       : "keyword values through a thunk",
                        [](const CallLog& c) {
                          const Automaton words = keywords({{"abc", 'x'}, {"ba", 'y'}, {"a", 'z'}, {"bb", 0}},
                                                           [logged = c.logged("value")](int v) { logged(v); });

@@ -18,7 +18,7 @@ int main() {
   const auto word_parser = make_parser([] { return true; }, [] { return false; }, words(counted));
   const bool integers_accepted = bind_generated<several::IntegersParser>(integer_parser)("12 30  4");
   const bool words_accepted = bind_generated<several::WordsParser>(word_parser)("one two  three");
-  std::printf("integers: accepted=%d total=%ld, words: accepted=%d count=%ld\n", integers_accepted ? 1 : 0,
-              sums.total, words_accepted ? 1 : 0, counted.count);
+  std::printf("integers: accepted=%d total=%ld, words: accepted=%d count=%ld\n", integers_accepted ? 1 : 0, sums.total,
+              words_accepted ? 1 : 0, counted.count);
   return integers_accepted && sums.total == 46 && words_accepted && counted.count == 3 ? 0 : 1;
 }
