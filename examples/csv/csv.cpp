@@ -59,11 +59,11 @@ void Reader::end_row(int code) {
 }
 
 Automaton csv_grammar(Reader& reader) {
-  const CharHandler start_text(Call<&Reader::start_text>{&reader}, "start_text");
-  const CharHandler text_char(Call<&Reader::text_char>{&reader}, "text_char");
-  const CharHandler number_char(Call<&Reader::number_char>{&reader}, "number_char");
-  const CharHandler end_cell(Call<&Reader::end_cell>{&reader}, "end_cell");
-  const CharHandler end_row(Call<&Reader::end_row>{&reader}, "end_row");
+  const CharHandler start_text(Method<&Reader::start_text>{&reader}, "start_text");
+  const CharHandler text_char(Method<&Reader::text_char>{&reader}, "text_char");
+  const CharHandler number_char(Method<&Reader::number_char>{&reader}, "number_char");
+  const CharHandler end_cell(Method<&Reader::end_cell>{&reader}, "end_cell");
+  const CharHandler end_row(Method<&Reader::end_row>{&reader}, "end_row");
 
   // A doubled quote is a quote that another quoted part follows.
   const Automaton unquoted = many(byte_class(is_unquoted, text_char));

@@ -29,7 +29,7 @@
 
 namespace tabparse::testing {
 
-using GeneratedLoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+using GeneratedLoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
 // The texts of a case: every one of up to four symbols, random longer ones, and
 // long runs of the first symbol now and then broken, which stay loops that read
