@@ -197,35 +197,49 @@ class Checker {
     }
     if (!runs_.runnable(part)) return;
     const int written = here.kind == "many1" || here.kind == "many1_after" ? here.operands[0] : part;
+    // An alt's second alternative must take over where the first fails: besides
+    // the shortest way on from there, each short text that it accepts, and the
+    // shortest way on from where the grammar's run stands after it.
+    const std::vector<std::string> seconds =
+        here.kind == "alt" ? runs_.accepted_texts(here.operands[1], kExamples) : std::vector<std::string>{};
     std::optional<std::string> best;
     std::string what;
     for (const PartRuns::Failure& failure : runs_.failures(part, kFailures)) {
       const int row = whole_->row_of[static_cast<std::size_t>(failure.row)];
       if (row < 0) continue;
+      const auto at_row = static_cast<std::size_t>(row);
       std::optional<std::string> before;
       for (const int symbol : failure.symbols) {
-        if (!completions_->accepts_from(static_cast<std::size_t>(row), symbol)) continue;
+        std::vector<std::string> rests;
+        if (const std::optional<std::string> on = completions_->from(at_row, symbol)) rests.push_back(*on);
+        for (const std::string& second : seconds) {
+          if (second.empty() || runs_.class_of(static_cast<unsigned char>(second[0])) != runs_.class_of(symbol)) continue;
+          const std::optional<std::size_t> then = row_after(at_row, second);
+          if (!then) continue;
+          if (const std::optional<std::string> on = completions_->from_row(*then)) rests.push_back(second + *on);
+        }
+        if (rests.empty()) continue;
         if (!before) before = prefix(part, runs_.class_of(static_cast<unsigned char>(failure.read[0])));
         if (!before) break;
-        const std::optional<std::string> rest = completions_->from(static_cast<std::size_t>(row), symbol);
-        if (!rest) continue;
-        const std::string text = *before + failure.read + *rest;
-        if (best && best->size() <= text.size()) continue;
-        // The part fails where it was found to; an alt's second alternative takes
-        // over there (else the alt fails too, and what holds it is the place to
-        // name); the grammar accepts the whole.
-        const std::optional<PartRuns::Ended> alone = runs_.run(part, failure.read + *rest);
-        if (!alone || alone->accepted || alone->fails_all || alone->offset != failure.read.size()) continue;
-        if (here.kind == "alt") {
-          const std::optional<PartRuns::Ended> second = runs_.run(here.operands[1], *rest);
-          if (!second || !second->accepted) continue;
+        for (const std::string& rest : rests) {
+          const std::string text = *before + failure.read + rest;
+          if (best && best->size() <= text.size()) continue;
+          // The part fails where it was found to; an alt's second alternative
+          // takes over there (else the alt fails too, and what holds it is the
+          // place to name); the grammar accepts the whole.
+          const std::optional<PartRuns::Ended> alone = runs_.run(part, failure.read + rest);
+          if (!alone || alone->accepted || alone->fails_all || alone->offset != failure.read.size()) continue;
+          if (here.kind == "alt") {
+            const std::optional<PartRuns::Ended> second = runs_.run(here.operands[1], rest);
+            if (!second || !second->accepted) continue;
+          }
+          if (!accepted_whole(text)) continue;
+          best = text;
+          const std::string at = at_symbol(rest, 0);
+          what = std::string(named) + " reads " + quoted(failure.read) + " " + after(*before) + " and fails at " + at +
+                 ", " + goes_on + "; a commit around " + named + " (" + structure_.path_of(written) +
+                 ") would reject the text at " + at;
         }
-        if (!accepted_whole(text)) continue;
-        best = text;
-        const std::string at = at_symbol(*rest, 0);
-        what = std::string(named) + " reads " + quoted(failure.read) + " " + after(*before) + " and fails at " + at +
-               ", " + goes_on + "; a commit around " + named + " (" + structure_.path_of(written) +
-               ") would reject the text at " + at;
       }
     }
     if (!best) return;
@@ -311,6 +325,20 @@ class Checker {
   }
 
   static constexpr std::size_t kFailures = 16;
+
+  // The row that the grammar's run stands in after reading all of `text` from
+  // `row`; nothing if it ends before.
+  std::optional<std::size_t> row_after(std::size_t row, std::string_view text) const {
+    const CompactTable& table = whole_->table;
+    for (std::size_t i = 0; i < text.size();) {
+      const Step step = table(row, static_cast<unsigned char>(text[i]));
+      if (step.target < 0 || static_cast<std::size_t>(step.target) >= table.rows() || is_exit(step.target))
+        return std::nullopt;
+      row = static_cast<std::size_t>(step.target);
+      if (step.consumes()) ++i;
+    }
+    return row;
+  }
 
   bool accepted_whole(const std::string& text) const {
     try {

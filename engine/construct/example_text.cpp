@@ -229,8 +229,10 @@ Completions::Completions(const CompactTable& table) : table_(table) {
   }
 }
 
-bool Completions::accepts_from(std::size_t row, int symbol) const {
-  return row < table_.rows() && cost_[row * table_.width() + table_.classes().of(symbol)] != kNone;
+std::optional<std::string> Completions::from_row(std::size_t row) const {
+  if (row >= table_.rows() || best_[row] == kNone) return std::nullopt;
+  const std::size_t c = best_[row];
+  return from(row, c == table_.classes().end_class() ? kEndOfInput : symbol_of_[c]);
 }
 
 std::optional<std::string> Completions::from(std::size_t row, int symbol) const {

@@ -44,8 +44,8 @@ class Completions {
   // The text from `row` whose first symbol is `symbol` (kEndOfInput for none);
   // nothing when no run from there accepts. Its other symbols are readable.
   std::optional<std::string> from(std::size_t row, int symbol) const;
-  // Whether there is one.
-  bool accepts_from(std::size_t row, int symbol) const;
+  // The shortest from `row` whatever its first symbol.
+  std::optional<std::string> from_row(std::size_t row) const;
 
  private:
   const CompactTable& table_;

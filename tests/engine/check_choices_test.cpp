@@ -51,7 +51,7 @@ TEST(CheckChoices, FindsEachKindOfPlace) {
       {"an option with a handler whose part fails part way", seq(optional_else(literal("ab"), Handler([] {})), chr('a')),
        {{"seq", "a"}, {"seq[1] > optional_else", "aa"}}},
       {"deep inside", many(then_do(seq(chr('x'), alt(literal("ab"), literal("ac"))), Handler([] {}))),
-       {{"many", "x"}, {"many > then_do > seq[2] > alt", "ac"}}},
+       {{"many", "x"}, {"many > then_do > seq[2] > alt", "ac"}, {"many > then_do > seq[2] > alt", "xaac"}}},
       {"a grammar shaped as the benchmark's",
        many_after(Handler([] {}), then_do(seq({many(chr(' ')), optional_else(chr('-'), Handler([] {})),
                                               many(range('0', '9')), chr(','), many(range('0', '9'))}),
@@ -133,9 +133,11 @@ TEST(CheckChoices, FindsTheTextsThatATrapGains) {
     std::string commit;
   };
   const std::vector<Gain> gains = {
-      // A section cut short, then an empty line; a line of no kind; an entry without its '='.
+      // A line cut short by the end; a section cut short, then an empty line; a
+      // comment whose CR is no line end, then an entry; an entry without its '='.
       {"Ini", "seq[1] > many", "0", "seq[1] > many > alt"},
       {"Ini", "seq[1] > many > alt", "[\n", "seq[1] > many > alt[1] > seq"},
+      {"Ini", "seq[1] > many > alt[2] > alt", ";\r0\n", "seq[1] > many > alt[2] > alt[1] > seq"},
       {"Ini", "seq[1] > many > alt[2] > alt[2] > alt", "0\n", "seq[1] > many > alt[2] > alt[2] > alt[1] > seq"},
       // A lone CR before the end.
       {"LineEnd", "seq[2] > alt", "\r", "seq[2] > alt[1] > seq"},

@@ -6,10 +6,16 @@
 //     inside a commit, the alt fails where a fails, having read something;
 //   - seq(a, b): the example is a text that a accepts whole followed by one that b
 //     accepts whole, and the seq does not accept it whole;
+//   - a gain (a report that names a part to commit), at an alt, an option or a
+//     repetition: the whole grammar accepts the example whole; the part named is
+//     the combinator's first operand (a many1's operand), and somewhere in the
+//     example it reads some bytes and fails, after which an alt's second
+//     alternative accepts;
 // each of them compiled by make_parser. A part that make_parser refuses on its own
-// is left unconfirmed: check_choices runs parts on the whole grammar's states, so
-// a loop inside a part that no run of the grammar reaches is no fault to it, while
-// the part compiled alone reaches the loop from its own head.
+// runs by the reference instead: check_choices runs parts on the whole grammar's
+// states, so a loop inside a part that no run of the grammar reaches is no fault
+// to it, while the part compiled alone reaches the loop from its own head; the
+// reference tells every run that does not meet the loop.
 //
 // Grammars are kept small: the check runs every operand of every combinator.
 
@@ -29,6 +35,7 @@
 #include "tests/fuzz/check.h"
 #include "tests/fuzz/grammar_decoder.h"
 #include "tests/fuzz/logged_handlers.h"
+#include "tests/support/reference.h"
 
 namespace {
 
@@ -114,29 +121,93 @@ std::optional<decltype(make(Automaton{}))> compiled(const Automaton& a) {
   }
 }
 
+// How a part runs over a text: as its parser runs it, or, where make_parser
+// refuses the part alone (a loop that its own head reaches but no run of the
+// grammar does), as the reference runs it, which is told wherever the text does
+// not lead into the loop.
+class PartRun {
+ public:
+  explicit PartRun(const Automaton& grammar) : grammar_(grammar), parser_(compiled(grammar)) {}
+
+  struct Ran {
+    bool told;
+    bool accepted;
+    std::size_t offset;  // consumed when accepted, else where it failed
+  };
+  Ran on(std::string_view text) const {
+    if (parser_) {
+      const Diagnosis d = diagnose(*parser_, text);
+      return Ran{true, d.accepted, d.offset};
+    }
+    const testing::ReferenceResult r = testing::reference_run(grammar_, text);
+    const bool told = r.outcome == testing::Outcome::Accept || r.outcome == testing::Outcome::Reject;
+    return Ran{told, r.outcome == testing::Outcome::Accept, r.position};
+  }
+  bool accepts_whole(std::string_view text) const {
+    const Ran ran = on(text);
+    return ran.told && ran.accepted && ran.offset == text.size();
+  }
+
+ private:
+  const Automaton& grammar_;
+  std::optional<decltype(make(Automaton{}))> parser_;
+};
+
+bool is_catching(const std::string& kind) {
+  for (const char* k : {"alt", "optional", "optional_else", "many", "many_after", "many1", "many1_after"})
+    if (kind == k) return true;
+  return false;
+}
+
+void confirm_gain(const Part& root, const Part& node, const ChoiceReport& report) {
+  if (!is_catching(node.kind)) fail("a gain reported on a " + node.kind + ": " + report.message);
+  const Part& part = at_path(root, report.commit);
+  if (&part != &node.operands[0]) fail("a gain whose part to commit is not its combinator's operand: " + report.message);
+  const auto whole = compiled(root.grammar);
+  if (!whole) fail("a gain reported on a grammar that make_parser refuses: " + report.message);
+  const std::string& text = report.example;
+  if (!accepts_whole(*whole, text)) fail("the grammar does not accept the example of a gain: " + report.message);
+  // A many1's part fails in the copy that its many repeats, the same grammar.
+  const PartRun alone(part.grammar);
+  std::optional<PartRun> second;
+  if (node.kind == "alt") second.emplace(node.operands[1].grammar);
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    const std::string_view rest = std::string_view(text).substr(from);
+    const PartRun::Ran ran = alone.on(rest);
+    if (!ran.told || ran.accepted || ran.offset == 0) continue;
+    if (!second) return;
+    const PartRun::Ran then = second->on(rest.substr(ran.offset));
+    if (then.told && then.accepted) return;
+  }
+  fail("the part of a gain reads nothing of its example before it fails: " + report.message);
+}
+
 void confirm(const Part& root, const ChoiceReport& report) {
   if (report.message.rfind(report.path + ": ", 0) != 0) fail("a report whose message does not name its path: " + report.message);
   const Part& node = at_path(root, report.path);
+  if (!report.commit.empty()) {
+    confirm_gain(root, node, report);
+    return;
+  }
   if (node.kind != "alt" && node.kind != "seq") fail("a report on a " + node.kind + ": " + report.message);
-  const auto whole = compiled(node.grammar);
-  const auto first = compiled(node.operands[0].grammar);
-  const auto second = compiled(node.operands[1].grammar);
-  if (!whole || !first || !second) return;
+  const PartRun whole(node.grammar);
+  const PartRun first(node.operands[0].grammar);
+  const PartRun second(node.operands[1].grammar);
   const std::string& text = report.example;
-  if (accepts_whole(*whole, text)) fail("the " + node.kind + " accepts the example of its report: " + report.message);
+  if (whole.accepts_whole(text)) fail("the " + node.kind + " accepts the example of its report: " + report.message);
   if (node.kind == "alt") {
-    if (!accepts_whole(*second, text))
+    if (!second.accepts_whole(text))
       fail("the second alternative does not accept the example of its report: " + report.message);
     if (report.message.find(" inside a commit, ") != std::string::npos) {
-      const Diagnosis a = diagnose(*first, text);
-      const Diagnosis alt = diagnose(*whole, text);
-      if (a.accepted || a.offset == 0 || alt.accepted || alt.offset != a.offset)
+      const PartRun::Ran a = first.on(text);
+      const PartRun::Ran alt = whole.on(text);
+      if (!a.told || a.accepted || a.offset == 0 || !alt.told || alt.accepted || alt.offset != a.offset)
         fail("the alt of a report goes on where its first alternative fails inside a commit: " + report.message);
     }
     return;
   }
   for (std::size_t cut = 0; cut <= text.size(); ++cut)
-    if (accepts_whole(*first, text.substr(0, cut)) && accepts_whole(*second, text.substr(cut))) return;
+    if (first.accepts_whole(text.substr(0, cut)) && second.accepts_whole(text.substr(cut))) return;
   fail("the example of a seq's report is no text of the first part followed by one of the second: " + report.message);
 }
 
