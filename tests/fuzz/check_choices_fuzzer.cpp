@@ -60,24 +60,46 @@ struct PathStep {
   std::size_t times = 1;
 };
 
+// "alt[2] × 1,000" as the step and its count.
+std::size_t read_count(std::string& item, const std::string& path) {
+  const std::size_t times = item.find(" \u00d7 ");
+  if (times == std::string::npos) return 1;
+  std::size_t n = 0;
+  for (char c : item.substr(times + 4)) {
+    if (c >= '0' && c <= '9')
+      n = n * 10 + static_cast<std::size_t>(c - '0');
+    else if (c != ',')
+      fail("a path step repeated an unreadable number of times: " + path);
+  }
+  item.resize(times);
+  return n;
+}
+
+// The steps of a path, a group of steps repeated ("(seq[1] > many) × 3") written
+// out as its steps that many times.
 std::vector<PathStep> read_path(const std::string& path) {
   std::vector<PathStep> steps;
+  std::size_t group = std::string::npos;  // where the open group's steps begin
   std::size_t from = 0;
   for (;;) {
     const std::size_t end = path.find(" > ", from);
     std::string item = path.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    PathStep step;
-    if (const std::size_t times = item.find(" \u00d7 "); times != std::string::npos) {
-      std::size_t n = 0;
-      for (char c : item.substr(times + 4)) {
-        if (c >= '0' && c <= '9')
-          n = n * 10 + static_cast<std::size_t>(c - '0');
-        else if (c != ',')
-          fail("a path step repeated an unreadable number of times: " + path);
-      }
-      step.times = n;
-      item.resize(times);
+    if (item.front() == '(') {
+      if (group != std::string::npos) fail("a group inside a group: " + path);
+      group = steps.size();
+      item.erase(0, 1);
     }
+    std::size_t group_times = 0;
+    if (group != std::string::npos && item.find(')') != std::string::npos) {
+      const std::size_t close = item.find(')');
+      std::string count = item.substr(close + 1);
+      item.resize(close);
+      count = "x" + count;
+      group_times = read_count(count, path);
+      if (count != "x" || group_times < 2) fail("a group without its count: " + path);
+    }
+    PathStep step;
+    step.times = read_count(item, path);
     if (const std::size_t mark = item.find('['); mark != std::string::npos) {
       if (item.back() != ']') fail("a path step with an unreadable operand: " + path);
       step.operand = std::stoul(item.substr(mark + 1, item.size() - mark - 2));
@@ -85,7 +107,15 @@ std::vector<PathStep> read_path(const std::string& path) {
     }
     step.kind = item;
     steps.push_back(step);
-    if (end == std::string::npos) return steps;
+    if (group_times > 0) {
+      const std::vector<PathStep> once(steps.begin() + static_cast<std::ptrdiff_t>(group), steps.end());
+      for (std::size_t n = 1; n < group_times; ++n) steps.insert(steps.end(), once.begin(), once.end());
+      group = std::string::npos;
+    }
+    if (end == std::string::npos) {
+      if (group != std::string::npos) fail("a group left open: " + path);
+      return steps;
+    }
     from = end + 3;
   }
 }
