@@ -87,6 +87,14 @@ class Checker {
  private:
   static constexpr std::size_t kExamples = 8;
 
+  // A few short texts that the part of `node` accepts whole, found once for the
+  // checks of a combinator and the ways to the parts after it.
+  const std::vector<std::string>& accepted(int node) {
+    const auto [at, fresh] = accepted_.try_emplace(node);
+    if (fresh) at->second = runs_.accepted_texts(node, kExamples);
+    return at->second;
+  }
+
   bool accepts_whole(int node, std::string_view text) {
     const std::optional<PartRuns::Ended> ended = runs_.run(node, text);
     return ended && ended->accepted && ended->offset == text.size();
@@ -103,7 +111,7 @@ class Checker {
     if (!runnable(here)) return;
     const int first = here.operands[0];
     const int second = here.operands[1];
-    for (const std::string& text : runs_.accepted_texts(second, kExamples)) {
+    for (const std::string& text : accepted(second)) {
       if (!accepts_whole(second, text) || accepts_whole(node, text)) continue;
       const std::optional<PartRuns::Ended> a = runs_.run(first, text);
       if (!a) continue;
@@ -132,8 +140,8 @@ class Checker {
     if (!runnable(here)) return;
     const int first = here.operands[0];
     const int second = here.operands[1];
-    const std::vector<std::string> firsts = runs_.accepted_texts(first, kExamples);
-    const std::vector<std::string> seconds = runs_.accepted_texts(second, kExamples);
+    const std::vector<std::string> firsts = accepted(first);
+    const std::vector<std::string> seconds = accepted(second);
     for (const std::string& u : firsts)
       for (const std::string& v : seconds) {
         const std::string text = u + v;
@@ -201,7 +209,7 @@ class Checker {
     // the shortest way on from there, each short text that it accepts, and the
     // shortest way on from where the grammar's run stands after it.
     const std::vector<std::string> seconds =
-        here.kind == "alt" ? runs_.accepted_texts(here.operands[1], kExamples) : std::vector<std::string>{};
+        here.kind == "alt" ? accepted(here.operands[1]) : std::vector<std::string>{};
     std::optional<std::string> best;
     std::string what;
     for (const PartRuns::Failure& failure : runs_.failures(part, kFailures)) {
@@ -284,7 +292,7 @@ class Checker {
         ok = false;
         const int first = holder.operands[0];
         const std::string next(1, static_cast<char>(runs_.readable(c)));
-        for (const std::string& text : runs_.accepted_texts(first, kExamples)) {
+        for (const std::string& text : accepted(first)) {
           const std::optional<PartRuns::Ended> ended = runs_.run(first, text + next);
           if (!ended || !ended->accepted || ended->offset != text.size()) continue;
           piece = text;
@@ -358,6 +366,7 @@ class Checker {
   PartRuns& runs_;
   const WholeRun* whole_;
   const Completions* completions_;
+  std::unordered_map<int, std::vector<std::string>> accepted_;
   std::unordered_map<std::uint64_t, int> prefixes_;  // by node and class: an entry, or -2 for none
   std::vector<Entry> entries_;
 };
