@@ -50,15 +50,6 @@ std::optional<WholeRun> whole_run(const Automaton& grammar) {
   return whole;
 }
 
-// A text in a message: whole when short, else by its two ends and its length.
-std::string shown(std::string_view text) {
-  constexpr std::size_t kLongest = 48;
-  constexpr std::size_t kEnds = 16;
-  if (text.size() <= kLongest) return quoted(text);
-  return "the " + counted(text.size()) + " bytes " + quoted(text.substr(0, kEnds)) + " ... " +
-         quoted(text.substr(text.size() - kEnds));
-}
-
 class Checker {
  public:
   // `whole` and `completions` (of its table) are both there or both not.
@@ -252,7 +243,7 @@ class Checker {
     }
     if (!best) return;
     std::string path = structure_.path_of(node);
-    std::string message = path + ": the grammar accepts " + shown(*best) + ": " + what;
+    std::string message = path + ": the grammar accepts " + abbreviated(*best) + ": " + what;
     reports.push_back(ChoiceReport{std::move(path), *best, std::move(message), structure_.path_of(written)});
   }
 

@@ -95,12 +95,16 @@ std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::
 }
 
 std::string after(std::string_view before) {
+  if (before.empty()) return "at the start";
+  return "after " + abbreviated(before);
+}
+
+std::string abbreviated(std::string_view text) {
   constexpr std::size_t kLongest = 48;
   constexpr std::size_t kEnds = 16;
-  if (before.empty()) return "at the start";
-  if (before.size() <= kLongest) return "after " + quoted(before);
-  return "after the " + counted(before.size()) + " bytes " + quoted(before.substr(0, kEnds)) + " ... " +
-         quoted(before.substr(before.size() - kEnds));
+  if (text.size() <= kLongest) return quoted(text);
+  return "the " + counted(text.size()) + " bytes " + quoted(text.substr(0, kEnds)) + " ... " +
+         quoted(text.substr(text.size() - kEnds));
 }
 
 std::string describe_symbol_set(const std::vector<bool>& symbols) {

@@ -31,6 +31,9 @@ std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::
 // "after \"ab\"", or "at the start" for the empty text; a long text by its two
 // ends and its length.
 std::string after(std::string_view before);
+// A text quoted whole when short, else as after() writes it: "the 1,000 bytes
+// \"abab...\" ... \"...abab\"".
+std::string abbreviated(std::string_view text);
 
 // For each row of a table and each class, the shortest text that begins with a
 // symbol of the class (the empty text for the end's class) and over which a run
