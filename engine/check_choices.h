@@ -4,8 +4,12 @@
 // writing a grammar (make_parser does not run it).
 //
 //   for (const ChoiceReport& r : check_choices(grammar)) std::cerr << r.message << '\n';
-//   // alt at seq[1]: on "foo", the first alternative reads "fo" and fails at 'o';
-//   // the second, which accepts "foo", then starts at 'o'
+//   // seq[1] > alt: on "foo", the first alternative reads "fo" and fails at 'o'; the
+//   // second, which accepts "foo", then starts at 'o', not at its beginning
+//   // seq[1] > many: the grammar accepts "a": the repeated part reads "a" at the
+//   // start and fails at end of text, where the repetition ends as if the part were
+//   // not there; a commit around the repeated part (seq[1] > many > seq) would
+//   // reject the text at end of text
 //
 // It finds the combinators in the grammar's states (their layout says which
 // combinator built them) and checks
