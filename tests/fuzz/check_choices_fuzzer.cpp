@@ -7,10 +7,10 @@
 //   - seq(a, b): the example is a text that a accepts whole followed by one that b
 //     accepts whole, and the seq does not accept it whole;
 //   - a gain (a report that names a part to commit), at an alt, an option or a
-//     repetition: the whole grammar accepts the example whole; the part named is
-//     the combinator's first operand (a many1's operand), and somewhere in the
-//     example it reads some bytes and fails, after which an alt's second
-//     alternative accepts;
+//     repetition: the whole grammar accepts the example whole, and rejects it
+//     with commit put around the part; the part named is the combinator's first
+//     operand (a many1's operand), and somewhere in the example it reads some
+//     bytes and fails, after which an alt's second alternative accepts;
 // each of them compiled by make_parser. A part that make_parser refuses on its own
 // runs by the reference instead: check_choices runs parts on the whole grammar's
 // states, so a loop inside a part that no run of the grammar reaches is no fault
@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "engine/check_choices.h"
+#include "engine/combinators.h"
+#include "engine/construct/structure.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/parser.h"
@@ -189,6 +191,55 @@ bool is_catching(const std::string& kind) {
   return false;
 }
 
+// The combinator that `path` names in the grammar's structure, as at_path finds
+// it among the parts the decoder built.
+int structure_at_path(const detail::Structure& structure, const std::string& path) {
+  int node = 0;
+  const std::vector<PathStep> steps = read_path(path);
+  for (std::size_t s = 0; s < steps.size(); ++s)
+    for (std::size_t n = 0; n < steps[s].times; ++n) {
+      if (s + 1 == steps.size() && n + 1 == steps[s].times) return node;
+      const detail::Node& here = structure[node];
+      const std::size_t index = steps[s].operand == 0 ? 0 : steps[s].operand - 1;
+      if (here.leaf() || index >= here.operand_count()) fail("a path the structure does not have: " + path);
+      node = here.operands[index];
+    }
+  fail("an empty path");
+}
+
+// `grammar` with commit around its states [start, start + length), a part that
+// combinators laid out: the head and exits keep their places (the exits forward
+// where they did), the part's other states are its second copy, which comes
+// after the head and the first copy (a step into one of them from outside, out
+// of a commit's first copy, has consumed, and goes there), and the rest of the
+// grammar moves up past the longer part.
+Automaton with_commit(const Automaton& grammar, int start, int length) {
+  const Automaton wrapped = commit(detail::part(grammar, start, length));
+  const int grown = static_cast<int>(wrapped.size()) - length;
+  auto moved = [&](int t) { return t == kFailTarget || t < start + kFirstInnerState ? t : t + grown; };
+  auto state = [&](const State& from, auto target) {
+    State to = from;
+    for (Transition& t : to) t.target = target(t.target);
+    return to;
+  };
+  Automaton result;
+  for (int s = 0; s < static_cast<int>(grammar.size()); ++s) {
+    if (s == start) {
+      for (int w = 0; w < static_cast<int>(wrapped.size()); ++w) {
+        if (w == kAcceptState || w == kRejectState)
+          result.push_back(state(grammar[static_cast<std::size_t>(start + w)], moved));
+        else
+          result.push_back(state(wrapped[static_cast<std::size_t>(w)],
+                                 [&](int t) { return t == kFailTarget ? t : t + start; }));
+      }
+      s += length - 1;
+      continue;
+    }
+    result.push_back(state(grammar[static_cast<std::size_t>(s)], moved));
+  }
+  return result;
+}
+
 void confirm_gain(const Part& root, const Part& node, const ChoiceReport& report) {
   if (!is_catching(node.kind)) fail("a gain reported on a " + node.kind + ": " + report.message);
   const Part& part = at_path(root, report.commit);
@@ -197,6 +248,17 @@ void confirm_gain(const Part& root, const Part& node, const ChoiceReport& report
   if (!whole) fail("a gain reported on a grammar that make_parser refuses: " + report.message);
   const std::string& text = report.example;
   if (!accepts_whole(*whole, text)) fail("the grammar does not accept the example of a gain: " + report.message);
+  // With commit around the part (a many1's is around the copy that its many
+  // repeats, where the part fails), the grammar rejects the example.
+  {
+    const detail::Structure structure(root.grammar);
+    const detail::Node& at = structure[structure_at_path(structure, report.path)];
+    const bool many1 = node.kind == "many1" || node.kind == "many1_after";
+    const detail::Node& wrapped = structure[many1 ? structure[at.operands[1]].operands[0] : at.operands[0]];
+    const auto sure = compiled(with_commit(root.grammar, wrapped.start, wrapped.length));
+    if (!sure) fail("the grammar with commit around the part of a gain is refused: " + report.message);
+    if (diagnose(*sure, text).accepted) fail("commit around the part of a gain leaves its example accepted: " + report.message);
+  }
   // A many1's part fails in the copy that its many repeats, the same grammar.
   const PartRun alone(part.grammar);
   std::optional<PartRun> second;
