@@ -542,11 +542,11 @@ const std::vector<PartRuns::Class>& PartRuns::part_classes(int node) {
 }
 
 namespace {
+// The longest text that an example part is made of.
 constexpr std::size_t kLongestExample = 12;
 }  // namespace
 
 std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
-  constexpr std::size_t kLongest = kLongestExample;
   const std::vector<Class>& classes = part_classes(node);
   std::vector<std::string> accepted;
   const int start = structure_[node].start;
@@ -563,7 +563,7 @@ std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
       if (to.outcome == Outcome::kAccept && (consumes || k.symbol == kEndOfInput)) {
         if (std::find(accepted.begin(), accepted.end(), longer) == accepted.end()) accepted.push_back(longer);
       } else if (consumes && to.outcome == Outcome::kConsume && !reached.contains(to.target) &&
-                 longer.size() <= kLongest) {
+                 longer.size() <= kLongestExample) {
         reached.emplace(to.target, longer);
         queue.push_back(to.target);
       }
