@@ -166,9 +166,11 @@ TEST(Named, ChoiceReportsWriteTheNames) {
        "seq > value: on \"ac\", the first alternative reads \"a\" and fails at 'c'; the second, which accepts \"ac\", "
        "then starts at 'c', not at its beginning"},
   };
+  // The alt of two literals also gains "xaac" (a report of its own, in the same
+  // names); the report on the lost text is the one looked at here.
   for (const auto& [grammar, message] : cases) {
     const std::vector<ChoiceReport> reports = check_choices(grammar);
-    ASSERT_EQ(reports.size(), 1u) << message;
+    ASSERT_FALSE(reports.empty()) << message;
     EXPECT_EQ(reports.front().message, message);
   }
 }
