@@ -251,6 +251,16 @@ class Program {
     int operator()() const { return kEndOfInput; }
   };
 
+  // Whether a call numbered kNumber, without its kLastCall flag, is made inline:
+  // by call_at at a place among the Direct types that holds a callable.
+  template <unsigned kNumber, class... Direct>
+  static constexpr bool calls_inline() {
+    if constexpr (kNumber >= kFirstDirect)
+      return DirectPlace<kNumber - kFirstDirect, Direct...>::kDirect;
+    else
+      return false;
+  }
+
   // Makes `call`, numbered kNumber without its kLastCall flag: by call_at at its
   // place among the Direct types, through the thunk below them.
   template <unsigned kNumber, class... Direct, class Code>
@@ -266,18 +276,28 @@ class Program {
   // call and a return per step.
   template <class... Direct, class Code>
   [[gnu::always_inline]] static void make_calls(const Call* list, Code code) {
+    make_calls<false, Direct...>(list, code);
+  }
+  // As make_calls; with kThunksApart, a call that is not made inline is made, with
+  // the rest of its list, out of line (note [calls apart]).
+  template <bool kThunksApart, class... Direct, class Code>
+  [[gnu::always_inline]] static void make_calls(const Call* list, Code code) {
     if constexpr (sizeof...(Direct) == 0) {
       for (const Call* call = list; call->thunk != nullptr; ++call) call->thunk(call->callee, code());
     } else {
       // One case per number, written out: a switch over all of them is what the
       // compilers make into a single indirect jump (note [call numbers]). Each
       // case moves on by itself, so that it jumps straight back to the switch.
-#define TABPARSE_CALL_CASES(n)            \
-  case n:                                 \
-    call_as<n, Direct...>(*call++, code); \
-    continue;                             \
-  case n + kLastCall:                     \
-    call_as<n, Direct...>(*call, code);   \
+#define TABPARSE_CALL_CASES(n)                                 \
+  case n:                                                      \
+    if constexpr (kThunksApart && !calls_inline<n, Direct...>()) \
+      return make_calls_apart<Direct...>(call, code);          \
+    call_as<n, Direct...>(*call++, code);                      \
+    continue;                                                  \
+  case n + kLastCall:                                          \
+    if constexpr (kThunksApart && !calls_inline<n, Direct...>()) \
+      return make_calls_apart<Direct...>(call, code);          \
+    call_as<n, Direct...>(*call, code);                        \
     return;
       for (const Call* call = list;;) {
         switch (call->number & (2 * kLastCall - 1)) {
@@ -297,10 +317,10 @@ class Program {
 #undef TABPARSE_CALL_CASES
     }
   }
-  // make_calls out of line, for the steps that do not consume (note [one switch]).
-  template <class... Direct>
-  [[gnu::noinline]] static void make_calls_apart(const Call* list, const unsigned char* at) {
-    make_calls<Direct...>(list, ByteAt{at});
+  // make_calls out of line (notes [one switch], [calls apart]).
+  template <class... Direct, class Code>
+  [[gnu::noinline]] static void make_calls_apart(const Call* list, Code code) {
+    make_calls<false, Direct...>(list, code);
   }
 
   // Makes the lone `call` of a stay range for `code`, the byte at `at` as the run
@@ -317,16 +337,24 @@ class Program {
                                                                    unsigned span, const unsigned char* at,
                                                                    const unsigned char* end,
                                                                    std::index_sequence<I...> /*places*/) {
-    auto next_in_range = [&]() __attribute__((always_inline)) {
+    [[maybe_unused]] auto next_in_range = [&]() __attribute__((always_inline)) {
       return ++at != end && static_cast<unsigned>(*at) - lo < span;
     };
     constexpr std::size_t kTypes = sizeof...(Direct);
     if (!((stay_at<kTypes + I, Direct...>(call, code, next_in_range, at) ||
            stay_at<I, Direct...>(call, code, next_in_range, at)) ||
           ...)) {
-      call.thunk(call.callee, static_cast<int>(code));
-      while (next_in_range()) call.thunk(call.callee, *at);
+      at = thunk_while_in(call, code, lo, span, at, end);
     }
+    return at;
+  }
+  // call_while_in for a callee called through its thunk, out of line (note [calls
+  // apart]).
+  [[gnu::noinline]] static const unsigned char* thunk_while_in(const Call& call, unsigned code, unsigned lo,
+                                                               unsigned span, const unsigned char* at,
+                                                               const unsigned char* end) {
+    call.thunk(call.callee, static_cast<int>(code));
+    while (++at != end && static_cast<unsigned>(*at) - lo < span) call.thunk(call.callee, *at);
     return at;
   }
   // The loop of call_while_in for a callee at `kPlace` among the Direct types
@@ -481,6 +509,19 @@ class Program {
 // calls, with its result kept on the stack. The text does not change during a run
 // (the generated form holds it __restrict), so the code read is the step's.
 
+// note [calls apart]
+// A call that the run loop makes out of line, through a thunk or to anything the
+// compiler does not inline, clobbers every register that calls may: what the loop
+// holds across it sits in the six that calls preserve (x86-64), or on the stack.
+// The loop holds six of its own: the position, the end, the row, the class map,
+// the rows' width and the switch's jump table. A call in the switch's cases or in a
+// stay range's loop kept one more value alive across it, the list or the call, and
+// clang then kept the class map on the stack and loaded it at every step (10,000
+// keywords ran at 0.86 of g++'s speed). So the run loop's switch hands a call that
+// it does not make inline, with the rest of its list, to make_calls_apart, and a
+// stay range's loop through a thunk is thunk_while_in: across those calls only the
+// loop's own values are alive.
+
 template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
@@ -539,7 +580,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
       } else {
         // A step that does not consume: it goes on from where it leads, or it ends
         // the run.
-        if (calls != nullptr) make_calls_apart<Direct...>(calls, at);
+        if (calls != nullptr) make_calls_apart<Direct...>(calls, ByteAt{at});
         const Then then = then_of(flags);
         if (then != Then::Hold) {
           const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
@@ -555,7 +596,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
       if ((flags & kFollows) == 0) [[unlikely]]
         next = Layout::next(step);
     }
-    if (calls != nullptr) make_calls<Direct...>(calls, ByteAt{at});
+    if (calls != nullptr) make_calls<true, Direct...>(calls, ByteAt{at});
     // note [advance as a branch]
     ++at;
     row = next;
