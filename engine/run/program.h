@@ -522,6 +522,17 @@ class Program {
 // stay range's loop through a thunk is thunk_while_in: across those calls only the
 // loop's own values are alive.
 
+// note [a step's own advance]
+// Under clang, a step that calls nothing advances on its own path rather than on
+// the one that the calls' cases share. With one shared path clang put it at the
+// far end of the loop, behind the cases, so that such a step took two jumps, and
+// kept the class map and the rows' width on the stack; the loop's speed then
+// moved by 15% with where the linker happened to place it. With its own path the
+// step runs straight through, every value stays in a register, and under clang
+// the C lexer's Program ran up to 12% faster, the heads' 13-26%, wherever it was
+// placed. g++ ran the form with its own path 7-15% slower, so it keeps the shared
+// one.
+
 template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
@@ -596,8 +607,16 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
       if ((flags & kFollows) == 0) [[unlikely]]
         next = Layout::next(step);
     }
-    if (calls != nullptr) make_calls<true, Direct...>(calls, ByteAt{at});
     // note [advance as a branch]
+#if defined(__clang__)
+    // note [a step's own advance]
+    if (calls == nullptr) {
+      ++at;
+      row = next;
+      continue;
+    }
+#endif
+    if (calls != nullptr) make_calls<true, Direct...>(calls, ByteAt{at});
     ++at;
     row = next;
   }
