@@ -381,8 +381,9 @@ class Program {
   // `row`, which it moves on. Never inlined: its loop needs every register, and
   // inlined into a larger caller it kept the row on the stack, which made each step
   // wait for a store and a load. Its shape is for both compilers (notes [one read of
-  // a byte], [one switch], [codes read again]): clang had made each step wait for
-  // the one before, and ran it at a third of g++'s speed.
+  // a byte], [one switch], [codes read again], [calls apart], [a step's own
+  // advance]): clang had made each step wait for the one before, and ran it at a
+  // third of g++'s speed.
   template <class Layout, class... Direct>
   [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece) const;
   // The steps that read kEndOfInput, from `row` to the exit.
