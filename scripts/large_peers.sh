@@ -5,7 +5,9 @@
 # the emitted header) compiled by g++ -O2 and by clang++ -O2, and each peer: re2c
 # and flex -Cf for the C lexer, the SSE2 hand loop and http-parser for the request
 # heads, re2c and Hyperscan's literal mode for the word lists. Every program checks
-# that its forms count what the grammar's Program counts before it times them.
+# that its forms count what the grammar's Program counts before it times them. A
+# second table gives each of the engine's forms, whole and fed in 64 KiB pieces,
+# compiled by clang++ as a share of the same form compiled by g++.
 #
 # Each run is one thread on one text of BYTES. The rounds are interleaved: in each
 # of ROUNDS rounds every program runs once, in turn, and reports the median of
@@ -50,6 +52,7 @@ echo "command: bash $command_line"
 echo
 printf '| grammar | generated, g++ | generated, clang | Program, g++ | Program, clang | peers (MB/s; generated g++ / peer) |\n'
 printf '|---|---:|---:|---:|---:|---|\n'
+shares=()
 for spec in $shapes; do
   IFS=: read -r shape count <<<"$spec"
   count=${count:-0}
@@ -87,6 +90,8 @@ for spec in $shapes; do
       out=$("$base.$cxx.run" "$shape" "$count" "$base.txt" "$passes")
       mbs[program_$cxx]+=" $(awk '{print $4}' <<<"$out")"
       mbs[generated_$cxx]+=" $(awk '{print $6}' <<<"$out")"
+      mbs[program_pieces_$cxx]+=" $(awk '{print $10}' <<<"$out")"
+      mbs[generated_pieces_$cxx]+=" $(awk '{print $12}' <<<"$out")"
     done
     if [[ -n $re2c_words ]]; then
       ((round > 1)) || peers+=("re2c")
@@ -110,5 +115,16 @@ for spec in $shapes; do
   printf '| %s | %s | %s | %s | %s | %s |\n' "$name" "$(shown "$generated")" \
     "$(shown "$(median <<<"${mbs[generated_clang++]}")")" "$(shown "$(median <<<"${mbs[program_g++]}")")" \
     "$(shown "$(median <<<"${mbs[program_clang++]}")")" "${peer_cell%; }"
+  share() {
+    awk -v c="$(median <<<"${mbs[${1}_clang++]}")" -v g="$(median <<<"${mbs[${1}_g++]}")" 'BEGIN {printf "%.2f", c / g}'
+  }
+  shares+=("$(printf '| %s | %s | %s | %s | %s |' "$name" "$(share generated)" "$(share generated_pieces)" \
+    "$(share program)" "$(share program_pieces)")")
   unset mbs
 done
+echo
+echo "clang++ -O2 as a share of g++ -O2, each form's medians from the same rounds:"
+echo
+printf '| grammar | generated | generated in pieces | Program | Program in pieces |\n'
+printf '|---|---:|---:|---:|---:|\n'
+printf '%s\n' "${shares[@]}"

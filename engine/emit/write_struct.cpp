@@ -189,8 +189,11 @@ std::string entries(Writer& w) {
   std::string out;
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
-  if (!data.dense.empty()) out += "    std::uint32_t d = 0;  // in a row listed in full: its cell\n";
-  if (data.has_rows) out += "    std::uint32_t step = 0;  // of data\n";
+  // The two below have no first value: every path sets them before it reads them,
+  // and a zero given here, which no read could see, clang still carried through
+  // every row of code in a stack slot of its own, and the rows ran slower for it.
+  if (!data.dense.empty()) out += "    std::uint32_t d;  // in a row listed in full: its cell\n";
+  if (data.has_rows) out += "    std::uint32_t step;  // of data\n";
   if (plan.large) {
     // Rows of code first; then a row with data, listed in full or not, or a row
     // no run stands in.

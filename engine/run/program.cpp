@@ -208,6 +208,8 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   } else if (rows > 0) {
     start_ = code->row(place[0]);
   }
+  // note [row layout]; a row by byte is indexed by the byte itself, and reads none.
+  static_assert(kRowWidth * sizeof(Entry) <= 0xFFFF, "a step's place in a row fits the class map");
   for (std::size_t symbol = 0; symbol < 256; ++symbol)
     code->offsets[symbol] = static_cast<std::uint16_t>(code->classes.of_byte[symbol] * sizeof(Entry));
   offsets_ = code->offsets.data();

@@ -204,19 +204,22 @@ class Program {
     StayRange stay;     // the row's stay range, in the steps flagged kStays
   };
   // A row indexed by the symbol (note [rows by class]): for each symbol, where its
-  // step leads, what it calls and what then, each part in an array of its own.
+  // step leads, what it calls and what then, each part in an array of its own. The
+  // flags come first, so that the loop reads them at the row's own address, in the
+  // shortest instruction.
   struct ByteRow {
-    const ByteRow* next[kRowWidth];  // null when the run does not go on
-    const Call* calls[kRowWidth];    // null when the step calls nothing
     std::uint8_t then[kRowWidth];    // a Then, with kStays and kFollows
     StayRange stay;
+    const Call* calls[kRowWidth];    // null when the step calls nothing
+    const ByteRow* next[kRowWidth];  // null when the run does not go on
   };
 
   // How the run loop reads the two kinds of row: the step that a code takes, its
-  // parts, the row after this one, and the step of kEndOfInput.
+  // parts, the row after this one, and the step of a column (kEndOfInput's).
   struct ByClass {
     using Row = Entry;
     using Step = const Entry*;
+    // `offsets` holds where each code's step lies in a row, in bytes (note [row layout]).
     static Step step(const Row* row, const std::uint16_t* offsets, unsigned code) {
       return reinterpret_cast<const Entry*>(reinterpret_cast<const unsigned char*>(row) + offsets[code]);
     }
@@ -242,36 +245,63 @@ class Program {
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
-  template <class... Direct>
-  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code) { make_calls<Direct...>(list, code); }
+  // The code that a step's calls pass: the byte the run stands on, read again for
+  // each call (note [codes read again]), or kEndOfInput.
+  struct ByteAt {
+    const unsigned char* at;
+    int operator()() const { return *at; }
+  };
+  struct EndOfInput {
+    int operator()() const { return kEndOfInput; }
+  };
+
+  // Whether a call numbered kNumber, without its kLastCall flag, is made inline:
+  // by call_at at a place among the Direct types that holds a callable.
+  template <unsigned kNumber, class... Direct>
+  static constexpr bool calls_inline() {
+    if constexpr (kNumber >= kFirstDirect)
+      return DirectPlace<kNumber - kFirstDirect, Direct...>::kDirect;
+    else
+      return false;
+  }
 
   // Makes `call`, numbered kNumber without its kLastCall flag: by call_at at its
   // place among the Direct types, through the thunk below them.
-  template <unsigned kNumber, class... Direct>
-  [[gnu::always_inline]] static void call_as(const Call& call, int code) {
+  template <unsigned kNumber, class... Direct, class Code>
+  [[gnu::always_inline]] static void call_as(const Call& call, Code code) {
     if constexpr (kNumber >= kFirstDirect)
-      call_at<kNumber - kFirstDirect, Direct...>(call.callee, static_cast<unsigned>(code));
+      call_at<kNumber - kFirstDirect, Direct...>(call.callee, static_cast<unsigned>(code()));
     else
-      call.thunk(call.callee, code);
+      call.thunk(call.callee, code());
   }
 
   // Makes the calls of `list`, in order. Inlined by force: left to itself, the
   // compiler calls it out of line once its switch has grown, and a run then pays a
   // call and a return per step.
-  template <class... Direct>
-  [[gnu::always_inline]] static void make_calls(const Call* list, int code) {
+  template <class... Direct, class Code>
+  [[gnu::always_inline]] static void make_calls(const Call* list, Code code) {
+    make_calls<false, Direct...>(list, code);
+  }
+  // As make_calls; with kThunksApart, a call that is not made inline is made, with
+  // the rest of its list, out of line (note [calls apart]).
+  template <bool kThunksApart, class... Direct, class Code>
+  [[gnu::always_inline]] static void make_calls(const Call* list, Code code) {
     if constexpr (sizeof...(Direct) == 0) {
-      for (const Call* call = list; call->thunk != nullptr; ++call) call->thunk(call->callee, code);
+      for (const Call* call = list; call->thunk != nullptr; ++call) call->thunk(call->callee, code());
     } else {
       // One case per number, written out: a switch over all of them is what the
       // compilers make into a single indirect jump (note [call numbers]). Each
       // case moves on by itself, so that it jumps straight back to the switch.
-#define TABPARSE_CALL_CASES(n)            \
-  case n:                                 \
-    call_as<n, Direct...>(*call++, code); \
-    continue;                             \
-  case n + kLastCall:                     \
-    call_as<n, Direct...>(*call, code);   \
+#define TABPARSE_CALL_CASES(n)                                 \
+  case n:                                                      \
+    if constexpr (kThunksApart && !calls_inline<n, Direct...>()) \
+      return make_calls_apart<Direct...>(call, code);          \
+    call_as<n, Direct...>(*call++, code);                      \
+    continue;                                                  \
+  case n + kLastCall:                                          \
+    if constexpr (kThunksApart && !calls_inline<n, Direct...>()) \
+      return make_calls_apart<Direct...>(call, code);          \
+    call_as<n, Direct...>(*call, code);                        \
     return;
       for (const Call* call = list;;) {
         switch (call->number & (2 * kLastCall - 1)) {
@@ -291,9 +321,15 @@ class Program {
 #undef TABPARSE_CALL_CASES
     }
   }
+  // make_calls out of line (notes [one switch], [calls apart]).
+  template <class... Direct, class Code>
+  [[gnu::noinline]] static void make_calls_apart(const Call* list, Code code) {
+    make_calls<false, Direct...>(list, code);
+  }
 
-  // Makes the lone `call` of a stay range for each code from `at` on that falls in
-  // [lo, lo + span), up to `end`; returns the position of the first that does not.
+  // Makes the lone `call` of a stay range for `code`, the byte at `at` as the run
+  // loop read it (note [one read of a byte]), and for each code after it that falls
+  // in [lo, lo + span), up to `end`; returns the position of the first that does not.
   // When the callable's type is one of Direct, the loop calls it inline. The loop
   // is written out in each branch of stay_directly rather than handed as a callable
   // to one dispatch shared with make_calls: so written, the compiler inlines it; the
@@ -305,16 +341,24 @@ class Program {
                                                                    unsigned span, const unsigned char* at,
                                                                    const unsigned char* end,
                                                                    std::index_sequence<I...> /*places*/) {
-    auto next_in_range = [&]() __attribute__((always_inline)) {
+    [[maybe_unused]] auto next_in_range = [&]() __attribute__((always_inline)) {
       return ++at != end && static_cast<unsigned>(*at) - lo < span;
     };
     constexpr std::size_t kTypes = sizeof...(Direct);
     if (!((stay_at<kTypes + I, Direct...>(call, code, next_in_range, at) ||
            stay_at<I, Direct...>(call, code, next_in_range, at)) ||
           ...)) {
-      call.thunk(call.callee, static_cast<int>(code));
-      while (next_in_range()) call.thunk(call.callee, *at);
+      at = thunk_while_in(call, code, lo, span, at, end);
     }
+    return at;
+  }
+  // call_while_in for a callee called through its thunk, out of line (note [calls
+  // apart]).
+  [[gnu::noinline]] static const unsigned char* thunk_while_in(const Call& call, unsigned code, unsigned lo,
+                                                               unsigned span, const unsigned char* at,
+                                                               const unsigned char* end) {
+    call.thunk(call.callee, static_cast<int>(code));
+    while (++at != end && static_cast<unsigned>(*at) - lo < span) call.thunk(call.callee, *at);
     return at;
   }
   // The loop of call_while_in for a callee at `kPlace` among the Direct types
@@ -340,7 +384,10 @@ class Program {
   // The run loop over one piece, over rows of one Layout, ByClass or ByByte, from
   // `row`, which it moves on. Never inlined: its loop needs every register, and
   // inlined into a larger caller it kept the row on the stack, which made each step
-  // wait for a store and a load.
+  // wait for a store and a load. Its shape is for both compilers (notes [one read of
+  // a byte], [one switch], [codes read again], [calls apart], [a step's own
+  // advance]): clang had made each step wait for the one before, and ran it at a
+  // third of g++'s speed.
   template <class Layout, class... Direct>
   [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece) const;
   // The steps that read kEndOfInput, from `row` to the exit.
@@ -359,14 +406,17 @@ class Program {
   const ByteRow* byte_start_ = nullptr;
   const std::uint16_t* offsets_ = nullptr;  // where in a row each byte's step lies, in bytes
   std::size_t width_ = 1;                   // steps per row; kEndOfInput's is the last
-  const void* const* direct_ = nullptr;    // the `direct` it was built with
+  const void* const* direct_ = nullptr;     // the `direct` it was built with
 };
 
 // note [row layout]
 // A row holds one step per class of symbols, each step's three parts side by side,
 // so that a step is one cache line at most. The chain from one step to the next,
-// where it is a load, is indexed by the class, which the byte alone decides: the
-// class's own load is not on that chain, and the processor makes it ahead. A null
+// where it is a load, is indexed by where the byte's step lies in the row, which
+// the byte alone decides: the class map holds that place in bytes rather than the
+// class, so that the load is at the row plus the map's value, with no multiply on
+// the chain, and the map's own load is not on it either: the processor makes it
+// ahead. A null
 // list lets a step that calls nothing skip the calls on one test, and the flags
 // beside the Then let a step that consumes outside the stay range know so by one
 // test. A step in the stay range carries the range itself, in the same line.
@@ -395,10 +445,12 @@ class Program {
 // same calls, consume and stay in the row. Construction picks each row's longest
 // such range and flags the steps of its classes (kStays); a class that reaches
 // outside the range stays in the row there too, since its step is one. A step so
-// flagged starts an inner loop that needs no table: it makes the range's calls,
-// with a lone call held in registers, and tests the next code against the range, as
-// a hand-written loop would. Other steps pay nothing for it: the test that sends a
-// step off the common path, on the flags that it loads anyway, covers kStays.
+// flagged that calls nothing or one handler starts an inner loop that needs no
+// table: it makes the call, held in registers, and tests the next code against the
+// range, as a hand-written loop would. A range whose codes make several calls each
+// runs as any other steps (note [one switch]). Other steps pay nothing for it: the
+// test that sends a step off the common path, on the flags that it loads anyway,
+// covers kStays.
 
 // note [successor follows]
 // Reaching the next row by loading it puts a load on the path from every step to
@@ -434,8 +486,57 @@ class Program {
 // note [advance as a branch]
 // The position must not wait for a load: if it advanced by a flag read from the
 // step, every character read would wait for the step before it. So the loop
-// advances by one when a step says Consume, and the rare steps that go on without
+// advances by one when a step says Advance, and the rare steps that go on without
 // consuming take a branch of their own.
+
+// note [one read of a byte]
+// A stay range's loop takes the code that the run loop read for the step, and
+// reads only the bytes after it. Had it read the step's byte again, the compiler
+// would merge the two reads into one value shared by both loops, and clang kept
+// that value in a byte register: the run loop's read then merged into the rest of
+// the register, and so waited for what last wrote it, the previous step's jump.
+// Every step waited for the one before, and clang's run was three times slower
+// than g++'s.
+
+// note [one switch]
+// The run loop inlines one make_calls, for the steps that consume; a step of a
+// stay range whose code makes several calls is taken as any other step, which
+// stays in its row, and the rare steps that do not consume make their calls out of
+// line. Each switch inlined holds a jump table in a register for the whole loop:
+// with three of them, clang had no register left for the position and kept it on
+// the stack, storing and loading it at every step.
+
+// note [codes read again]
+// The calls of a step read its code from the text, at the run's position, for each
+// call, rather than keeping it in a register across them: kept, it takes one more
+// register that every call through a thunk must preserve, and clang moved the
+// handlers' arithmetic on it out of the list's loop, into every step that makes
+// calls, with its result kept on the stack. The text does not change during a run
+// (the generated form holds it __restrict), so the code read is the step's.
+
+// note [calls apart]
+// A call that the run loop makes out of line, through a thunk or to anything the
+// compiler does not inline, clobbers every register that calls may: what the loop
+// holds across it sits in the six that calls preserve (x86-64), or on the stack.
+// The loop holds six of its own: the position, the end, the row, the class map,
+// the rows' width and the switch's jump table. A call in the switch's cases or in a
+// stay range's loop kept one more value alive across it, the list or the call, and
+// clang then kept the class map on the stack and loaded it at every step (10,000
+// keywords ran at 0.86 of g++'s speed). So the run loop's switch hands a call that
+// it does not make inline, with the rest of its list, to make_calls_apart, and a
+// stay range's loop through a thunk is thunk_while_in: across those calls only the
+// loop's own values are alive.
+
+// note [a step's own advance]
+// Under clang, a step that calls nothing advances on its own path rather than on
+// the one that the calls' cases share. With one shared path clang put it at the
+// far end of the loop, behind the cases, so that such a step took two jumps, and
+// kept the class map and the rows' width on the stack; the loop's speed then
+// moved by 15% with where the linker happened to place it. With its own path the
+// step runs straight through, every value stays in a register, and under clang
+// the C lexer's Program ran up to 12% faster, the heads' 13-26%, wherever it was
+// placed. g++ ran the form with its own path 7-15% slower, so it keeps the shared
+// one.
 
 template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
@@ -472,6 +573,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
     const auto step = Layout::step(row, offsets, code);
     const unsigned flags = Layout::then(step);
     const Call* const calls = Layout::calls(step);  // null when the step calls nothing
+    const LayoutRow* next;
     // Nearly every step consumes outside its row's stay range: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
@@ -482,32 +584,44 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
         const unsigned span = stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
-        } else if ((calls[0].number & kLastCall) != 0) {
-          at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
-        } else {
-          make_calls_apart<Direct...>(calls, static_cast<int>(code));
-          while (++at != end && static_cast<unsigned>(*at) - lo < span) make_calls_apart<Direct...>(calls, *at);
+          continue;
         }
+        if ((calls[0].number & kLastCall) != 0) {
+          at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
+          continue;
+        }
+        // Several calls a code: the step as any other, which stays in the row (note
+        // [one switch]).
+        next = row;
+      } else {
+        // A step that does not consume: it goes on from where it leads, or it ends
+        // the run.
+        if (calls != nullptr) make_calls_apart<Direct...>(calls, ByteAt{at});
+        const Then then = then_of(flags);
+        if (then != Then::Hold) {
+          const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
+          return {then, Cursor(), at + (consumed ? 1 : 0)};
+        }
+        row = Layout::next(step);
         continue;
       }
-      // A step that does not consume: it goes on from where it leads, or it ends
-      // the run.
-      if (calls != nullptr) make_calls_apart<Direct...>(calls, static_cast<int>(code));
-      const Then then = then_of(flags);
-      if (then != Then::Hold) {
-        const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
-        return {then, Cursor(), at + (consumed ? 1 : 0)};
-      }
-      row = Layout::next(step);
+    } else {
+      // note [successor follows]; out of line, the load leaves a step that follows
+      // running straight through.
+      next = Layout::following(row, width);
+      if ((flags & kFollows) == 0) [[unlikely]]
+        next = Layout::next(step);
+    }
+    // note [advance as a branch]
+#if defined(__clang__)
+    // note [a step's own advance]
+    if (calls == nullptr) {
+      ++at;
+      row = next;
       continue;
     }
-    // note [successor follows]; out of line, the load leaves a step that follows
-    // running straight through.
-    const LayoutRow* next = Layout::following(row, width);
-    if ((flags & kFollows) == 0) [[unlikely]]
-      next = Layout::next(step);
-    if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
-    // note [advance as a branch]
+#endif
+    if (calls != nullptr) make_calls<true, Direct...>(calls, ByteAt{at});
     ++at;
     row = next;
   }
@@ -535,7 +649,7 @@ Then Program::finish_rows(const typename Layout::Row* row) const {
   for (;;) {
     const auto step = Layout::column(row, end_column);
     const Call* const calls = Layout::calls(step);
-    if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
+    if (calls != nullptr) make_calls<Direct...>(calls, EndOfInput{});
     const Then then = then_of(Layout::then(step));
     if (then != Then::Advance && then != Then::Hold) return then;
     row = Layout::next(step);
