@@ -184,7 +184,8 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->thunk, callee, capture_code(callee) != 0 ? kThroughThunk : number(callee), capture_of(callee)});
+            code->calls.push_back(Call{callee->thunk, callee,
+                                       capture_code(callee) != 0 ? kThroughThunk : number(callee), capture_of(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
           code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
           code->call_count += chain.calls.size();

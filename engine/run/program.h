@@ -474,7 +474,7 @@ class Program {
   const std::uint16_t* offsets_ = nullptr;  // where in a row each byte's step lies, in bytes
   std::size_t width_ = 1;                   // steps per row; kEndOfInput's is the last
   const void* const* direct_ = nullptr;    // the `direct` it was built with
-  std::size_t capture_slots_ = 0;           // 0: the loop without captures
+  std::size_t capture_slots_ = 0;          // 0: the loop without captures
 };
 
 // note [row layout]
@@ -615,7 +615,7 @@ Fed<Program::Cursor> Program::feed_piece(Cursor cursor, std::string_view piece, 
 
 template <class Layout, bool kCaptures, class... Direct>
 inline Fed<Program::Cursor> Program::rows_loop(const typename Layout::Row* row, std::string_view piece,
-                                        [[maybe_unused]] OpenCaptures* open) const {
+                                               [[maybe_unused]] OpenCaptures* open) const {
   using LayoutRow = typename Layout::Row;
   const std::uint16_t* const offsets = offsets_;
   const std::size_t width = width_;

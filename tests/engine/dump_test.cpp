@@ -176,7 +176,8 @@ TEST(Dump, PrintsCaptures) {
   EXPECT_EQ(dump(Program(compile(a), Direct::types), Direct::types),
             "program by byte: 11 rows of 257 steps, starting at row 0\n"
             "built to call 1 type directly; a run with the given types calls them directly\n"
-            "callees: c0 mark 1 (thunk), c1 mark 0 (thunk), c2 capture 0 as (direct 2), c3 unmark 1 (thunk), c4 capture 1 item (thunk), c5 unmark 0 (thunk)\n"
+            "callees: c0 mark 1 (thunk), c1 mark 0 (thunk), c2 capture 0 as (direct 2), c3 unmark 1 (thunk), c4 "
+            "capture 1 item (thunk), c5 unmark 0 (thunk)\n"
             "row 0: state 0\n"
             "  0..'`' 'b'..end: then failure\n"
             "  'a': calls c0 c1, then state 5, follows\n"
