@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/check_choices.h"
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/parser.h"
@@ -303,6 +304,39 @@ TEST(Capture, RefusesWhatItCannotRun) {
   const auto parser = make_parser(accept, reject, capture(chr('a'), TextHandler([](std::string_view) {})));
   EXPECT_THROW((void)parser.program().feed(parser.program().start(), "a"), InvalidArgument);
   EXPECT_EQ(parser.program().capture_slots(), 1u);
+}
+
+// A capture changes no accepted language: the choice checks find the same faults
+// through it, with the capture in their path, and a diagnosis stops at the same
+// place for the same reason.
+TEST(Capture, ChangesNoChoiceNorDiagnosis) {
+  const TextHandler f([](std::string_view) {}, "f");
+  auto c = [&f](const Automaton& a) { return capture(a, f); };
+  struct Pair {
+    Automaton plain;
+    Automaton captured;
+  };
+  const std::vector<Pair> pairs = {
+      {many(alt(literal("a"), literal("ab"))), many(c(alt(c(literal("a")), c(literal("ab")))))},
+      {seq({many1(chr('a')), chr('b'), chr(';')}), seq({c(many1(chr('a'))), c(chr('b')), chr(';')})},
+      {many(commit(seq(chr('a'), chr('b')))), many(c(commit(c(seq(chr('a'), chr('b'))))))},
+      {alt(seq(chr('a'), optional(chr('b'))), literal("ab")),
+       alt(c(seq(chr('a'), c(optional(chr('b'))))), literal("ab"))},
+  };
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "pair " << i);
+    const std::vector<ChoiceReport> plain = check_choices(pairs[i].plain);
+    const std::vector<ChoiceReport> captured = check_choices(pairs[i].captured);
+    ASSERT_EQ(captured.size(), plain.size());
+    for (std::size_t r = 0; r < plain.size(); ++r) {
+      EXPECT_EQ(captured[r].example, plain[r].example);
+      EXPECT_NE(captured[r].path.find("capture"), std::string::npos) << captured[r].path;
+    }
+    const auto p = make_parser(accept, reject, pairs[i].plain);
+    const auto q = make_parser(accept, reject, pairs[i].captured);
+    for (const std::string& text : testing::texts_over("ab;x", 3))
+      EXPECT_EQ(q.diagnose(text).message(), p.diagnose(text).message()) << "text '" << text << "'";
+  }
 }
 
 // Nesting takes a slot per level, whatever the siblings.
