@@ -7,12 +7,22 @@
 // Every table read is checked; a target that is not a row raises IndexOutOfBounds
 // and no continuation is called. Errors from handlers and continuations pass
 // through unchanged. The table and the text are only read.
+//
+// A capture's steps (engine/run/captures.h) are handled here in the plainest way,
+// the text being whole: a mark is an index into it, and a capture's handler gets
+// the view from there to the position. The table's callees say whether it has
+// any; a step of one that its callees do not list raises InvalidArgument, as its
+// handler does when called without a run.
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "engine/error.h"
+#include "engine/run/captures.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -23,13 +33,17 @@ inline int symbol_at(std::string_view text, std::size_t position) {
   return position < text.size() ? static_cast<unsigned char>(text[position]) : kEndOfInput;
 }
 
-template <class OnSuccess, class OnFailure>
-  requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
-std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, const TransitionTable& table,
-                                     std::string_view text) {
+namespace detail {
+
+// The run, for a table with captures among its callees or without: a table
+// without runs the loop it ran before captures existed.
+template <bool kCaptures, class OnSuccess, class OnFailure>
+std::invoke_result_t<OnSuccess&> run_table(OnSuccess& on_success, OnFailure& on_failure, const TransitionTable& table,
+                                           std::string_view text) {
   const std::size_t rows = table.rows.size();
   int state = kStartState;
   std::size_t position = 0;
+  std::vector<std::size_t> marks;  // the position of each capture slot's mark
   for (;;) {
     if (state == kAcceptState) return on_success();
     if (state == kRejectState) return on_failure();
@@ -48,11 +62,34 @@ std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_fail
         ++position;
         break;
       case Move::StayCall:
+        if constexpr (kCaptures) {
+          if (const CaptureOp* op = capture_op(step.callee)) {
+            constexpr std::size_t kClosed = OpenCaptures::kClosed;
+            if (op->slot >= marks.size()) marks.resize(op->slot + std::size_t{1}, kClosed);
+            const std::size_t from = std::exchange(marks[op->slot], kClosed);
+            if (op->kind == CaptureKind::Mark) marks[op->slot] = std::min(position, text.size());
+            if (op->kind == CaptureKind::Capture) {
+              if (from == kClosed) throw InvalidArgument("a capture of a slot that is not open");
+              op->on_text(text.substr(from, std::min(position, text.size()) - from));
+            }
+            break;
+          }
+        }
         step.handler()();
         break;
     }
     state = step.target;
   }
+}
+
+}  // namespace detail
+
+template <class OnSuccess, class OnFailure>
+  requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
+std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_failure, const TransitionTable& table,
+                                     std::string_view text) {
+  if (detail::capture_slots(table.callees) > 0) return detail::run_table<true>(on_success, on_failure, table, text);
+  return detail::run_table<false>(on_success, on_failure, table, text);
 }
 
 }  // namespace tabparse

@@ -36,12 +36,16 @@ class Writer {
       : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {}
 
   const emit_plan::Plan& plan() const { return plan_; }
+  // The capture slots of the table (engine/run/captures.h): 0 for none.
+  std::size_t capture_slots() const;
   const emit_data::DataRows& data() const { return data_; }
   bool large() const { return large_; }
 
   // The statements that make `calls` with the code `code` (an expression).
   std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
                     const std::string& indent) const;
+  // Whether the statements of `calls` read the code: a capture's steps do not.
+  bool passes_code(const std::vector<const CalleeBase*>& calls) const;
   // The callees' names, for a comment.
   std::string names(const std::vector<const CalleeBase*>& calls) const;
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/error.h"
+#include "engine/run/captures.h"
 #include "engine/run/fusion.h"
 #include "engine/run/layout.h"
 
@@ -144,16 +146,25 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // since neighbouring classes mostly lead the same way. The empty list comes
   // first, at 0; the steps hold it as null.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
-  code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
+  code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
   std::vector<std::size_t> list_of(rows * width, 0);
 
   // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
   // Handler types, then the CharHandler types, so an index past kFirstDirect is
   // the number.
+  // A capture's steps are numbered by their kind, a Capture by its handler's type
+  // (note [captures]).
   auto number = [direct](const CalleeBase* callee) {
-    const std::size_t place = direct_place(*callee, direct);
+    const std::size_t place = call_place(*callee, direct);
     return place == kNotDirect ? kThroughThunk : kFirstDirect + static_cast<unsigned>(place);
   };
+  auto capture_of = [&number](const CalleeBase* callee) {
+    const std::uint32_t kind_and_slot = capture_code(callee);
+    if (kind_and_slot == 0) return kind_and_slot;
+    return (kind_and_slot >> 2) << 8 | number(callee) << 2 | (kind_and_slot & 3);
+  };
+  capture_slots_ = tabparse::detail::capture_slots(table.callees());
+  if (capture_slots_ > (std::uint32_t{1} << 24)) throw InvalidArgument("too many nested captures");
 
   FusedStep chain;
   for (std::size_t row = 0; row < rows; ++row) {
@@ -173,9 +184,10 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->thunk, callee, number(callee)});
+            code->calls.push_back(Call{callee->thunk, callee,
+                                       capture_code(callee) != 0 ? kThroughThunk : number(callee), capture_of(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
-          code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
+          code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;
@@ -242,7 +254,8 @@ Program::Program(Program&& other) noexcept
       byte_start_(std::exchange(other.byte_start_, nullptr)),
       offsets_(std::exchange(other.offsets_, nullptr)),
       width_(std::exchange(other.width_, 1)),
-      direct_(other.direct_) {}
+      direct_(other.direct_),
+      capture_slots_(std::exchange(other.capture_slots_, 0)) {}
 
 Program& Program::operator=(Program&& other) noexcept {
   if (this != &other) {
@@ -252,6 +265,7 @@ Program& Program::operator=(Program&& other) noexcept {
     offsets_ = std::exchange(other.offsets_, nullptr);
     width_ = std::exchange(other.width_, 1);
     direct_ = other.direct_;
+    capture_slots_ = std::exchange(other.capture_slots_, 0);
   }
   return *this;
 }
@@ -306,7 +320,8 @@ Program::Listing Program::listing() const {
     Listing::Step step{place_of(next), {}, then_of(flags), (flags & kStays) != 0, (flags & kFollows) != 0,
                        (flags & kEndsConsumed) != 0};
     for (const Call* call = calls; call != nullptr && call->thunk != nullptr; ++call) {
-      const unsigned number = call->number & ~kLastCall;
+      const unsigned number =
+          call->capture != 0 ? call->capture >> 2 & ((1u << kCaptureNumberBits) - 1) : call->number & ~kLastCall;
       step.calls.push_back({call->callee, number >= kFirstDirect ? number - kFirstDirect : kNotDirect});
     }
     return step;
