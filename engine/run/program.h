@@ -382,7 +382,8 @@ class Program {
   // The calls of `list`, a capture's steps among them (note [captures]): each by
   // its kind, the others as make_calls makes them.
   template <class... Direct, class Code>
-  static void make_capture_calls(const Call* list, Code code, const unsigned char* at, OpenCaptures& open) {
+  [[gnu::always_inline]] static void make_capture_calls(const Call* list, Code code, const unsigned char* at,
+                                                        OpenCaptures& open) {
     for (const Call* call = list; call->thunk != nullptr; ++call) {
       const std::uint32_t slot = call->capture >> 8;
       switch (static_cast<CaptureKind>(call->capture & 3)) {
