@@ -31,9 +31,10 @@ void find_bases(Plan& plan) {
   std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
   for (const auto& [row, p] : plan.text_rows) {
     rows.push_back(row);
-    // A row of one group reads no code: there is nothing to go on to.
+    // A row of one group reads no code: there is nothing to go on to; one that
+    // lists few classes gains nothing by a base (kFewEntries in emit_plan.h).
     // A row listed in full is read by a loop of its own, which goes to no base.
-    data.push_back(p.groups.size() > 1 && !p.dense);
+    data.push_back(p.groups.size() > 1 && !p.dense && !lists_few(p));
     std::vector<std::uint32_t> group_ids;
     for (const Group& g : p.groups) {
       const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);

@@ -20,6 +20,13 @@
 //                    kDenseFrom, so that the loop over such rows reads one cell a
 //                    code, as the Program reads one entry of its table
 //   kDenseRow[k]     the rows listed in full, in the order of their cells
+//   kDataFollow[row] of a row neither code nor listed in full, the class whose
+//                    step consumes the code, calls nothing and leads to row + 1,
+//                    another such row; the classes' count where there is none.
+//                    The loop tests it before it searches the row's entries: the
+//                    next row is then known without a read, and the processor
+//                    runs on while the test waits (a trie's words past their
+//                    first letters are such chains of rows)
 //
 // A row not listed in full lists the classes where it differs from its base (or
 // from its most common step), so the arrays grow with the rows, not with rows
@@ -44,6 +51,7 @@ struct DataRows {
   std::vector<std::uint32_t> go;
   std::vector<std::uint32_t> dense;
   std::vector<std::uint32_t> dense_rows;
+  std::vector<std::uint32_t> follow;  // of each row; empty when no row has one
   std::uint32_t dense_from = 0;                  // the steps' count
   std::map<std::size_t, std::uint32_t> cell_of;  // of each row listed in full
   std::vector<std::uint32_t> next;
@@ -59,7 +67,9 @@ DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 
 // The arrays as static constexpr members of the generated struct, indented for
 // it; kDataFirst, kDataKey and kDataTo only when some row is data, kDataDense
-// and kDenseRow only when some row is listed in full.
+// and kDenseRow only when some row is listed in full, kDataFollow only when some
+// row has a class that follows, kEndRow only when some row below the last that
+// is entered at the end of the text is not.
 std::string write_arrays(const DataRows& data);
 
 }  // namespace tabparse::detail::emit_data

@@ -77,6 +77,18 @@ struct Plan {
   bool large = false;  // past EmitOptions::flatten_rows (note [large plans] in emit.h)
 };
 
+// The group that most classes of the row fall in, the first on a tie.
+std::size_t widest_group(const RowPlan& p);
+// A row of data whose classes outside its widest group are at most this many is
+// listed by those classes, neither in full nor as its differences from a base:
+// its search reads one or two entries, which are as many as a base would take,
+// and where one of them leads on to the next row the loop takes it without a
+// search (kDataFollow in engine/emit/emit_data.h). A trie's rows past its first
+// letters are such rows.
+inline constexpr std::size_t kFewEntries = 2;
+// Whether the row is one of those.
+bool lists_few(const RowPlan& p);
+
 // The plan of a table with rows: every row a run reaches, its groups counted on
 // `profile` and ordered for testing, and the order of the rows. Past
 // `flatten_rows` rows the plan is large: at most `code_rows` rows are written as

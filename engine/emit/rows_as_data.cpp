@@ -75,8 +75,9 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
     if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken, plan.foreseen[rank.row]))) {
       p.data = false;
       ++code;
-    } else if (rank.taken > 0 && p.groups.size() > 1 && dense + width <= kDenseSteps) {
-      // A row of one group has one entry either way.
+    } else if (rank.taken > 0 && !lists_few(p) && dense + width <= kDenseSteps) {
+      // A row of one group has one entry either way, and one of few classes
+      // outside it is as fast in its entries (kFewEntries).
       p.dense = true;
       dense += width;
     }

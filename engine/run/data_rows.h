@@ -14,7 +14,10 @@
 //   kDataNext[step]  the row a step leads to
 //   kDataHow[step]   what it does (step_how)
 //   kEndRow[i]       the rows a run enters at the end of the text, ascending,
-//   kEndTo[i]        and the step each takes there
+//   kEndTo[i]        and the step each takes there; without kEndRow, kEndTo
+//                    is by row, and a row that no run enters there has a step
+//                    past the last (a large grammar's run can stop in nearly
+//                    any of its rows)
 //   data_calls<Direct...>(c, chain, code)  makes the calls of a chain (0: none)
 
 #include <algorithm>
@@ -90,9 +93,15 @@ inline std::uint32_t step_of_data_row(std::size_t row, unsigned k) {
 template <class Code, class... Direct>
 inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row) {
   for (;;) {
-    const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
-    if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
-    const std::uint32_t step = Code::kEndTo[at - Code::kEndRow];
+    std::uint32_t step = 0;
+    if constexpr (requires { Code::kEndRow; }) {
+      const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
+      if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
+      step = Code::kEndTo[at - Code::kEndRow];
+    } else {
+      if (row >= std::size(Code::kEndTo) || Code::kEndTo[row] >= std::size(Code::kDataHow)) throw IndexOutOfBounds();
+      step = Code::kEndTo[row];
+    }
     const std::uint32_t how = Code::kDataHow[step];
     Code::template data_calls<Direct...>(c, chain_of(how), 256u);
     const Then then = then_of(how);
