@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     const std::size_t count = std::strtoul(argv[2], nullptr, 10);
     const std::size_t bytes = std::strtoul(argv[6], nullptr, 10);
     large::Counts counts;
-    const large::Grammar grammar = large::grammar(shape, count, counts);
+    large::Grammar grammar = large::grammar(shape, count, counts);
     double started = cpu_seconds();
     const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
     const double compiled = cpu_seconds() - started;
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
       for (const std::string& word : grammar.words) list += word + '\n';
       write(argv[4], list);
     }
+    // The emitter reads the table alone: a host that emits need not keep the grammar.
+    grammar = {};
     tabparse::EmitOptions options;
     options.name = "LargeParser";
     options.profile = text.substr(0, 1 << 16);

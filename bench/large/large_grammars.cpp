@@ -45,6 +45,7 @@ std::vector<std::string> words(std::size_t count, bool distinct) {
 std::string words_text(const std::vector<std::string>& words, std::size_t bytes) {
   Draw draw(4242);
   std::string out;
+  out.reserve(bytes + 16);  // a word or so past `bytes`, without doubling on the way
   while (out.size() < bytes && !words.empty()) out += words[draw() % words.size()] + ' ';
   return out;
 }

@@ -34,10 +34,11 @@ struct Group {
   // (fill_ranges); a large plan's rows of data would hold hundreds of thousands.
   std::vector<std::size_t> classes;
   std::vector<std::pair<int, int>> ranges;
-  std::size_t class_count = 0;
-  std::size_t range_count = 0;
-  int first_code = 0;
-  std::size_t codes = 0;
+  // At most 257 each: narrow, as a large plan holds millions of groups.
+  std::uint16_t class_count = 0;
+  std::uint16_t range_count = 0;
+  std::int16_t first_code = 0;
+  std::uint16_t codes = 0;
   std::uint64_t taken = 0;  // by the profile's run
 };
 

@@ -52,7 +52,7 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
   for (int code = 0; code < 256; ++code) {
     const int g = plan.group_of[classes.of_byte[static_cast<std::size_t>(code)]];
     Group& group = plan.groups[static_cast<std::size_t>(g)];
-    if (group.codes == 0) group.first_code = code;
+    if (group.codes == 0) group.first_code = static_cast<std::int16_t>(code);
     ++group.codes;
     if (g != before) ++group.range_count;
     before = g;
