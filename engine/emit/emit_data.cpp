@@ -139,8 +139,13 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   data.dense_from = static_cast<std::uint32_t>(data.next.size());
   if (data.cell_of.empty()) return data;
   for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
-  for (std::uint32_t& cell : data.dense)
-    if (data.how[cell] == step_how(Then::Advance, true, false, true, 0)) cell = data.dense_from + data.go[cell];
+  data.rows_from = data.dense_from + static_cast<std::uint32_t>(data.dense.size());
+  for (std::uint32_t& cell : data.dense) {
+    if (data.how[cell] == step_how(Then::Advance, true, false, true, 0))
+      cell = data.dense_from + data.go[cell];
+    else if (data.how[cell] == generated::kPlainStep)
+      cell = data.rows_from + data.next[cell];
+  }
   for (std::size_t i = 0; i < data.key.size(); ++i)
     if (data.key[i] == kDenseKey) data.to[i] += data.dense_from;
   for (std::size_t step = 0; step < data.go.size(); ++step)

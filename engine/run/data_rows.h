@@ -19,6 +19,7 @@
 //                    past the last (a large grammar's run can stop in nearly
 //                    any of its rows)
 //   data_calls<Direct...>(c, chain, code)  makes the calls of a chain (0: none)
+//   kDataFollow[row] the class that leads on to row + 1 (engine/emit/emit_data.h)
 
 #include <algorithm>
 #include <cstddef>
@@ -85,6 +86,25 @@ inline std::uint32_t step_of_data_row(std::size_t row, unsigned k) {
     if (to < kBaseLink) return to;
     i = Code::kDataFirst[to - kBaseLink];
   }
+}
+
+// Asks for the cache line at `at` ahead of a read that will wait for it; nothing
+// where the compiler has no such hint.
+[[gnu::always_inline]] inline void read_ahead([[maybe_unused]] const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+#endif
+}
+
+// Asks for the entries of `row` ahead of their search. A run that enters a row
+// not listed in full often goes on along the rows after it (kDataFollow) before
+// it searches one: their entries follow the row's, and the search at the end of
+// the chain then finds them near at hand instead of waiting twice on memory.
+template <class Code>
+[[gnu::always_inline]] inline void read_ahead_entries(std::size_t row) {
+  const std::uint32_t i = Code::kDataFirst[row];
+  read_ahead(&Code::kDataKey[i]);
+  read_ahead(&Code::kDataTo[i]);
 }
 
 // From `row` at the end of the text to the exit, with the calls on the way.
