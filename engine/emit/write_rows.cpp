@@ -19,6 +19,20 @@ using emit_plan::RowPlan;
 
 const std::string kIn = "    ";
 
+// The most rows that one test of a run of rows takes (note [runs of rows]).
+constexpr std::size_t kLongestRun = 8;
+
+// note [runs of rows]
+// A word's letters past its first are, as code, a row each that tests one code
+// and goes on to the next row: a test of the end of the text and a test of the
+// code a byte, where the words' own tests are all that a run needs. So a row of
+// code that begins such a run of rows (each first testing one code that
+// consumes, calls nothing and leads to a row of code) tests the whole run
+// first, where the text holds that many bytes: one compare of up to
+// kLongestRun bytes, then on to the row after the run. Every row of the run
+// keeps its own code, for the texts that part from the run and for the end of
+// a piece.
+
 // What the parts of one row's code share.
 struct RowCode {
   std::size_t row;
@@ -177,6 +191,31 @@ std::vector<int> coded_groups(const RowPlan& plan, bool switches) {
   return order;
 }
 
+// note [runs of rows]: in a large plan, the test of the run of rows from `row`,
+// or nothing where it is shorter than two.
+std::string run_of_rows(std::size_t row, Writer& w) {
+  const emit_plan::Plan& plan = w.plan();
+  std::string bytes;
+  std::size_t at = row;
+  for (;;) {
+    const auto it = plan.text_rows.find(at);
+    if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) break;
+    const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
+    if (g.ranges.size() != 1 || g.ranges.front().first != g.ranges.front().second || g.step.then != Then::Advance ||
+        !g.step.calls.empty() || plan.text_rows.at(g.step.next).data)
+      break;
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto code = static_cast<unsigned>(g.ranges.front().first);
+    bytes += std::string("\\x") + kHex[code >> 4] + kHex[code & 15];
+    at = g.step.next;
+    if (bytes.size() == 4 * kLongestRun || at == row) break;
+  }
+  const std::size_t length = bytes.size() / 4;
+  if (length < 2) return "";
+  return kIn + "if (end - p >= " + std::to_string(length) + " && tabparse::generated::text_begins(p, \"" + bytes +
+         "\")) { p += " + std::to_string(length) + "; " + w.jump(w.text_label(at)) + " }\n";
+}
+
 }  // namespace
 
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
@@ -184,6 +223,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const RowCode r{row, plan, w, w.read_label(row), to_data,
                   "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "")};
   std::string code = head(r);
+  if (w.large()) code += run_of_rows(row, w);
   const bool switches = plan.coded - (plan.stay >= 0 ? 1 : 0) > kMostTests + 1;
   const std::vector<int> order = coded_groups(plan, switches);
   bool hot_tested = false;

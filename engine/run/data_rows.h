@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "engine/callback.h"
@@ -105,6 +106,14 @@ template <class Code>
   const std::uint32_t i = Code::kDataFirst[row];
   read_ahead(&Code::kDataKey[i]);
   read_ahead(&Code::kDataTo[i]);
+}
+
+// Whether the text at `p` begins with the bytes of `word` (a literal, its NUL
+// not counted), which the caller has checked that the text holds: a compare of
+// a constant size, one load or two where the compiler can.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool text_begins(const unsigned char* p, const char (&word)[N]) {
+  return std::memcmp(p, word, N - 1) == 0;
 }
 
 // From `row` at the end of the text to the exit, with the calls on the way.

@@ -236,6 +236,23 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(many(seq(words, chr(' '))));
                        },
                        "abcd ", "abc abd bca ", true, 4, code_rows});
+    // A trie of longer words written large: as code, the letters of a word past
+    // its first are a run of rows that the text is tested against at once, and
+    // the texts part from the runs anywhere or end inside them; as data, rows
+    // that lead on to the next by one letter, entered from rows listed in full.
+    for (const std::size_t code_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({code_rows < 256 ? "trie of longer words written large, as data" : "trie of longer words written large",
+                       [](const CallLog& c) {
+                         const Automaton words = keywords({{"abcabca", c.handler("long")},
+                                                           {"abcb"},
+                                                           {"acab"},
+                                                           {"bbca"},
+                                                           {"bcab"},
+                                                           {"caa"},
+                                                           {"cbcb"}});
+                         return compiled(many(then_do(seq(words, chr(' ')), c.direct_handler("word"))));
+                       },
+                       "abc ", "abcabca abcb caa bcab abcabca acab cbcb bbca abcb ", true, 4, code_rows});
     cases.push_back({"handler names with every byte",
                      [](const CallLog& c) {
                        return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),
