@@ -125,7 +125,12 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // class, within a budget of steps, and a loop of their own walks them reading
 // one cell a code, as the Program does: a trie whose text walks thousands of
 // rows ran at half the Program's speed while its loop searched each row's
-// entries and then its bases'.
+// entries and then its bases'. A row that differs from its widest group in a
+// class or two (kFewEntries) lists those instead, with no base: a trie's rows
+// past its first letters, each leading on to the next by one letter, which the
+// loop takes without a search (kDataFollow in emit_data.h), so that the
+// processor runs along the word while each test waits; listed in full, they
+// filled the cache, and through a base their search waited on two rows.
 
 // note [code or table]
 // Code is not always faster than a table. A row whose steps go many ways in no

@@ -31,7 +31,9 @@ constexpr std::size_t kLongestRun = 8;
 // first, where the text holds that many bytes: one compare of up to
 // kLongestRun bytes, then on to the row after the run. Every row of the run
 // keeps its own code, for the texts that part from the run and for the end of
-// a piece.
+// a piece; a row that such a row leads to by its first test does without a
+// test of its own run, which would repeat the tail of the one before it (the
+// code a run of k rows would write grew with k times k).
 
 // What the parts of one row's code share.
 struct RowCode {
@@ -191,24 +193,33 @@ std::vector<int> coded_groups(const RowPlan& plan, bool switches) {
   return order;
 }
 
+// The code that a row of code tests first, where it is one that consumes, calls
+// nothing and leads to a row of code (note [runs of rows]); else -1.
+int run_code(const emit_plan::Plan& plan, std::size_t row, std::size_t& next) {
+  const auto it = plan.text_rows.find(row);
+  if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) return -1;
+  const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
+  if (g.ranges.size() != 1 || g.ranges.front().first != g.ranges.front().second || g.step.then != Then::Advance ||
+      !g.step.calls.empty() || plan.text_rows.at(g.step.next).data)
+    return -1;
+  next = g.step.next;
+  return g.ranges.front().first;
+}
+
 // note [runs of rows]: in a large plan, the test of the run of rows from `row`,
-// or nothing where it is shorter than two.
+// or nothing where it is shorter than two or `row` is inside a run.
 std::string run_of_rows(std::size_t row, Writer& w) {
   const emit_plan::Plan& plan = w.plan();
+  std::size_t next = 0;
+  for (std::size_t before : plan.row_order)
+    if (run_code(plan, before, next) >= 0 && next == row) return "";
   std::string bytes;
   std::size_t at = row;
-  for (;;) {
-    const auto it = plan.text_rows.find(at);
-    if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) break;
-    const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
-    if (g.ranges.size() != 1 || g.ranges.front().first != g.ranges.front().second || g.step.then != Then::Advance ||
-        !g.step.calls.empty() || plan.text_rows.at(g.step.next).data)
-      break;
+  for (int code; bytes.size() < 4 * kLongestRun && (code = run_code(plan, at, next)) >= 0;) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const auto code = static_cast<unsigned>(g.ranges.front().first);
     bytes += std::string("\\x") + kHex[code >> 4] + kHex[code & 15];
-    at = g.step.next;
-    if (bytes.size() == 4 * kLongestRun || at == row) break;
+    at = next;
+    if (at == row) break;
   }
   const std::size_t length = bytes.size() / 4;
   if (length < 2) return "";
