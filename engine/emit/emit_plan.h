@@ -30,10 +30,6 @@ namespace tabparse::detail::emit_plan {
 // Classes of one row whose fused steps are equal.
 struct Group {
   FusedStep step;
-  // Their classes and codes, ascending: filled for the rows written as code
-  // (fill_ranges); a large plan's rows of data would hold hundreds of thousands.
-  std::vector<std::size_t> classes;
-  std::vector<std::pair<int, int>> ranges;
   // At most 257 each: narrow, as a large plan holds millions of groups.
   std::uint16_t class_count = 0;
   std::uint16_t range_count = 0;
@@ -42,8 +38,18 @@ struct Group {
   std::uint64_t taken = 0;  // by the profile's run
 };
 
+// A group's classes and codes, ascending.
+struct GroupCodes {
+  std::vector<std::size_t> classes;
+  std::vector<std::pair<int, int>> ranges;
+};
+
 struct RowPlan {
   std::vector<Group> groups;
+  // Of each group: filled for the rows written as code (fill_ranges), apart from
+  // the groups, as a large plan keeps millions of groups of rows of data.
+  std::vector<GroupCodes> codes;
+  const GroupCodes& codes_of(const Group& g) const { return codes[static_cast<std::size_t>(&g - groups.data())]; }
   std::vector<int> group_of;  // of each class but the end's
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested

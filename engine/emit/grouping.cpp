@@ -61,10 +61,10 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
 }
 
 void fill_ranges(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class) {
-  for (Group& g : plan.groups) g.classes.clear();
+  plan.codes.assign(plan.groups.size(), GroupCodes{});
   for (std::size_t c = 0; c < plan.group_of.size(); ++c)
-    plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
-  for (Group& g : plan.groups) {
+    plan.codes[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
+  for (GroupCodes& g : plan.codes) {
     std::vector<CodeRange> ranges;
     for (std::size_t c : g.classes) ranges.insert(ranges.end(), of_class[c].begin(), of_class[c].end());
     g.ranges = joined(std::move(ranges));

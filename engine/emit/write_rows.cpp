@@ -137,11 +137,11 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
   if (g.codes == 256)
     return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", kIn + "  ") + kIn + "  " + loop_end +
            "\n" + kIn + "  s = *p;\n" + kIn + "}\n";
-  const std::string test = stay_test(g.ranges);
+  const std::string test = stay_test(r.plan.codes_of(g).ranges);
   const std::string inner = last ? kIn : kIn + "  ";
   std::string code;
   if (r.plan.wide) {
-    const std::string bounds = bounds_of(g.ranges);
+    const std::string bounds = bounds_of(r.plan.codes_of(g).ranges);
     code += last ? (comment.empty() ? "" : kIn + comment.substr(2) + "\n") : kIn + "if (" + test + ") {" + comment + "\n";
     code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
     code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";
@@ -167,9 +167,9 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
     if (j + 1 == order.size() && !r.to_data) {
       labels = "default:";
     } else {
-      for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+      for (std::size_t c : r.plan.codes_of(x).classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
     }
-    code += tested(labels, x, r.comment(comment_ranges(x.ranges, 4), x, where(x.step)), kIn + "  ", w);
+    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(x.step)), kIn + "  ", w);
   }
   if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
   return code + kIn + "}\n";
@@ -179,7 +179,7 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
 std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
   const std::string comment = r.comment(ranges, g, where(g.step));
   if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
-  return tested("if (" + test_of(g.ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
+  return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
 }
 
 // The groups that the row's code tests, in order; a row that switches over
@@ -199,11 +199,12 @@ int run_code(const emit_plan::Plan& plan, std::size_t row, std::size_t& next) {
   const auto it = plan.text_rows.find(row);
   if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) return -1;
   const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
-  if (g.ranges.size() != 1 || g.ranges.front().first != g.ranges.front().second || g.step.then != Then::Advance ||
+  const std::vector<std::pair<int, int>>& ranges = it->second.codes_of(g).ranges;
+  if (ranges.size() != 1 || ranges.front().first != ranges.front().second || g.step.then != Then::Advance ||
       !g.step.calls.empty() || plan.text_rows.at(g.step.next).data)
     return -1;
   next = g.step.next;
-  return g.ranges.front().first;
+  return ranges.front().first;
 }
 
 // note [runs of rows]: in a large plan, the test of the run of rows from `row`,
@@ -241,7 +242,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const Group& g = r.group(order[i]);
     const bool last = !to_data && i + 1 == order.size();
-    const std::string ranges = last && i > 0 ? std::string("else") : comment_ranges(g.ranges, 4);
+    const std::string ranges = last && i > 0 ? std::string("else") : comment_ranges(plan.codes_of(g).ranges, 4);
     if (order[i] == plan.stay) {
       code += stay_loop(r, g, i, last, ranges);
     } else if (switches && !std::exchange(hot_tested, true) && !last &&
@@ -250,7 +251,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       // A group that most of the row's steps take is tested before the switch: a
       // compare the branch predictor learns, where the switch's jump through a
       // table would be one more.
-      code += tested("if (" + test_of(g.ranges) + ") [[likely]]", g, r.comment(ranges, g, where(g.step)), kIn, w);
+      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(g.step)), kIn, w);
     } else if (switches) {
       return Block{w.text_label(row), code + class_switch(r, order, i), r.read};
     } else {
