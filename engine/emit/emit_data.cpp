@@ -62,7 +62,7 @@ std::uint32_t follow_class(const Plan& plan, std::size_t at, const RowPlan& p, s
   const auto next = plan.text_rows.find(at + 1);
   if (next == plan.text_rows.end() || !next->second.data || next->second.dense) return none;
   for (std::size_t c = 0; c < p.group_of.size(); ++c) {
-    const FusedStep& step = p.groups[static_cast<std::size_t>(p.group_of[c])].step;
+    const FusedStep& step = *p.groups[static_cast<std::size_t>(p.group_of[c])].step;
     if (step.then == Then::Advance && step.calls.empty() && step.next == at + 1) return static_cast<std::uint32_t>(c);
   }
   return none;
@@ -106,7 +106,7 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
       data.key.push_back(kDenseKey);
       data.to.push_back(data.cell_of.at(at));  // kDenseFrom is added below
       for (std::size_t c = 0; c < width; ++c)
-        data.dense.push_back(step_of(p.groups[static_cast<std::size_t>(p.group_of[c])].step));
+        data.dense.push_back(step_of(*p.groups[static_cast<std::size_t>(p.group_of[c])].step));
       continue;
     }
     const std::size_t rest = p.base != kNoBase ? p.groups.size() : widest_group(p);
@@ -114,11 +114,11 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
       const auto g = static_cast<std::size_t>(p.group_of[c]);
       if (p.base != kNoBase ? !p.differs[c] : g == rest) continue;
       data.key.push_back(static_cast<std::uint32_t>(c));
-      data.to.push_back(step_of(p.groups[g].step));
+      data.to.push_back(step_of(*p.groups[g].step));
     }
     data.key.push_back(kAnyKey);
     data.to.push_back(p.base != kNoBase ? kBaseLink + static_cast<std::uint32_t>(p.base)
-                                        : step_of(p.groups[rest].step));
+                                        : step_of(*p.groups[rest].step));
   }
   for (; row <= rows; ++row) data.first[row] = static_cast<std::uint32_t>(data.key.size());
   const auto none = static_cast<std::uint32_t>(width);

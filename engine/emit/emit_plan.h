@@ -14,8 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,9 +30,19 @@
 
 namespace tabparse::detail::emit_plan {
 
+// Orders fused steps, so that a plan keeps each distinct one once.
+struct StepOrder {
+  bool operator()(const FusedStep& a, const FusedStep& b) const {
+    return std::tie(a.then, a.next, a.calls, a.consumes) < std::tie(b.then, b.next, b.calls, b.consumes);
+  }
+};
+// The distinct fused steps of a plan's groups: a large plan has a group for
+// nearly every class of every row, and most share their step with others.
+using Steps = std::set<FusedStep, StepOrder>;
+
 // Classes of one row whose fused steps are equal.
 struct Group {
-  FusedStep step;
+  const FusedStep* step = nullptr;  // among the plan's Steps, which copies of the plan share
   // At most 257 each: narrow, as a large plan holds millions of groups.
   std::uint16_t class_count = 0;
   std::uint16_t range_count = 0;
@@ -74,6 +87,7 @@ struct RowPlan {
 
 struct Plan {
   SymbolClasses classes;
+  std::shared_ptr<const Steps> steps;  // that the groups point to
   std::map<std::size_t, RowPlan> text_rows;   // rows entered with text ahead
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
   std::vector<std::size_t> row_order;         // the text rows written as code, in the order written

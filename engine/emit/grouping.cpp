@@ -44,7 +44,8 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
     plan.group_of[c] = static_cast<int>(g);
   }
   plan.groups.resize(scratch.leaders.size());
-  for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.groups[g].step = scratch.steps[scratch.leaders[g]];
+  for (std::size_t g = 0; g < plan.groups.size(); ++g)
+    plan.groups[g].step = &*scratch.pool->insert(scratch.steps[scratch.leaders[g]]).first;
   // What ordering the tests needs of the groups' classes and ranges, counted
   // without them: a range is a longest run of codes of one group.
   for (std::size_t c = 0; c < width; ++c) ++plan.groups[static_cast<std::size_t>(plan.group_of[c])].class_count;

@@ -32,7 +32,7 @@ bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen)
   std::uint64_t calling = 0;
   for (const Group& g : p.groups) {
     usual = std::max(usual, g.taken);
-    if (!g.step.calls.empty()) calling += g.taken;
+    if (!g.step->calls.empty()) calling += g.taken;
   }
   return usual * 4 >= taken * 3 || calling * 4 >= taken;
 }
@@ -49,8 +49,8 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::vector<std::size_t> queue{0};
   for (std::size_t at = 0; at < queue.size(); ++at) {
     for (const Group& g : plan.text_rows.at(queue[at]).groups)
-      if (goes_on(g.step.then) && distance.try_emplace(g.step.next, distance[queue[at]] + 1).second)
-        queue.push_back(g.step.next);
+      if (goes_on(g.step->then) && distance.try_emplace(g.step->next, distance[queue[at]] + 1).second)
+        queue.push_back(g.step->next);
   }
   struct Rank {
     std::uint64_t taken;

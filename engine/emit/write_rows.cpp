@@ -49,7 +49,7 @@ struct RowCode {
   const Group& group(int g) const { return plan.groups[static_cast<std::size_t>(g)]; }
   // A comment on a group's test, in a small plan: its codes, calls and way.
   std::string comment(const std::string& ranges, const Group& g, const std::string& how) const {
-    return w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + how;
+    return w.large() ? "" : "  // " + ranges + ": " + w.names(g.step->calls) + ", " + how;
   }
 };
 
@@ -77,18 +77,18 @@ std::string hint(const RowPlan& plan, std::size_t at) {
 // The statements of a group that is not a stay loop: its calls, its advance and
 // its jump.
 std::string group_body(const Group& g, const std::string& indent, Writer& w) {
-  std::string body = w.calls(g.step.calls, "s", indent);
-  if (g.step.then == Then::Advance) body += indent + "++p;\n";
-  return body + indent + w.go(g.step, false) + "\n";
+  std::string body = w.calls(g.step->calls, "s", indent);
+  if (g.step->then == Then::Advance) body += indent + "++p;\n";
+  return body + indent + w.go(*g.step, false) + "\n";
 }
 
 // The same on one line, for the many small cases of a large plan.
 std::string short_body(const Group& g, Writer& w) {
-  std::string body = w.calls(g.step.calls, "s", "");
+  std::string body = w.calls(g.step->calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
-  if (g.step.then == Then::Advance) body += "++p; ";
-  return body + w.go(g.step, false);
+  if (g.step->then == Then::Advance) body += "++p; ";
+  return body + w.go(*g.step, false);
 }
 
 // A test and its group's statements: one line in a large plan.
@@ -104,8 +104,8 @@ std::string head(const RowCode& r) {
   const RowPlan& plan = r.plan;
   std::string code = r.w.large() ? "" : kIn + "// state " + std::to_string(r.row) + "\n";
   code += kIn + "if (p == end) " + r.w.text_ends(r.row) + "\n";
-  const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step.calls.empty();
-  if (!skips && (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+  const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step->calls.empty();
+  if (!skips && (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step->calls.empty())) {
     code += kIn + "s = *p;\n  " + r.read + ":\n";
     r.w.read_code();
   }
@@ -131,11 +131,11 @@ std::string stay_test(const std::vector<std::pair<int, int>>& ranges) {
 // long is one skip over the run (note [wide stays]).
 std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last, const std::string& ranges) {
   Writer& w = r.w;
-  const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+  const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step->calls) + ", and stay";
   const std::string loop_end = "if (++p == end) " + w.text_ends(r.row);
-  if (g.codes == 256 && g.step.calls.empty()) return kIn + "p = end;" + comment + "\n" + kIn + w.text_ends(r.row) + "\n";
+  if (g.codes == 256 && g.step->calls.empty()) return kIn + "p = end;" + comment + "\n" + kIn + w.text_ends(r.row) + "\n";
   if (g.codes == 256)
-    return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", kIn + "  ") + kIn + "  " + loop_end +
+    return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step->calls, "s", kIn + "  ") + kIn + "  " + loop_end +
            "\n" + kIn + "  s = *p;\n" + kIn + "}\n";
   const std::string test = stay_test(r.plan.codes_of(g).ranges);
   const std::string inner = last ? kIn : kIn + "  ";
@@ -147,7 +147,7 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
     code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";
   } else {
     code += last ? kIn + "do {" + comment + "\n" : kIn + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
-    code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+    code += w.calls(g.step->calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
     code += inner + "} while (" + test + ");\n";
   }
   if (i > 0) code += inner + w.jump(r.read) + "\n";
@@ -169,7 +169,7 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
     } else {
       for (std::size_t c : r.plan.codes_of(x).classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
     }
-    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(x.step)), kIn + "  ", w);
+    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(*x.step)), kIn + "  ", w);
   }
   if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
   return code + kIn + "}\n";
@@ -177,7 +177,7 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
 
 // A group tested by its ranges, with its hint; the last, untested, as the row's else.
 std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
-  const std::string comment = r.comment(ranges, g, where(g.step));
+  const std::string comment = r.comment(ranges, g, where(*g.step));
   if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
   return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
 }
@@ -200,10 +200,10 @@ int run_code(const emit_plan::Plan& plan, std::size_t row, std::size_t& next) {
   if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) return -1;
   const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
   const std::vector<std::pair<int, int>>& ranges = it->second.codes_of(g).ranges;
-  if (ranges.size() != 1 || ranges.front().first != ranges.front().second || g.step.then != Then::Advance ||
-      !g.step.calls.empty() || plan.text_rows.at(g.step.next).data)
+  if (ranges.size() != 1 || ranges.front().first != ranges.front().second || g.step->then != Then::Advance ||
+      !g.step->calls.empty() || plan.text_rows.at(g.step->next).data)
     return -1;
-  next = g.step.next;
+  next = g.step->next;
   return ranges.front().first;
 }
 
@@ -251,7 +251,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       // A group that most of the row's steps take is tested before the switch: a
       // compare the branch predictor learns, where the switch's jump through a
       // table would be one more.
-      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(g.step)), kIn, w);
+      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(*g.step)), kIn, w);
     } else if (switches) {
       return Block{w.text_label(row), code + class_switch(r, order, i), r.read};
     } else {
