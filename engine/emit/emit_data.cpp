@@ -139,7 +139,9 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   data.dense_from = static_cast<std::uint32_t>(data.next.size());
   if (data.cell_of.empty()) return data;
   for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
-  data.rows_from = data.dense_from + static_cast<std::uint32_t>(data.dense.size());
+  // Past the cells by a row's width: the loop takes a cell of d + width for a
+  // move to the row listed next, which past the last row must mean no other.
+  data.rows_from = data.dense_from + static_cast<std::uint32_t>(data.dense.size() + width);
   for (std::uint32_t& cell : data.dense) {
     if (data.how[cell] == step_how(Then::Advance, true, false, true, 0))
       cell = data.dense_from + data.go[cell];

@@ -19,7 +19,9 @@
 //                    row listed in full whose cells start at the cell less
 //                    kDenseFrom, so that the loop over such rows reads one cell a
 //                    code, as the Program reads one entry of its table; one
-//                    at or above rows_from (past every cell) is the same for
+//                    at or above rows_from (past every cell, and past the one
+//                    after the last row, which the loop takes for a move to
+//                    the row listed next) is the same for
 //                    the row not listed in full cell - rows_from, so that the
 //                    loop enters the other loop without reading the step
 //   kDenseRow[k]     the rows listed in full, in the order of their cells
@@ -56,7 +58,7 @@ struct DataRows {
   std::vector<std::uint32_t> dense_rows;
   std::vector<std::uint32_t> follow;  // of each row; empty when no row has one
   std::uint32_t dense_from = 0;                  // the steps' count
-  std::uint32_t rows_from = 0;                   // dense_from + the cells' count
+  std::uint32_t rows_from = 0;                   // dense_from + the cells' count + a row's
   std::map<std::size_t, std::uint32_t> cell_of;  // of each row listed in full
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> how;

@@ -156,6 +156,20 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        return t;
                      },
                      "ab", "", true});
+    // Written large with every row data: row 3, the one row listed in full, goes
+    // back to row 0, a row not listed in full, by 'a'. Its cell for 'a' is the
+    // first past the cells of rows listed in full, where a move to the row listed
+    // after the last would be.
+    cases.push_back({"the last row listed in full back to the first row",
+                     [](const CallLog&) {
+                       TransitionTable t = blank_table(6, {});
+                       set_row(t, 0, stay(2), {{'a', consume(3)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 3, stay(2), {{'a', consume(0)}, {'b', consume(4)}, {'c', consume(5)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 4, stay(2), {{'a', consume(3)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 5, stay(2), {{'b', consume(3)}, {kEndOfInput, stay(1)}});
+                       return t;
+                     },
+                     "abc", "aaabaacbaaab", true, 2, 0});
     cases.push_back({"ConsumeCall at the end, round a cycle",
                      [](const CallLog& c) {
                        const CharHandler f = c.direct_char_handler("f");
