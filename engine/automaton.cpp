@@ -25,6 +25,12 @@ std::optional<int> first_epsilon(const State& state) {
   return std::nullopt;
 }
 
+const std::string* part_name(const State& state) {
+  if (state.empty()) return nullptr;
+  const auto* head = std::get_if<Epsilon>(&state.front().label);
+  return head != nullptr ? head->name.get() : nullptr;
+}
+
 std::vector<int> before_first_byte(const Automaton& a, int first, int length) {
   std::vector<bool> reached(static_cast<std::size_t>(length), false);
   auto inside = [&](int state) { return state >= first && state - first < length; };

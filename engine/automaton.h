@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -42,7 +44,12 @@ constexpr bool is_exit(int state) { return state == kAcceptState || state == kRe
 
 // Labels. Ranges cover every code c with lo <= c <= hi; lo > hi covers nothing.
 struct Otherwise {};  // default: keep the position
-struct Epsilon {};    // default: keep the position; marks a forwarding state
+struct Epsilon {      // default: keep the position; marks a forwarding state
+  // What the grammar's author called the part whose head this is (named() in
+  // engine/combinators.h); null for none. Messages and paths read it; no pass
+  // that builds a table does, so a name costs a run nothing.
+  std::shared_ptr<const std::string> name{};
+};
 struct CharRange {    // consume a character in lo..hi
   int lo;
   int hi;
@@ -76,6 +83,9 @@ bool is_forwarding(const Automaton& a, int state);
 // The target of the first Epsilon of `state`, if it holds one: where entering it
 // leads, when it forwards.
 std::optional<int> first_epsilon(const State& state);
+// The name of the part whose head `state` is: its first transition's, when that
+// is an Epsilon that carries one; null otherwise.
+const std::string* part_name(const State& state);
 // The states of a[first, first + length), an automaton embedded there, in which a
 // run that enters `first` can stand before it consumes a byte: `first`, whatever
 // its transitions that consume nothing lead to inside the window, and so on, and

@@ -1,5 +1,7 @@
 #include "engine/combinators.h"
 
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -179,6 +181,22 @@ Automaton commit(const Automaton& a) {
   result[kFirstInnerState + kRejectState] = State{Transition{Epsilon{}, kRejectState}};
   append_embedded(result, a, after, kAcceptState, kFailTarget);
   return result;
+}
+
+// The name rides on a lone Epsilon at the head, where the structure reader
+// (engine/construct/structure.h) finds the part; a head that is anything else
+// gets one of its own in front.
+Automaton named(std::string name, const Automaton& a) {
+  if (a.size() < 3) throw IndexOutOfBounds();
+  if (name.empty()) throw InvalidArgument("named with an empty name");
+  auto shared = std::make_shared<const std::string>(std::move(name));
+  const State& head = a[kStartState];
+  if (head.size() == 1 && std::holds_alternative<Epsilon>(head.front().label)) {
+    Automaton result = a;
+    result[kStartState] = State{Transition{Epsilon{std::move(shared)}, head.front().target}};
+    return result;
+  }
+  return wrap(Epsilon{std::move(shared)}, a, kAcceptState, kRejectState);
 }
 
 Automaton literal(std::string_view word) {

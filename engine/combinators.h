@@ -20,6 +20,7 @@
 //   then_do(a, f)        3+n       when a accepts                           f after a accepts
 //   commit(a)            3+k+n     as a; once a has consumed, its failure   as a
 //                                  is the whole run's
+//   named(name, a)       n or 3+n  as a                                     as a
 //
 // commit(a) is how a grammar says that a part, once begun, must be finished.
 // Before a consumes a byte, commit(a) fails as a does, and whatever holds it
@@ -33,6 +34,16 @@
 // before_first_byte in engine/automaton.h), whose consuming steps lead into the
 // same states of a whole copy of a, and that copy, whose failure leads to
 // kFailTarget (engine/automaton.h).
+//
+// named(name, a) is a, under the name its author calls it by: a diagnosis says
+// "expected a header name" where the part could begin (engine/diagnose.h), and
+// paths and check_choices's reports say "record > value" for the combinators
+// inside it. The name is metadata on the head's Epsilon: a whose head is a lone
+// Epsilon (every combinator's but many_after's and many1_after's) keeps its n
+// states; any other a (a primitive, a keyword set) gets a head of three states
+// that forward into it, which elimination removes. Either way the tables, the
+// Program and generated code are those of a, step for step. Naming a part that
+// already has a name renames it. An empty name raises InvalidArgument.
 //
 // An operand with fewer than three states raises IndexOutOfBounds.
 //
@@ -48,6 +59,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/automaton.h"
@@ -74,6 +86,7 @@ Automaton many1(const Automaton& a);
 Automaton many1_after(Handler f, const Automaton& a);
 Automaton then_do(const Automaton& a, Handler f);
 Automaton commit(const Automaton& a);
+Automaton named(std::string name, const Automaton& a);
 // The bytes of `word` in order, as seq of their chr()s, calling no handler. An
 // empty word raises InvalidArgument, as seq of no grammars does.
 Automaton literal(std::string_view word);

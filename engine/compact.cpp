@@ -65,9 +65,17 @@ void CompactTable::set(std::size_t row, std::size_t c, const Step& step) {
 std::size_t CompactTable::bytes() const noexcept {
   // A node of the map holds its pair and a link; its buckets are a pointer each.
   constexpr std::size_t kNode = sizeof(std::pair<const CalleeBase* const, std::uint32_t>) + sizeof(void*);
+  std::size_t names = 0;
+  if (part_names_) {
+    names = sizeof(PartNames) + part_names_->capacity() * sizeof(std::vector<RowPart>);
+    for (const std::vector<RowPart>& row : *part_names_) {
+      names += row.capacity() * sizeof(RowPart);
+      for (const RowPart& part : row) names += part.name.capacity() + part.bytes.capacity() * sizeof(part.bytes[0]);
+    }
+  }
   return sizeof(*this) + steps_.capacity() * sizeof(Packed) + callee_list_.capacity() * sizeof(const CalleeBase*) +
          callee_indices_.size() * kNode + callee_indices_.bucket_count() * sizeof(void*) +
-         owners_.capacity() * sizeof(std::shared_ptr<const CalleeBase>);
+         owners_.capacity() * sizeof(std::shared_ptr<const CalleeBase>) + names;
 }
 
 CompactTable CompactTable::with_columns(const SymbolClasses& merged, const std::vector<std::size_t>& from) const {
@@ -76,6 +84,7 @@ CompactTable CompactTable::with_columns(const SymbolClasses& merged, const std::
   result.callee_list_ = callee_list_;
   result.callee_indices_ = callee_indices_;
   result.owners_ = owners_;
+  result.part_names_ = part_names_;
   const std::size_t n = rows();
   result.steps_.reserve(n * merged.count);
   for (std::size_t row = 0; row < n; ++row)

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +44,16 @@ struct SymbolClasses {
   friend bool operator==(const SymbolClasses&, const SymbolClasses&) = default;
 };
 
+// A part of the grammar that its author named (named() in engine/combinators.h)
+// and that can begin in some row, with the bytes the part would read first there:
+// what a diagnosis says in place of those bytes (engine/diagnose.h).
+struct RowPart {
+  std::string name;
+  std::vector<std::pair<int, int>> bytes;  // ascending, disjoint ranges of codes
+  friend bool operator==(const RowPart&, const RowPart&) = default;
+};
+using PartNames = std::vector<std::vector<RowPart>>;  // by row
+
 class CompactTable {
  public:
   CompactTable() = default;
@@ -61,7 +73,12 @@ class CompactTable {
   // caller keeps it alive.
   void set(std::size_t row, std::size_t c, const Step& step);
 
-  // Bytes that the table holds, its own and its vectors'.
+  // The named parts that can begin in each row, for diagnoses; null for a grammar
+  // without names (and a table made by hand). No run reads them.
+  const std::shared_ptr<const PartNames>& part_names() const noexcept { return part_names_; }
+  void set_part_names(std::shared_ptr<const PartNames> names) noexcept { part_names_ = std::move(names); }
+
+  // Bytes that the table holds, its own and its vectors', its part names' included.
   std::size_t bytes() const noexcept;
 
   // The same rows over `merged` classes: column c of the result is this table's
@@ -85,6 +102,7 @@ class CompactTable {
   std::vector<const CalleeBase*> callee_list_{nullptr};  // in the order first set
   std::unordered_map<const CalleeBase*, std::uint32_t> callee_indices_;
   std::vector<std::shared_ptr<const CalleeBase>> owners_;
+  std::shared_ptr<const PartNames> part_names_;
 };
 
 // Classes made of the columns of a table of `rows` rows and `width` columns, whose

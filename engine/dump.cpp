@@ -54,7 +54,7 @@ std::string dot_escape(const std::string& text) {
 std::string dump(const Label& label) {
   struct {
     std::string operator()(const Otherwise&) const { return "Otherwise"; }
-    std::string operator()(const Epsilon&) const { return "Epsilon"; }
+    std::string operator()(const Epsilon& e) const { return e.name ? "Epsilon(" + quoted(*e.name) + ")" : "Epsilon"; }
     std::string operator()(const CharRange& r) const { return "CharRange(" + show_range(r.lo, r.hi) + ")"; }
     std::string operator()(const CharRangeAction& r) const {
       return "CharRangeAction(" + show_range(r.lo, r.hi) + ", " + name_of(r.handler.name()) + ")";

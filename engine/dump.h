@@ -6,6 +6,7 @@
 // Automaton, one line per state, transitions in order, kFailTarget as `fail`:
 //   3: CharRange('a'..'a') -> 4, Otherwise -> 5
 //   7: Epsilon -> fail
+//   9: Epsilon("header name") -> 12    the head of a named part
 // Row, as runs of equal steps over contiguous symbols, the step that covers the
 // most symbols last as `else`:
 //   '0'..'9' ConsumeCall add_int_digit -> 8 | ',' Consume -> 10 | else Stay -> 1

@@ -132,7 +132,9 @@ class GeneratedParser {
   // As the Parser's (engine/diagnose.h): the generated loop's run with the bytes
   // it consumed, and a diagnosis from the Parser's table, which no handler sees.
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
-  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(compact_table(), text); }
+  Diagnosis diagnose(std::string_view text, Place from = {}) const {
+    return tabparse::diagnose(compact_table(), text, from);
+  }
 
   // The Parser's table, which diagnoses read (engine/diagnose.h); shared by copies.
   const CompactTable& compact_table() const noexcept {
@@ -178,6 +180,8 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
     return Code::template feed<Direct...>(callees_, cursor, piece);
   }
   Then finish(Cursor cursor) const { return Code::template finish<Direct...>(callees_, cursor); }
+  // The generated code numbers its rows as the table does.
+  std::size_t row(Cursor cursor) const noexcept { return cursor; }
   // Only a run that reached an exit concludes, and a run in no row reaches none.
   Result conclude(Then exit) const {
     return tabparse::conclude(exit, bound_->parser->on_success, bound_->parser->on_failure);

@@ -64,4 +64,20 @@ Automaton keywords(const std::vector<Keyword>& words) {
 
 Automaton keywords(std::initializer_list<Keyword> words) { return keywords(std::vector<Keyword>(words)); }
 
+std::vector<int> detail::keyword_values(const std::vector<KeywordValue>& words) {
+  std::vector<int> values;
+  values.reserve(words.size());
+  for (const KeywordValue& w : words) {
+    const KeywordValue& first = words.front();
+    if (w.value.has_value() != first.value.has_value()) {
+      const KeywordValue& with = w.value ? w : first;
+      const KeywordValue& without = w.value ? first : w;
+      throw InvalidArgument("keywords: the word " + quoted(with.word) + " has a value and " + quoted(without.word) +
+                            " none; give every word a value, or none to have their indexes");
+    }
+    values.push_back(w.value.value_or(static_cast<int>(values.size())));
+  }
+  return values;
+}
+
 }  // namespace tabparse

@@ -20,9 +20,26 @@
 // reads each letter once, for every word at the same time. It is built in time
 // linear in the letters, and its states are the trie's nodes: one per distinct
 // beginning of a word.
+//
+// A set of many words takes one handler for them all, which receives the word's
+// index in the list, or a value given with each word:
+//
+//   keywords({"for", "if", "int"}, on_word)                 on_word(0), (1) or (2)
+//   keywords({{"for", kFor}, {"if", kIf}}, on_word, "kw")   on_word(kFor) or (kIf)
+//
+// Each word's step then calls a KeywordCall<F>, F being on_word's type, which
+// calls the one on_word that all the words share; so a hundred words are one type
+// for CallDirectly (CallDirectly<KeywordCall<Method<&Reader::word>>>), and a run
+// told of it calls on_word inline. Every form of a run sees them as the Handlers
+// they are. With a name, each word's handler is named name(value) in dumps.
 
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/automaton.h"
@@ -39,5 +56,48 @@ struct Keyword {
 // The trie of `words`, in any order. Raises InvalidArgument for a word given twice.
 Automaton keywords(const std::vector<Keyword>& words);
 Automaton keywords(std::initializer_list<Keyword> words);
+
+// A word of a set with one handler, and the value that the handler receives for
+// it: its index in the list unless given. A list gives every word a value or none.
+struct KeywordValue {
+  KeywordValue(std::string w) : word(std::move(w)) {}  // NOLINT: {"if"} reads as a word
+  KeywordValue(const char* w) : word(w) {}             // NOLINT
+  KeywordValue(std::string w, int v) : word(std::move(w)), value(v) {}
+  KeywordValue(const char* w, int v) : word(w), value(v) {}
+  std::string word;
+  std::optional<int> value;
+};
+
+// The handler of each word of keywords(words, on_word): on_word, shared by all the
+// words of the set, called with the word's value.
+template <class F>
+struct KeywordCall {
+  std::shared_ptr<F> on_word;
+  int value;
+  void operator()() const { (*on_word)(value); }
+};
+
+namespace detail {
+// The value of each of `words`, in their order; raises InvalidArgument when some
+// words are given a value and others not.
+std::vector<int> keyword_values(const std::vector<KeywordValue>& words);
+}  // namespace detail
+
+// The trie of `words` (as keywords above), calling on_word with the value of the
+// word found.
+template <class F>
+  requires std::is_invocable_v<std::decay_t<F>&, int>
+Automaton keywords(const std::vector<KeywordValue>& words, F&& on_word, const std::string& name = {}) {
+  using Call = KeywordCall<std::decay_t<F>>;
+  const std::vector<int> values = detail::keyword_values(words);
+  const auto shared = std::make_shared<std::decay_t<F>>(std::forward<F>(on_word));
+  std::vector<Keyword> set;
+  set.reserve(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i)
+    set.emplace_back(
+        words[i].word,
+        Handler(Call{shared, values[i]}, name.empty() ? std::string() : name + "(" + std::to_string(values[i]) + ")"));
+  return keywords(set);
+}
 
 }  // namespace tabparse

@@ -112,7 +112,10 @@ class Parser {
   // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }
   // Where a run over `text` stopped and why; calls no handler (engine/diagnose.h).
-  Diagnosis diagnose(std::string_view text) const { return tabparse::diagnose(compact_table(), text); }
+  // The text may begin at a place in a longer one, from which the diagnosis counts.
+  Diagnosis diagnose(std::string_view text, Place from = {}) const {
+    return tabparse::diagnose(compact_table(), text, from);
+  }
 
   // The collapsed table at full width, for dumps and the reference run: computed
   // anew on each call, since a run needs only the compact one.

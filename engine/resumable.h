@@ -49,7 +49,8 @@ namespace tabparse {
 // Pieces is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
 // `feed(cursor, piece)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor)` (the
-// exit at the end of the text) and `conclude(exit)` (the continuation's result).
+// exit at the end of the text), `conclude(exit)` (the continuation's result) and
+// `row(cursor)` (the row of the parser's compact table that a cursor stands in).
 // ProgramPieces (engine/run/program_pieces.h) is the Parser's, GeneratedPieces
 // (engine/generated.h) a generated parser's. A run is a value: a copy goes on from
 // where the original stood, calling the same handlers.
@@ -90,6 +91,12 @@ class ResumableRun {
   Result finish() { return pieces_.conclude(pieces_.finish(take("finish"))); }
 
   bool ended() const noexcept { return !running_; }
+  // The row of the parser's compact table that the run stood in when the last
+  // piece began (or finish), the row that reads that piece's first byte: where it
+  // stands now while it goes on, and, once a feed or finish has ended it, where
+  // that call began. A DiagnosisRun started there (engine/diagnose.h) diagnoses
+  // the rest of the text. Costs a look-up, so the run loop keeps no such number.
+  std::size_t row() const noexcept { return pieces_.row(cursor_); }
   // Bytes consumed so far: every byte fed while the run goes on. After a feed that
   // raised (a handler's error, or IndexOutOfBounds), the bytes of the pieces before
   // that one: none of the piece at fault counts, wherever in it the fault was.

@@ -1,5 +1,6 @@
 #include "engine/compile.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/error.h"
 #include "engine/construct/explain.h"
 #include "engine/construct/merge_columns.h"
+#include "engine/construct/part_names.h"
 #include "engine/construct/tabulate.h"
 
 namespace tabparse {
@@ -26,6 +28,7 @@ CompactTable compile(const Automaton& a) {
     check_handlers(table);
     table = merge_columns(collapse(std::move(table)));
     check_progress(table);
+    if (has_names(a)) table.set_part_names(std::make_shared<const PartNames>(part_names(a)));
     return table;
   } catch (const MalformedGrammar& fault) {
     throw explain(a, eliminated, fault);

@@ -95,12 +95,16 @@ std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::
 }
 
 std::string after(std::string_view before) {
+  if (before.empty()) return "at the start";
+  return "after " + abbreviated(before);
+}
+
+std::string abbreviated(std::string_view text) {
   constexpr std::size_t kLongest = 48;
   constexpr std::size_t kEnds = 16;
-  if (before.empty()) return "at the start";
-  if (before.size() <= kLongest) return "after " + quoted(before);
-  return "after the " + counted(before.size()) + " bytes " + quoted(before.substr(0, kEnds)) + " ... " +
-         quoted(before.substr(before.size() - kEnds));
+  if (text.size() <= kLongest) return quoted(text);
+  return "the " + counted(text.size()) + " bytes " + quoted(text.substr(0, kEnds)) + " ... " +
+         quoted(text.substr(text.size() - kEnds));
 }
 
 std::string describe_symbol_set(const std::vector<bool>& symbols) {
@@ -124,6 +128,141 @@ std::string describe_symbol_set(const std::vector<bool>& symbols) {
   if (bytes > 128) return "any byte but " + describe_symbols(off) + (end ? ", or end of text" : "");
   if (end) on.emplace_back(kEndOfInput, kEndOfInput);
   return describe_symbols(on);
+}
+
+namespace {
+constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
+}  // namespace
+
+// A shortest-path search from the accepting steps backwards, by the symbols read:
+// a step that stays costs nothing, one that consumes costs one and may be followed
+// by any class in its target row, so a row's cheapest entry is what it leads back
+// to. Nodes are taken from the front of a queue, those reached for nothing put at
+// the front; the predecessors of each node, and of each row for the steps that
+// consume into it, are listed once, packed.
+Completions::Completions(const CompactTable& table) : table_(table) {
+  const std::size_t rows = table.rows();
+  const std::size_t width = table.width();
+  const std::size_t end = table.classes().end_class();
+  const std::size_t nodes = rows * width;
+  cost_.assign(nodes, kNone);
+  best_.assign(rows, kNone);
+  for (std::size_t c = 0; c < width; ++c) symbol_of_.push_back(readable_symbol(table.classes(), c));
+
+  // The step at a node: its target row, whether it consumes a symbol (at the end a
+  // consuming step reads the end again), and -1 for a target that is no row.
+  struct Edge {
+    long target;
+    bool consumes;
+  };
+  auto edge = [&](std::size_t row, std::size_t c) {
+    const Step step = table.at(row, c);
+    const bool consumes = step.consumes() && c != end;
+    if (step.target < 0 || static_cast<std::size_t>(step.target) >= rows || is_exit(step.target))
+      return Edge{-1, consumes};
+    return Edge{static_cast<long>(step.target), consumes};
+  };
+  std::vector<std::uint32_t> stay_from(nodes + 1, 0);
+  std::vector<std::uint32_t> consume_from(rows + 1, 0);
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (is_exit(static_cast<int>(row))) continue;
+    for (std::size_t c = 0; c < width; ++c) {
+      const Edge e = edge(row, c);
+      if (e.target < 0) continue;
+      const auto t = static_cast<std::size_t>(e.target);
+      if (e.consumes)
+        ++consume_from[t + 1];
+      else
+        ++stay_from[t * width + c + 1];
+    }
+  }
+  for (std::size_t i = 0; i < nodes; ++i) stay_from[i + 1] += stay_from[i];
+  for (std::size_t i = 0; i < rows; ++i) consume_from[i + 1] += consume_from[i];
+  std::vector<std::uint32_t> stays(stay_from[nodes]);
+  std::vector<std::uint32_t> consumes(consume_from[rows]);
+  std::deque<std::uint32_t> queue;
+  {
+    std::vector<std::uint32_t> stay_fill(stay_from.begin(), stay_from.end() - 1);
+    std::vector<std::uint32_t> consume_fill(consume_from.begin(), consume_from.end() - 1);
+    for (std::size_t row = 0; row < rows; ++row) {
+      if (is_exit(static_cast<int>(row))) continue;
+      for (std::size_t c = 0; c < width; ++c) {
+        const auto node = static_cast<std::uint32_t>(row * width + c);
+        const Step step = table.at(row, c);
+        if (step.target == kAcceptState) {
+          // Accepted whole: at the end, or just past a symbol before the end.
+          const std::uint32_t cost = c == end ? 0 : step.consumes() ? 1 : kNone;
+          if (cost == kNone) continue;
+          cost_[node] = cost;
+          if (cost == 0)
+            queue.push_front(node);
+          else
+            queue.push_back(node);
+          continue;
+        }
+        const Edge e = edge(row, c);
+        if (e.target < 0) continue;
+        const auto t = static_cast<std::size_t>(e.target);
+        if (e.consumes)
+          consumes[consume_fill[t]++] = node;
+        else
+          stays[stay_fill[t * width + c]++] = node;
+      }
+    }
+  }
+  std::vector<bool> done(nodes, false);
+  while (!queue.empty()) {
+    const std::uint32_t node = queue.front();
+    queue.pop_front();
+    if (done[node]) continue;
+    done[node] = true;
+    const std::uint32_t cost = cost_[node];
+    for (std::uint32_t i = stay_from[node]; i < stay_from[node + 1]; ++i)
+      if (cost < cost_[stays[i]]) {
+        cost_[stays[i]] = cost;
+        queue.push_front(stays[i]);
+      }
+    const std::size_t row = node / width;
+    if (best_[row] != kNone) continue;
+    best_[row] = static_cast<std::uint32_t>(node % width);
+    for (std::uint32_t i = consume_from[row]; i < consume_from[row + 1]; ++i)
+      if (cost + 1 < cost_[consumes[i]]) {
+        cost_[consumes[i]] = cost + 1;
+        queue.push_back(consumes[i]);
+      }
+  }
+}
+
+std::optional<std::string> Completions::from_row(std::size_t row) const {
+  if (row >= table_.rows() || best_[row] == kNone) return std::nullopt;
+  const std::size_t c = best_[row];
+  return from(row, c == table_.classes().end_class() ? kEndOfInput : symbol_of_[c]);
+}
+
+std::optional<std::string> Completions::from(std::size_t row, int symbol) const {
+  const std::size_t width = table_.width();
+  const std::size_t end = table_.classes().end_class();
+  std::size_t c = table_.classes().of(symbol);
+  if (row >= table_.rows() || cost_[row * width + c] == kNone) return std::nullopt;
+  std::string text;
+  bool first = true;
+  // Each step leads to a node no dearer; a stay to one as dear, but stays cannot
+  // come round (a cycle of them never accepts), so the rows bound the walk.
+  for (std::size_t links = 0; links <= table_.rows() * width; ++links) {
+    const Step step = table_.at(row, c);
+    const int read = first ? symbol : symbol_of_[c];
+    const bool consumes = step.consumes() && c != end;
+    if (step.target == kAcceptState) {
+      if (consumes) text += static_cast<char>(read);
+      return text;
+    }
+    row = static_cast<std::size_t>(step.target);
+    if (!consumes) continue;
+    text += static_cast<char>(read);
+    first = false;
+    c = best_[row];
+  }
+  return std::nullopt;
 }
 
 }  // namespace tabparse::detail

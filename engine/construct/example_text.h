@@ -4,6 +4,7 @@
 // and sets of symbols (texts are quoted by engine/text/symbol.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,31 @@ std::vector<std::optional<std::string>> ways_to(const CompactTable& table, std::
 // "after \"ab\"", or "at the start" for the empty text; a long text by its two
 // ends and its length.
 std::string after(std::string_view before);
+// A text quoted whole when short, else as after() writes it: "the 1,000 bytes
+// \"abab...\" ... \"...abab\"".
+std::string abbreviated(std::string_view text);
+
+// For each row of a table and each class, the shortest text that begins with a
+// symbol of the class (the empty text for the end's class) and over which a run
+// from the row accepts, having consumed all of it: what the rest of a grammar
+// reads from a place on to its end. Found once for all rows, from the accepting
+// steps back, in time and memory of the rows times the classes. Refers to the
+// table, which must outlive it.
+class Completions {
+ public:
+  explicit Completions(const CompactTable& table);
+  // The text from `row` whose first symbol is `symbol` (kEndOfInput for none);
+  // nothing when no run from there accepts. Its other symbols are readable.
+  std::optional<std::string> from(std::size_t row, int symbol) const;
+  // The shortest from `row` whatever its first symbol.
+  std::optional<std::string> from_row(std::size_t row) const;
+
+ private:
+  const CompactTable& table_;
+  std::vector<std::uint32_t> cost_;  // by row * width + class: the symbols read; kNone where none accepts
+  std::vector<std::uint32_t> best_;  // by row: the class of its cheapest entry
+  std::vector<int> symbol_of_;       // by class: a readable symbol
+};
 
 // Symbols (0..255 and kEndOfInput, `symbols[code]` for each) as a message writes
 // them: "'0'..'9', ';' or end of text", "any byte but 'a', or end of text", "any

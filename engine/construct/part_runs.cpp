@@ -521,25 +521,33 @@ std::optional<PartRuns::Ended> PartRuns::run(int node, std::string_view text) {
   return std::nullopt;
 }
 
-std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
-  constexpr std::size_t kLongest = 12;
-  // The part's classes, each with a class of the grammar's to run it with and the
-  // most readable of its symbols, found once for each set of classes.
+// The part's classes, each with a class of the grammar's to run it with and the
+// most readable of its symbols, found once for each set of classes.
+const std::vector<PartRuns::Class>& PartRuns::part_classes(int node) {
   const std::uint32_t partition = partition_[index(node)];
   if (partition >= classes_of_.size()) classes_of_.resize(partition + 1);
-  std::vector<Class>& part_classes = classes_of_[partition];
-  if (part_classes.empty()) {
+  std::vector<Class>& listed = classes_of_[partition];
+  if (listed.empty()) {
     const Labels& labels = labels_[partition];
     for (int code = 0; code < 256; ++code) {
       const std::size_t k = labels[index(code)];
-      if (k == part_classes.size())
-        part_classes.push_back(Class{classes_.of(code), code});
-      else if (reads_better(code, part_classes[k].symbol))
-        part_classes[k].symbol = code;
+      if (k == listed.size())
+        listed.push_back(Class{classes_.of(code), code});
+      else if (reads_better(code, listed[k].symbol))
+        listed[k].symbol = code;
     }
-    part_classes.push_back(Class{classes_.end_class(), kEndOfInput});
+    listed.push_back(Class{classes_.end_class(), kEndOfInput});
   }
+  return listed;
+}
 
+namespace {
+// The longest text that an example part is made of.
+constexpr std::size_t kLongestExample = 12;
+}  // namespace
+
+std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
+  const std::vector<Class>& classes = part_classes(node);
   std::vector<std::string> accepted;
   const int start = structure_[node].start;
   std::unordered_map<int, std::string> reached{{start, ""}};
@@ -547,7 +555,7 @@ std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
   for (std::size_t next = 0; next < queue.size() && accepted.size() < limit; ++next) {
     const int row = queue[next];
     const std::string text = reached.at(row);
-    for (const Class& k : part_classes) {
+    for (const Class& k : classes) {
       Result to = step(node, row, k.run_as);
       const bool consumes = to.outcome == Outcome::kConsume && k.symbol != kEndOfInput;
       if (to.outcome == Outcome::kConsume) to = landing(node, to.target);
@@ -555,7 +563,7 @@ std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
       if (to.outcome == Outcome::kAccept && (consumes || k.symbol == kEndOfInput)) {
         if (std::find(accepted.begin(), accepted.end(), longer) == accepted.end()) accepted.push_back(longer);
       } else if (consumes && to.outcome == Outcome::kConsume && !reached.contains(to.target) &&
-                 longer.size() <= kLongest) {
+                 longer.size() <= kLongestExample) {
         reached.emplace(to.target, longer);
         queue.push_back(to.target);
       }
@@ -563,6 +571,60 @@ std::vector<std::string> PartRuns::accepted_texts(int node, std::size_t limit) {
     }
   }
   return accepted;
+}
+
+std::vector<PartRuns::Failure> PartRuns::failures(int node, std::size_t limit) {
+  // Readable symbols first, so that the texts read as examples do; the end last.
+  std::vector<Class> order = part_classes(node);
+  std::stable_sort(order.begin(), order.end(), [](const Class& x, const Class& y) {
+    if (x.symbol == kEndOfInput || y.symbol == kEndOfInput) return y.symbol == kEndOfInput && x.symbol != kEndOfInput;
+    return reads_better(x.symbol, y.symbol);
+  });
+  const Labels& labels = labels_[partition_[index(node)]];
+  constexpr std::size_t kMostRows = 4096;
+
+  std::vector<Failure> found;
+  // A place is a row and whether the part has read a byte yet: the head may be a
+  // row the part comes back to.
+  const int start = structure_[node].start;
+  std::unordered_map<std::int64_t, std::string> reached{{std::int64_t{start} * 2, ""}};
+  std::vector<std::int64_t> queue{std::int64_t{start} * 2};
+  std::vector<bool> seen(classes_.count);
+  for (std::size_t next = 0; next < queue.size() && found.size() < limit && next < kMostRows; ++next) {
+    const int row = static_cast<int>(queue[next] / 2);
+    const bool has_read = queue[next] % 2 != 0;
+    const std::string text = reached.at(queue[next]);
+    for (const Class& k : order) {
+      Result to = step(node, row, k.run_as);
+      if (to.outcome == Outcome::kReject && has_read) {
+        Failure failure{text, row, {}};
+        if (k.symbol == kEndOfInput) {
+          failure.symbols.push_back(kEndOfInput);
+        } else {
+          std::fill(seen.begin(), seen.end(), false);
+          const std::uint8_t label = labels[index(k.symbol)];
+          for (int code = 0; code < 256; ++code) {
+            const std::size_t c = classes_.of(code);
+            if (labels[index(code)] != label || seen[c]) continue;
+            seen[c] = true;
+            failure.symbols.push_back(readable_[c]);
+          }
+          std::stable_sort(failure.symbols.begin(), failure.symbols.end(), reads_better);
+        }
+        found.push_back(std::move(failure));
+        if (found.size() >= limit) break;
+        continue;
+      }
+      if (to.outcome != Outcome::kConsume || k.symbol == kEndOfInput || text.size() >= kLongestExample) continue;
+      to = landing(node, to.target);
+      if (to.outcome != Outcome::kConsume) continue;
+      const std::int64_t place = std::int64_t{to.target} * 2 + 1;
+      if (reached.contains(place)) continue;
+      reached.emplace(place, text + static_cast<char>(k.symbol));
+      queue.push_back(place);
+    }
+  }
+  return found;
 }
 
 }  // namespace tabparse::detail

@@ -62,6 +62,22 @@ class PartRuns {
   // same way there.
   std::vector<std::string> accepted_texts(int node, std::size_t limit);
 
+  // Up to `limit` places where the part, having read at least one byte, fails as
+  // a part that is not there does (not at kFailTarget): the text it read, the row
+  // it stands in then, and the symbols it fails at there, a class of the part's,
+  // as one symbol of each class of the grammar's within it (what follows the part
+  // may tell them apart). Shortest texts first, readable symbols before others.
+  struct Failure {
+    std::string read;
+    int row;
+    std::vector<int> symbols;  // bytes, or kEndOfInput
+  };
+  std::vector<Failure> failures(int node, std::size_t limit);
+
+  // The grammar's class of a symbol, and the most readable symbol of a class.
+  std::size_t class_of(int symbol) const { return classes_.of(symbol); }
+  int readable(std::size_t c) const { return readable_[c]; }
+
  private:
   enum class Outcome : std::uint8_t { kConsume, kAccept, kReject, kFail, kLoop, kBad };
   // Where the steps from a place lead at one class before they consume: a step
@@ -136,6 +152,7 @@ class PartRuns {
     int symbol;          // its most readable symbol
   };
   std::vector<std::vector<Class>> classes_of_;  // by set of classes, as they are needed
+  const std::vector<Class>& part_classes(int node);
   // Kept steps: an entry per combinator and class, or a cache of them.
   std::vector<int> combinator_;     // by node, its number among combinators; -1 for a leaf
   std::vector<std::uint64_t> kept_;

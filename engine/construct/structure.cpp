@@ -83,13 +83,16 @@ Layout read_layout(const Automaton& a, int start, int length) {
   // into the second), so walking them finds where the second begins, without a
   // search through a long commit; the first copy must be what before_first_byte
   // finds in the second, one for one and in order.
+  // A head of the same shape that carries a name and is no commit is named()'s
+  // own, in front of a part whose head could not carry it.
   if (!head_calls && forwards(on_success, accept) && forwards(on_failure, reject)) {
+    const Layout wrapper = part_name(a[static_cast<std::size_t>(start)]) != nullptr ? unary("named") : leaf;
     const int second = before_first_byte(a, first, length - 3).back() + 1;
     if (second + 3 > end || !forwards(lone_default(a, second + kAcceptState), accept) ||
         !forwards(lone_default(a, second + kRejectState), kFailTarget))
-      return leaf;
+      return wrapper;
     std::vector<int> copied = before_first_byte(a, second, end - second);
-    if (static_cast<int>(copied.size()) != second - first) return leaf;
+    if (static_cast<int>(copied.size()) != second - first) return wrapper;
     return Layout{"commit", {Span{second, end - second}}, 1, std::move(copied)};
   }
   if (!head_calls && forwards(on_success, accept) && on_failure->target > first + 2 &&
@@ -161,6 +164,9 @@ struct PathStep {
   friend bool operator==(const PathStep&, const PathStep&) = default;
 };
 
+// How a path writes a node: by its name where it has one.
+std::string_view written_kind(const Node& node) { return node.name.empty() ? node.kind : node.name; }
+
 std::string written(const PathStep& step) {
   std::string text(step.kind);
   if (step.operand > 0) text += operand_mark(step.operand - 1);
@@ -210,7 +216,8 @@ bool is_many1_kind(std::string_view kind) { return kind == "many1" || kind == "m
 
 }  // namespace
 
-Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
+Structure::Structure(const Automaton& a) : innermost_(a.size(), -1), stands_for_(a.size()) {
+  for (std::size_t s = 0; s < a.size(); ++s) stands_for_[s] = static_cast<int>(s);
   nodes_.push_back(Node{"primitive", kStartState, static_cast<int>(a.size())});
   // Each node is read once, from a list of nodes still to read: the order of the
   // list does not matter, since a node's operands are found from its own layout.
@@ -227,6 +234,8 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
       layout = Layout{primitive_kind(a, here.start, here.length)};
     }
     nodes_[static_cast<std::size_t>(index)].kind = layout.kind;
+    if (const std::string* name = part_name(a[static_cast<std::size_t>(here.start)]))
+      nodes_[static_cast<std::size_t>(index)].name = *name;
     nodes_[static_cast<std::size_t>(index)].copied = std::move(layout.copied);
     const int owned_end = layout.count == 0 ? here.end() : here.start + kFirstInnerState;
     for (int s = here.start; s < owned_end; ++s) innermost_[static_cast<std::size_t>(s)] = index;
@@ -244,9 +253,16 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
     const Node& node = nodes_[static_cast<std::size_t>(index)];
     if (node.kind != "commit") continue;
     const int first = node.start + kFirstInnerState;
-    for (std::size_t i = 0; i < node.copied.size(); ++i)
+    for (std::size_t i = 0; i < node.copied.size(); ++i) {
       innermost_[static_cast<std::size_t>(first) + i] = innermost_[static_cast<std::size_t>(node.copied[i])];
+      stands_for_[static_cast<std::size_t>(first) + i] = stands_for_[static_cast<std::size_t>(node.copied[i])];
+    }
   }
+}
+
+int Structure::stands_for(int state) const {
+  if (state < 0 || static_cast<std::size_t>(state) >= stands_for_.size()) return state;
+  return stands_for_[static_cast<std::size_t>(state)];
 }
 
 int Structure::innermost(int state) const {
@@ -265,7 +281,7 @@ std::string Structure::path_to(int state) const {
       const Node& copy = (*this)[(*this)[here.operands[1]].operands[0]];
       if (state >= copy.start && state < copy.end()) state = state - copy.start + x.start;
       if (state >= x.start && state < x.end()) inner = here.operands[0];
-      steps.push_back(PathStep{here.kind, 0});
+      steps.push_back(PathStep{written_kind(here), 0});
     } else {
       // A state of commit's first copy stands for a state of its operand.
       if (const int first = here.start + kFirstInnerState;
@@ -277,24 +293,27 @@ std::string Structure::path_to(int state) const {
         const Node& operand = (*this)[here.operands[i]];
         if (state < operand.start || state >= operand.end()) continue;
         inner = here.operands[i];
-        if (count > 1) taken = i + 1;
+        if (count > 1 && operand.name.empty()) taken = i + 1;
       }
-      steps.push_back(PathStep{here.kind, taken});
+      steps.push_back(PathStep{written_kind(here), taken});
     }
     if (inner < 0) break;  // the combinator's own head or exits
     node = inner;
   }
-  if (steps.empty()) return (*this)[node].kind == "primitive" ? "the grammar" : std::string((*this)[node].kind);
+  const Node& last = (*this)[node];
+  if (last.leaf() && !last.name.empty()) steps.push_back(PathStep{last.name, 0});
+  if (steps.empty()) return last.kind == "primitive" ? "the grammar" : std::string(last.kind);
   return written(steps);
 }
 
 std::string Structure::path_of(int node) const {
-  std::vector<PathStep> steps{PathStep{(*this)[node].kind, 0}};
+  std::vector<PathStep> steps{PathStep{written_kind((*this)[node]), 0}};
   for (int child = node, parent = (*this)[node].parent; parent >= 0; child = parent, parent = (*this)[parent].parent) {
     const Node& holder = (*this)[parent];
     std::size_t taken = 0;
-    if (holder.operand_count() > 1 && !is_many1_kind(holder.kind)) taken = holder.operands[0] == child ? 1 : 2;
-    steps.push_back(PathStep{holder.kind, taken});
+    if (holder.operand_count() > 1 && !is_many1_kind(holder.kind) && (*this)[child].name.empty())
+      taken = holder.operands[0] == child ? 1 : 2;
+    steps.push_back(PathStep{written_kind(holder), taken});
   }
   std::reverse(steps.begin(), steps.end());
   return written(steps);

@@ -23,7 +23,8 @@ namespace tabparse::detail {
 // part built by no combinator, the primitive it is: "chr", "range", "chr_with",
 // "range_with", "end_of_input", or "primitive" for anything else, such as a
 // keyword set), where its states begin, how many they are, and its operands
-// (commit's is its second copy, the operand as written).
+// (commit's is its second copy, the operand as written), and the name it was
+// given, if any.
 struct Node {
   std::string_view kind;
   int start = 0;
@@ -37,6 +38,10 @@ struct Node {
   // commit's: the state of its operand that each state of its first copy stands
   // for, in order (the first copy holds only what comes before the first byte).
   std::vector<int> copied{};
+  // What the author called the part (named() in engine/combinators.h), or empty.
+  // A named part whose head was not a lone Epsilon is a node of kind "named"
+  // over the part as written. It points into the automaton, which must outlive it.
+  std::string_view name{};
 };
 
 class Structure {
@@ -52,6 +57,10 @@ class Structure {
   // a leaf all its states; a state of commit's first copy is held as the state
   // of its operand that it stands for is); -1 for a state outside the automaton.
   int innermost(int state) const;
+  // The state that `state` stands for: for a state of commit's first copy, the
+  // state of its operand that it copies (through every commit that holds it);
+  // any other state itself.
+  int stands_for(int state) const;
 
   // The path from the root to the innermost combinator that holds `state`, as
   // "many > seq[2] > optional": each combinator with the operand taken, counted
@@ -60,7 +69,9 @@ class Structure {
   // author wrote it: a state of the copy that it repeats is named as the same
   // state of its operand, and so is a state of commit's first copy. A grammar of
   // no combinator is named by its primitive ("range_with"), or as "the grammar"
-  // when it is none of them.
+  // when it is none of them. A part with a name is written by its name in place
+  // of its kind, and the operand taken is left unmarked where it has a name of
+  // its own: "record > value > alt[2]".
   std::string path_to(int state) const;
   // The path from the root to `node` itself, ending with its kind.
   std::string path_of(int node) const;
@@ -68,6 +79,7 @@ class Structure {
  private:
   std::vector<Node> nodes_;
   std::vector<int> innermost_;  // by state
+  std::vector<int> stands_for_;  // by state
 };
 
 // How a path names the i-th operand (from 0) of a combinator with several: "[i+1]".

@@ -259,6 +259,18 @@ const Program& Program::no_rows() noexcept {
   return none;
 }
 
+std::size_t Program::table_row(Cursor cursor) const noexcept {
+  constexpr auto kNoRow = static_cast<std::size_t>(-1);
+  if (!code_) return kNoRow;
+  const Code& code = *code_;
+  if (cursor.byte_row_ != nullptr) {
+    if (code.byte_rows.empty()) return kNoRow;
+    return code.state_at[static_cast<std::size_t>(cursor.byte_row_ - code.byte_rows.data())];
+  }
+  if (cursor.row_ == nullptr || code.entries.empty()) return kNoRow;
+  return code.state_at[code.row_of(cursor.row_)];
+}
+
 std::size_t Program::rows() const noexcept {
   if (!code_) return 0;
   return code_->byte_rows.empty() ? code_->rows() : code_->byte_rows.size();

@@ -110,6 +110,10 @@ class Program {
   Then finish(Cursor cursor, CallDirectly<Direct...> = {}) const;
   // A Program of no rows, as one moved from: a run over it raises IndexOutOfBounds.
   static const Program& no_rows() noexcept;
+  // The row of the table the program was built from that `cursor` stands in, for
+  // a run in pieces to tell where it stands (engine/diagnose.h); a row past the
+  // table's for a cursor that no Program gave. Not on any run's path.
+  std::size_t table_row(Cursor cursor) const noexcept;
 
   std::size_t rows() const noexcept;
   // Steps per row: one per class of symbols, or kRowWidth for a small table, whose

@@ -6,6 +6,7 @@
 // per piece. A parser with nothing built (moved from) gives a run over no rows,
 // whose first feed or finish raises IndexOutOfBounds.
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -32,6 +33,7 @@ class ProgramPieces {
     return program_->feed(cursor, piece, CallDirectly<Direct...>{});
   }
   Then finish(Cursor cursor) const { return program_->finish(cursor, CallDirectly<Direct...>{}); }
+  std::size_t row(Cursor cursor) const noexcept { return program_->table_row(cursor); }
   // Only a run that reached an exit concludes, and a run over no rows reaches none.
   Result conclude(Then exit) const { return tabparse::conclude(exit, built_->on_success, built_->on_failure); }
 

@@ -25,6 +25,41 @@ std::vector<CodeRange> joined(std::vector<CodeRange> ranges) {
   return out;
 }
 
+namespace {
+
+enum class Kind { Digit, Upper, Lower, Printable, Other };
+
+Kind kind_of(int code) {
+  if (code >= '0' && code <= '9') return Kind::Digit;
+  if (code >= 'A' && code <= 'Z') return Kind::Upper;
+  if (code >= 'a' && code <= 'z') return Kind::Lower;
+  if (code >= ' ' && code <= '~') return Kind::Printable;
+  return Kind::Other;
+}
+
+}  // namespace
+
+std::vector<CodeRange> by_kind(const std::vector<CodeRange>& ranges) {
+  std::vector<CodeRange> out;
+  for (const auto& [lo, hi] : ranges) {
+    // The printable part of a range that holds every digit and letter stays one.
+    const int printable_lo = std::max(lo, int{' '});
+    const int printable_hi = std::min(hi, int{'~'});
+    const bool whole = printable_lo <= '0' && printable_hi >= 'z';
+    auto same_run = [&](int code) {
+      const Kind kind = kind_of(code);
+      return whole && kind != Kind::Other ? Kind::Printable : kind;
+    };
+    int start = lo;
+    for (int code = lo + 1; code <= hi + 1; ++code)
+      if (code > hi || same_run(code) != same_run(start)) {
+        out.emplace_back(start, code - 1);
+        start = code;
+      }
+  }
+  return out;
+}
+
 std::string show_range(int lo, int hi) { return lo == hi ? show_symbol(lo) : show_symbol(lo) + ".." + show_symbol(hi); }
 
 std::string show_ranges(const std::vector<CodeRange>& ranges) {

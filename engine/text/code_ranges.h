@@ -8,6 +8,14 @@
 //   joined         ranges sorted, with those that touch made one
 //   show_ranges    "'0'..'9' ' '" as dumps write ranges (show_symbol)
 //   comment_ranges the same as a `//` comment can hold it (comment_symbol)
+//   by_kind        ranges cut where their codes change kind, for messages
+//
+// Kinds, so that a message never writes 'A'..'[' for letters and a bracket:
+// digits, upper-case letters, lower-case letters, the other printable characters
+// (space and punctuation: '#'..'\'' is one run of them), and every other byte
+// (controls, DEL, non-ASCII: 0x0B..0x1F, 0x7F..0xFF). A printable run that holds
+// every digit and every letter is kept whole (' '..'~', '!'..'~'): it reads as
+// "all of these" and cutting it would only make it long.
 //
 // A range is a pair lo..hi of codes, both in it; kEndOfInput (256) follows 255.
 
@@ -46,6 +54,8 @@ auto code_runs(int first, int last, const KeyOf& key_of) {
 std::vector<std::vector<CodeRange>> class_ranges(const SymbolClasses& classes);
 
 std::vector<CodeRange> joined(std::vector<CodeRange> ranges);
+
+std::vector<CodeRange> by_kind(const std::vector<CodeRange>& ranges);
 
 std::string show_range(int lo, int hi);
 // Separated by spaces.

@@ -1,9 +1,9 @@
 // Each example's parser over a typical input, four ways:
 //   BM_<format>_engine     the Parser built at run time (make_parser with kDirect),
 //                          one run over the whole text, as the program runs it
-//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, with the
-//                          diagnosing run beside it, as the program with
-//                          --pieces 65536 feeds what it reads
+//   BM_<format>_pieces     that Parser fed the text in pieces of 64 KiB, keeping
+//                          the place of each piece for a diagnosis, as the program
+//                          with --pieces 65536 feeds what it reads
 //   BM_<format>_generated  the same grammar generated as C++ at build time, bound to it
 //   BM_<format>_hand       a loop written by hand for the same job (hand_parse), making
 //                          the same calls on the same Reader

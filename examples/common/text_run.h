@@ -11,12 +11,12 @@
 //   while (!ended && read(piece)) ended = run.feed(piece);
 //   const Ran ran = ended ? *ended : run.finish();
 //
-// Read whole, the text is diagnosed only once the run has rejected it. In pieces,
-// the bytes before the piece in which the run fails are gone by then, so a
-// diagnosing run goes beside the parser's from the start, at the cost of a table
-// step per byte. Either run keeps only where it stands (its row, the bytes it
-// consumed, its line and column): a run in pieces holds no more than its piece,
-// whatever the length of the text.
+// Either way the text is diagnosed only once the run has rejected it. In pieces,
+// the bytes before the piece in which the run failed are gone by then, so the
+// diagnosis starts where that piece began: from the row the parser's run stood in
+// there and the piece's place, which is kept by counting the LFs of each piece
+// the run has gone through. A run in pieces holds no more than its piece, its row
+// and that place, whatever the length of the text.
 
 #include <cstddef>
 #include <optional>
@@ -45,29 +45,34 @@ template <class P>
 class PieceRun {
  public:
   // The parser's table must outlive the run, as it must a DiagnosisRun's.
-  explicit PieceRun(const P& parser) : run_(parser.start()), diagnosis_(parser.compact_table()) {}
+  explicit PieceRun(const P& parser) : run_(parser.start()), table_(&parser.compact_table()) {}
 
   // Runs over the next piece of the text: how the run ended, if it ended in this
   // piece. Once it has, the rest of the piece (and of the text) is not read.
   std::optional<Ran> feed(std::string_view piece) {
     const auto ended = run_.feed(piece);
-    if (ended && ended->result) return Ran{ended->consumed, std::nullopt};
-    // Over the same table the diagnosing run ends where the parser's does.
-    const std::optional<tabparse::Diagnosis> diagnosed = diagnosis_.feed(piece);
-    if (!ended) return std::nullopt;
-    return Ran{ended->consumed, diagnosed.value().message()};
+    if (!ended) {
+      place_ = place_.after(piece);
+      return std::nullopt;
+    }
+    if (ended->result) return Ran{ended->consumed, std::nullopt};
+    // Over the same table, from where the piece began, the diagnosing run ends
+    // where the parser's did.
+    tabparse::DiagnosisRun diagnosis(*table_, run_.row(), place_);
+    return Ran{ended->consumed, diagnosis.feed(piece).value().message()};
   }
 
   // Ends the text.
   Ran finish() {
     const std::size_t consumed = run_.consumed();
     if (run_.finish()) return {consumed, std::nullopt};
-    return {consumed, diagnosis_.finish().message()};
+    return {consumed, tabparse::DiagnosisRun(*table_, run_.row(), place_).finish().message()};
   }
 
  private:
   decltype(std::declval<const P&>().start()) run_;
-  tabparse::DiagnosisRun diagnosis_;
+  const tabparse::CompactTable* table_;
+  tabparse::Place place_;  // where the next piece begins
 };
 
 }  // namespace examples

@@ -59,11 +59,11 @@ void Reader::end_row(int code) {
 }
 
 Automaton csv_grammar(Reader& reader) {
-  const CharHandler start_text(Call<&Reader::start_text>{&reader}, "start_text");
-  const CharHandler text_char(Call<&Reader::text_char>{&reader}, "text_char");
-  const CharHandler number_char(Call<&Reader::number_char>{&reader}, "number_char");
-  const CharHandler end_cell(Call<&Reader::end_cell>{&reader}, "end_cell");
-  const CharHandler end_row(Call<&Reader::end_row>{&reader}, "end_row");
+  const CharHandler start_text(Method<&Reader::start_text>{&reader}, "start_text");
+  const CharHandler text_char(Method<&Reader::text_char>{&reader}, "text_char");
+  const CharHandler number_char(Method<&Reader::number_char>{&reader}, "number_char");
+  const CharHandler end_cell(Method<&Reader::end_cell>{&reader}, "end_cell");
+  const CharHandler end_row(Method<&Reader::end_row>{&reader}, "end_row");
 
   // A doubled quote is a quote that another quoted part follows.
   const Automaton unquoted = many(byte_class(is_unquoted, text_char));
@@ -72,7 +72,9 @@ Automaton csv_grammar(Reader& reader) {
   const Automaton unsigned_number =
       seq(many1(byte_class(is_digit, number_char)),
           optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
-  const Automaton cell = alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)});
+  // Named, so that a message says "expected a cell" for the bytes that could begin one.
+  const Automaton cell =
+      named("cell", alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)}));
   const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
                              alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
   return seq(many(commit(row)), end_of_input());

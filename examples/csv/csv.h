@@ -19,6 +19,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
@@ -54,11 +55,11 @@ class Reader {
   std::size_t text_bytes_ = 0;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<Call<&Reader::number_char>, Call<&Reader::text_char>, Call<&Reader::end_cell>,
-                                        Call<&Reader::start_text>, Call<&Reader::end_row>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::number_char>, Method<&Reader::text_char>,
+                                        Method<&Reader::end_cell>, Method<&Reader::start_text>,
+                                        Method<&Reader::end_row>>
     kDirect{};
 
 // The rows of a whole text, their handlers calling `reader`.

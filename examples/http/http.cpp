@@ -55,22 +55,24 @@ void Reader::end_header(int) {
 }
 
 Automaton head_grammar(Reader& reader) {
-  const CharHandler token_char(Call<&Reader::token_char>{&reader}, "token_char");
-  const CharHandler start_target(Call<&Reader::start_target>{&reader}, "start_target");
-  const CharHandler target_char(Call<&Reader::target_char>{&reader}, "target_char");
-  const CharHandler version_digit(Call<&Reader::version_digit>{&reader}, "version_digit");
-  const CharHandler end_request(Call<&Reader::end_request>{&reader}, "end_request");
-  const CharHandler start_value(Call<&Reader::start_value>{&reader}, "start_value");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_header(Call<&Reader::end_header>{&reader}, "end_header");
-  const CharHandler end_head(Call<&Reader::end_head>{&reader}, "end_head");
+  const CharHandler token_char(Method<&Reader::token_char>{&reader}, "token_char");
+  const CharHandler start_target(Method<&Reader::start_target>{&reader}, "start_target");
+  const CharHandler target_char(Method<&Reader::target_char>{&reader}, "target_char");
+  const CharHandler version_digit(Method<&Reader::version_digit>{&reader}, "version_digit");
+  const CharHandler end_request(Method<&Reader::end_request>{&reader}, "end_request");
+  const CharHandler start_value(Method<&Reader::start_value>{&reader}, "start_value");
+  const CharHandler value_char(Method<&Reader::value_char>{&reader}, "value_char");
+  const CharHandler end_header(Method<&Reader::end_header>{&reader}, "end_header");
+  const CharHandler end_head(Method<&Reader::end_head>{&reader}, "end_head");
 
-  const Automaton token = many1(byte_class(is_tchar, token_char));
+  // Named, so that a message says "expected a method" or "a token character"
+  // where it would list the fifteen punctuation marks and the letters and digits.
+  const Automaton token = many1(named("token character", byte_class(is_tchar, token_char)));
   const Automaton request_line =
-      seq({token, chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
+      seq({named("method", token), chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
            literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
            byte_class(is_digit, version_digit), chr('\r'), chr_with('\n', end_request)});
-  const Automaton header_line = seq({token, chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
+  const Automaton header_line = seq({named("header name", token), chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
                                      chr('\r'), chr_with('\n', end_header)});
   return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }

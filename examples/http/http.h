@@ -20,6 +20,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
@@ -58,13 +59,12 @@ class Reader {
   bool head_ended_ = false;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using tabparse::Method;
 
 inline constexpr tabparse::CallDirectly<
-    Call<&Reader::value_char>, Call<&Reader::token_char>, Call<&Reader::target_char>, Call<&Reader::start_value>,
-    Call<&Reader::end_header>, Call<&Reader::start_target>, Call<&Reader::version_digit>, Call<&Reader::end_request>,
-    Call<&Reader::end_head>>
+    Method<&Reader::value_char>, Method<&Reader::token_char>, Method<&Reader::target_char>,
+    Method<&Reader::start_value>, Method<&Reader::end_header>, Method<&Reader::start_target>,
+    Method<&Reader::version_digit>, Method<&Reader::end_request>, Method<&Reader::end_head>>
     kDirect{};
 
 // The head of a request, its handlers calling `reader`.

@@ -50,11 +50,11 @@ void Reader::end_number(int) {
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
 Automaton records_grammar(Reader& reader) {
-  const CharHandler key_start(Call<&Reader::key_start>{&reader}, "key_start");
-  const CharHandler key_char(Call<&Reader::key_char>{&reader}, "key_char");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_text(Call<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Call<&Reader::end_number>{&reader}, "end_number");
+  const CharHandler key_start(Method<&Reader::key_start>{&reader}, "key_start");
+  const CharHandler key_char(Method<&Reader::key_char>{&reader}, "key_char");
+  const CharHandler value_char(Method<&Reader::value_char>{&reader}, "value_char");
+  const CharHandler end_text(Method<&Reader::end_text>{&reader}, "end_text");
+  const CharHandler end_number(Method<&Reader::end_number>{&reader}, "end_number");
 
   const Automaton key = seq(byte_class(is_key_start, key_start), many(byte_class(is_key_char, key_char)));
   const Automaton text =
@@ -63,7 +63,10 @@ Automaton records_grammar(Reader& reader) {
   const Automaton fraction = commit(seq(chr_with('.', value_char), digits));
   const Automaton number =
       seq({optional(byte_class(is_sign, value_char)), digits, optional(fraction), chr_with(';', end_number)});
-  const Automaton record = seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
+  // Named, so that a message says "expected a value" or "a record" for the
+  // bytes that could begin one.
+  const Automaton record =
+      named("record", seq({key, chr('='), named("value", alt(text, number)), many(byte_class(is_blank, {}))}));
   return seq(many(commit(record)), end_of_input());
 }
 

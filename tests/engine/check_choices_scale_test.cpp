@@ -1,7 +1,8 @@
 // check_choices on a grammar as large as a real lexer's: one alt over hundreds of
 // random words. It finds what checking each alternative against the rest finds
-// (the count below is what the check found when it compiled every part), and each
-// finding holds when the alternatives it names are made into parsers and run.
+// (the count below is what the check found when it compiled every part), and the
+// texts that the alt gains where an alternative reads part of a word and fails;
+// each finding holds when the alternatives it names are made into parsers and run.
 
 #include <gtest/gtest.h>
 
@@ -64,13 +65,29 @@ TEST(CheckChoicesScale, LongAltOfWords) {
   std::vector<Automaton> words;
   for (const std::string& w : texts) words.push_back(literal(w));
   const std::vector<ChoiceReport> reports = check_choices(alt(words));
-  EXPECT_EQ(reports.size(), 118U);
+  std::size_t lost = 0;
+  std::size_t gained = 0;
   for (const ChoiceReport& r : reports) {
     SCOPED_TRACE(r.message);
     EXPECT_LT(r.path.size(), 32U);
     const std::size_t k = alternative(r.path);
     ASSERT_LT(k + 1, words.size());
     EXPECT_EQ(r.path.substr(r.path.size() - 3), "alt");
+    if (!r.commit.empty()) {
+      // A gain: the whole alt accepts the example, because the alternative at
+      // the path reads some of it and fails, and the rest accepts from there.
+      ++gained;
+      const Ended<bool> whole = on(alt_from(words, 0), r.example);
+      EXPECT_TRUE(whole.result && whole.consumed == r.example.size());
+      const Ended<bool> first = on(words[k], r.example);
+      EXPECT_FALSE(first.result);
+      ASSERT_GT(first.consumed, 0U);
+      const std::string rest_text = r.example.substr(first.consumed);
+      const Ended<bool> rest = on(alt_from(words, k + 1), rest_text);
+      EXPECT_TRUE(rest.result && rest.consumed == rest_text.size());
+      continue;
+    }
+    ++lost;
     // The rest accepts the example whole; the alt at the path does not, because
     // its first alternative reads some of it.
     const Ended<bool> rest = on(alt_from(words, k + 1), r.example);
@@ -79,6 +96,8 @@ TEST(CheckChoicesScale, LongAltOfWords) {
     EXPECT_FALSE(here.result && here.consumed == r.example.size());
     EXPECT_GT(on(words[k], r.example).consumed, 0U);
   }
+  EXPECT_EQ(lost, 118U);
+  EXPECT_EQ(gained, 26U);
 }
 
 // A long literal, and a repetition at its end that eats what follows it.

@@ -16,8 +16,10 @@ namespace tabparse::testing::traps {
 inline Automaton letter() { return range('a', 'z'); }
 inline Automaton digits() { return many1(range('0', '9')); }
 
-// INI: sections, entries and comments, each ending its line. `sure` puts commit
-// around each kind of line, which its first byte decides.
+// INI: sections, entries and comments, each ending its line, and empty lines.
+// `sure` puts commit around each kind of line, which its first byte decides: an
+// empty line too, or a lone CR at the end would end the lines as if it were not
+// there, and the text be accepted.
 inline Automaton ini(bool sure) {
   auto decided = [sure](const Automaton& a) { return sure ? commit(a) : a; };
   const Automaton name = many1(alt({letter(), range('0', '9'), chr('_')}));
@@ -27,7 +29,7 @@ inline Automaton ini(bool sure) {
   const Automaton section = decided(seq({chr('['), name, chr(']'), eol}));
   const Automaton comment = decided(seq({chr(';'), value, eol}));
   const Automaton entry = decided(seq({blanks, name, blanks, chr('='), value, eol}));
-  return seq(many(alt({section, comment, entry, eol})), end_of_input());
+  return seq(many(alt({section, comment, entry, decided(eol)})), end_of_input());
 }
 
 // One line of letters, whose end may be the end of the text.

@@ -136,9 +136,14 @@ TEST(DeepGrammars, ChoicesChecked) {
   words.push_back(literal("ab"));
   words.push_back(literal("ac"));
   const std::vector<ChoiceReport> clash = choices(alt(words));
-  ASSERT_EQ(clash.size(), 1U);
+  ASSERT_EQ(clash.size(), 2U);
   EXPECT_EQ(clash[0].path, "alt[2] × 20,000 > alt");
   EXPECT_EQ(clash[0].example, "ac");
+  // And what the grammar gains there: "ab" reads the first 'a' and fails at the
+  // second, where "ac" starts.
+  EXPECT_EQ(clash[1].path, "alt[2] × 20,000 > alt");
+  EXPECT_EQ(clash[1].example, "aac");
+  EXPECT_EQ(clash[1].commit, "alt[2] × 20,000 > alt[1] > seq");
 
   std::vector<Automaton> parts = letters(kChecked);
   parts.push_back(many(chr('a')));
@@ -182,7 +187,14 @@ TEST(DeepGrammars, NestedCombinators) {
   };
   const Automaton g = nest(chr('a'));
   EXPECT_EQ(refusal(g), "");
-  EXPECT_TRUE(choices(g).empty());
+  // The innermost option reads its 'x' and fails for want of the 'a': the option
+  // ends, and the grammar accepts.
+  const std::vector<ChoiceReport> gained = choices(g);
+  ASSERT_EQ(gained.size(), 1U);
+  EXPECT_EQ(gained[0].path, "(then_do > optional > seq[2]) × 299 > then_do > optional");
+  EXPECT_EQ(gained[0].example, std::string(300, 'x'));
+  EXPECT_EQ(gained[0].commit, gained[0].path + " > seq");
+  EXPECT_LT(gained[0].message.size(), 500U) << gained[0].message;
   const std::string message = refusal(nest(loop()));
   EXPECT_EQ(message.rfind("malformed grammar: in (then_do > optional > seq[2]) × 300 > many > optional, ", 0), 0U)
       << message;

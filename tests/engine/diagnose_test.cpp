@@ -16,6 +16,7 @@
 #include "engine/diagnose.h"
 #include "engine/error.h"
 #include "engine/runner.h"
+#include "tests/engine/piece_starts.h"
 #include "tests/engine/run_cases.h"
 #include "tests/engine/splits.h"
 #include "tests/support/reference.h"
@@ -60,6 +61,10 @@ TEST(Diagnose, Messages) {
        "line 1, column 1: found 'c', expected 'a' or 'b'"},
       {"nothing can follow", seq(chr('a'), range('b', 'a')), "ab", "line 1, column 2: found 'b', expected nothing"},
       {"anything can", seq(chr('a'), range(0, 255)), "a", "line 1, column 2: found end of text, expected any byte"},
+      {"letters and punctuation apart", seq(chr('x'), alt(range('-', '.'), range('0', '['))), "x!",
+       "line 1, column 2: found '!', expected '-', '.', '0'..'9', ':'..'@', 'A'..'Z' or '['"},
+      {"the printable characters as one", seq(chr('x'), alt(chr('\t'), range(' ', 255))), "x\n",
+       "line 1, column 2: found '\\n', expected '\\t', ' '..'~' or 0x7F..0xFF"},
       {"accepted before the end", chr('a'), "ab", "line 1, column 2: accepted, before 'b'"},
       {"accepted at the end", many(chr('a')), "aa", "line 1, column 3: accepted at end of text"},
   };
@@ -150,6 +155,150 @@ TEST(DiagnosisRun, EverySplitDiagnosesAsTheWhole) {
         EXPECT_THROW((void)run.feed("a"), RunEnded);
         EXPECT_THROW((void)run.finish(), RunEnded);
       }
+    }
+  }
+}
+
+// The place past a text: its lines end at LF, its columns count bytes, and the
+// count holds over the blocks that it is made in (sixteen bytes, 4080 bytes).
+TEST(Place, AfterCountsLinesAndColumns) {
+  struct Case {
+    std::string text;
+    Place from;
+    Place past;
+  };
+  auto lines_of = [](std::size_t count, std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += std::string(length - 1, 'a') + '\n';
+    return text;
+  };
+  const std::vector<Case> cases = {
+      {"", {}, {}},
+      {"", {7, 3, 2}, {7, 3, 2}},
+      {"abc", {}, {3, 1, 4}},
+      {"abc", {10, 2, 5}, {13, 2, 8}},
+      {"ab\n", {10, 2, 5}, {13, 3, 1}},
+      {"\n\nab\ncd", {}, {7, 4, 3}},
+      {"\r\n\r", {}, {3, 2, 2}},
+      {std::string(15, 'a') + "\n", {}, {16, 2, 1}},
+      {std::string(16, 'a') + "\nb", {}, {18, 2, 2}},
+      {std::string(4080, '\n'), {}, {4080, 4081, 1}},
+      {std::string(4081, '\n'), {}, {4081, 4082, 1}},
+      {lines_of(3000, 7) + "abc", {0, 1, 9}, {21003, 3001, 4}},
+      {std::string(70000, 'x'), {5, 9, 9}, {70005, 9, 70009}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.from.after(c.text), c.past) << c.text.size() << " bytes";
+    // In two pieces, cut anywhere, the places add up.
+    for (std::size_t cut : {std::size_t{0}, c.text.size() / 3, c.text.size()}) {
+      const std::string_view text(c.text);
+      EXPECT_EQ(c.from.after(text.substr(0, cut)).after(text.substr(cut)), c.past) << c.text.size() << " bytes";
+    }
+  }
+}
+
+// A text that begins at a place in a longer one: offsets, lines and columns count
+// on from there, whole and over every split, and a line or column of 0 is refused.
+TEST(Diagnose, FromAPlace) {
+  struct Case {
+    const char* name;
+    Automaton grammar;
+    std::string text;
+    Place from;
+    std::string message;
+    std::size_t offset;
+  };
+  const Automaton word_lines = seq(many(seq(many1(range('a', 'z')), chr('\n'))), chr('.'));
+  const std::vector<Case> cases = {
+      {"on the line it began", digits_then_semicolon(), "12x", {100, 3, 7},
+       "line 3, column 9: found 'x', expected '0'..'9' or ';'", 102},
+      {"at the place itself", digits_then_semicolon(), "", {8, 2, 4},
+       "line 2, column 4: found end of text, expected '0'..'9'", 8},
+      {"past the text's own lines", word_lines, "ab\ncd\n1", {10, 2, 5},
+       "line 4, column 1: found '1', expected '.' or 'a'..'z'", 16},
+      {"accepted", many(chr('a')), "aa", {5, 1, 3}, "line 1, column 5: accepted at end of text", 7},
+      {"accepted before a byte", chr('a'), "ab", {40, 6, 1}, "line 6, column 2: accepted, before 'b'", 41},
+      {"the start of a text of its own", digits_then_semicolon(), "1\n", {},
+       "line 1, column 2: found '\\n', expected '0'..'9' or ';'", 1},
+  };
+  for (const Case& c : cases) {
+    const auto parser = make_parser(accept, reject, c.grammar);
+    const Diagnosis d = parser.diagnose(c.text, c.from);
+    EXPECT_EQ(d.message(), c.message) << c.name;
+    EXPECT_EQ(d.offset, c.offset) << c.name;
+    // The symbols expected do not depend on where the text began.
+    EXPECT_EQ(d.expected, diagnose(parser, c.text).expected) << c.name;
+    for (const testing::Pieces& pieces : testing::splits_of(c.text)) {
+      DiagnosisRun run(parser.compact_table(), c.from);
+      std::optional<Diagnosis> got;
+      for (std::string_view piece : pieces)
+        if ((got = run.feed(piece))) break;
+      if (!got) got = run.finish();
+      ASSERT_EQ(*got, d) << c.name << " in " << pieces.size() << " pieces";
+    }
+  }
+  const auto parser = make_parser(accept, reject, digits_then_semicolon());
+  EXPECT_THROW((void)parser.diagnose("1", Place{0, 0, 1}), InvalidArgument);
+  EXPECT_THROW((void)parser.diagnose("1", Place{0, 1, 0}), InvalidArgument);
+  EXPECT_THROW(DiagnosisRun(parser.compact_table(), 0, Place{3, 0, 0}), InvalidArgument);
+}
+
+// A run in pieces tells the row it stood in at each piece's start, and a
+// diagnosis from that row and place over the rest of the text is the diagnosis
+// of the whole: every text of the test grammars in every split, over rows indexed
+// by byte and by class.
+TEST(DiagnosisRun, FromARunsRowAtEveryPiecesStart) {
+  for (const GrammarCase& g : testing::grammar_cases()) {
+    SCOPED_TRACE(g.name);
+    const CallLog calls;
+    const auto parser = make_parser(accept, reject, g.build(calls));
+    for (const std::string& text : testing::texts_over(g.alphabet, 3))
+      for (const testing::Pieces& pieces : testing::splits_of(text))
+        testing::expect_diagnoses_from_starts(parser.compact_table(), pieces, testing::piece_starts(parser, pieces));
+  }
+  // A row outside the table, as a run over no rows tells.
+  const auto small = make_parser(accept, reject, chr('a'));
+  DiagnosisRun outside(small.compact_table(), 99, Place{});
+  EXPECT_THROW((void)outside.feed("a"), IndexOutOfBounds);
+}
+
+// A long text fed in pieces of 1, 7 and 64 KiB: diagnosed only from the start of
+// the piece in which the run failed, it gives the message of the whole text, with
+// the bad byte at a piece's first byte, inside a later piece, and at the end.
+TEST(DiagnosisRun, FromTheFailingPieceAsTheWhole) {
+  const Automaton lines = seq(many(seq({many1(range('0', '9')), chr(';'), chr('\n')})), chr('.'));
+  std::string good;
+  for (int i = 0; i < 9000; ++i) good += "123456;\n";  // 8 bytes a line: 8192 lines fill 64 KiB
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {good.substr(0, 65536) + "x", "line 8193, column 1: found 'x', expected '.' or '0'..'9'"},
+      {good + "1;\n12x", "line 9002, column 3: found 'x', expected '.', '0'..'9' or ';'"},
+      {good + "12", "line 9001, column 3: found end of text, expected '.', '0'..'9' or ';'"},
+  };
+  const auto parser = make_parser(accept, reject, lines);
+  for (const Case& c : cases) {
+    ASSERT_EQ(parser.diagnose(c.text).message(), c.message);
+    for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}}) {
+      auto run = parser.start();
+      Place place;
+      std::optional<Diagnosis> got;
+      for (std::size_t at = 0; !got && at < c.text.size(); at += size) {
+        const std::string_view piece = std::string_view(c.text).substr(at, size);
+        if (const auto ended = run.feed(piece)) {
+          ASSERT_FALSE(ended->result);
+          got = DiagnosisRun(parser.compact_table(), run.row(), place).feed(piece);
+          ASSERT_TRUE(got.has_value());
+        }
+        place = place.after(piece);
+      }
+      if (!got) {
+        ASSERT_FALSE(run.finish());
+        got = DiagnosisRun(parser.compact_table(), run.row(), place).finish();
+      }
+      EXPECT_EQ(got->message(), c.message) << "pieces of " << size;
     }
   }
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/combinators.h"
@@ -15,7 +17,10 @@
 #include "engine/dump.h"
 #include "engine/error.h"
 #include "engine/keywords.h"
+#include "engine/method.h"
+#include "engine/runner.h"
 #include "tests/engine/run_cases.h"
+#include "tests/engine/splits.h"
 #include "tests/support/reference.h"
 
 namespace tabparse {
@@ -96,6 +101,104 @@ TEST(Keywords, OneStatePerBeginningInAnyOrder) {
   EXPECT_EQ(a.size(), 9U);
   EXPECT_EQ(dump(expand(compile(a))), dump(expand(compile(b))));
   EXPECT_EQ(dump(a).substr(0, dump(a).find('\n')), "0: CharRange('f') -> 3, CharRange('i') -> 7, Otherwise -> 2");
+}
+
+// The one handler of a keyword set: logs the value that its word's step gives.
+struct LoggedValue {
+  testing::Logged logged;
+  void operator()(int value) const { logged.append(logged.name + " " + std::to_string(value)); }
+};
+using WordCall = KeywordCall<LoggedValue>;
+
+// One handler for every word: it receives the index of the word found, the same
+// in the table run, the Program calling it directly or through its thunk, and the
+// run in pieces, on every split of every text.
+TEST(Keywords, OneHandlerReceivesTheIndexOfTheWordFound) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"for", "foo", "if", "int"}, {"a", "ab", "abc"}, {"abc", "a"}, {"", "b", "ba"}, {"ba", "ab", "b"}};
+  for (const std::vector<std::string>& words : sets) {
+    const testing::CallLog calls;
+    const std::vector<KeywordValue> list(words.begin(), words.end());
+    const Automaton grammar = keywords(list, LoggedValue{calls.logged("word")});
+    const auto direct = make_parser(testing::success, testing::failure, grammar, CallDirectly<WordCall>{});
+    const auto through_thunks = make_parser(testing::success, testing::failure, grammar);
+    const TransitionTable table = direct.table();
+    for (const std::string& text : testing::texts_over("abfoirnt", 3)) {
+      const Match want = model(words, text);
+      testing::Log expected;
+      if (want.accepted) {
+        const auto index = std::find(words.begin(), words.end(), want.word) - words.begin();
+        expected.push_back("word " + std::to_string(index));
+      }
+      expected.push_back(want.accepted ? "success" : "failure");
+      EXPECT_EQ(testing::record(calls, [&] { return run(testing::success, testing::failure, table, text); }), expected)
+          << text;
+      EXPECT_EQ(testing::record(calls, [&] { return direct(text); }), expected) << text;
+      EXPECT_EQ(testing::record(calls, [&] { return through_thunks(text); }), expected) << text;
+      for (const testing::Pieces& pieces : testing::splits_of(text)) {
+        testing::PieceEnd end;
+        EXPECT_EQ(testing::record(calls, [&] { return testing::run_in_pieces(direct, pieces, end); }), expected)
+            << text << " in " << pieces.size() << " pieces";
+      }
+    }
+  }
+}
+
+// A hundred words with one handler: one callable type, which a run calls directly
+// for every word, a member function of the reader by Method; the words that share
+// beginnings each give their own index, and the value given with a word is what
+// the handler receives instead.
+class WordReader {
+ public:
+  void word(int value) { found_.push_back(value); }
+  const std::vector<int>& found() const { return found_; }
+
+ private:
+  std::vector<int> found_;
+};
+
+TEST(Keywords, AHundredWordsAreOneDirectType) {
+  WordReader reader;
+  using OnWord = KeywordCall<Method<&WordReader::word>>;
+  std::vector<KeywordValue> words;
+  for (int i = 0; i < 100; ++i) words.emplace_back("w" + std::to_string(i));
+  const auto parser = make_parser([] { return true; }, [] { return false; },
+                                  many(seq(keywords(words, Method<&WordReader::word>{&reader}, "word"), chr(' '))),
+                                  CallDirectly<OnWord>{});
+  const TransitionTable table = parser.table();
+  ASSERT_EQ(table.callees.size(), 100u);
+  for (const auto& callee : table.callees) EXPECT_EQ(direct_place(*callee, CallDirectly<OnWord>::types), 0u);
+  EXPECT_TRUE(parser("w1 w10 w99 w0 w9 w5 "));
+  EXPECT_EQ(reader.found(), (std::vector<int>{1, 10, 99, 0, 9, 5}));
+  EXPECT_NE(dump(table).find("word(42)"), std::string::npos);
+
+  WordReader valued;
+  const auto by_value = make_parser(
+      [] { return true; }, [] { return false; },
+      many(seq(keywords({{"for", 7}, {"foo", -1}, {"if", 7}, {"int", 1000}}, Method<&WordReader::word>{&valued}),
+               chr(' '))),
+      CallDirectly<OnWord>{});
+  EXPECT_TRUE(by_value("int foo if for "));
+  EXPECT_EQ(valued.found(), (std::vector<int>{1000, -1, 7, 7}));
+}
+
+// A list gives every word a value or none; a word given twice is refused as ever.
+TEST(Keywords, RefuseValuesForSomeWordsOnly) {
+  const auto on_word = [](int) {};
+  const std::vector<std::pair<std::vector<KeywordValue>, std::string>> cases = {
+      {{{"for", 1}, "if"}, "keywords: the word \"for\" has a value and \"if\" none"},
+      {{"for", "in", {"if", 2}}, "keywords: the word \"if\" has a value and \"for\" none"},
+      {{"if", "for", "if"}, "keywords: the word \"if\" is given twice"},
+      {{{"if", 1}, {"if", 2}}, "keywords: the word \"if\" is given twice"},
+  };
+  for (const auto& [words, message] : cases) {
+    try {
+      (void)keywords(words, on_word);
+      ADD_FAILURE() << message << ": taken";
+    } catch (const InvalidArgument& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(Keywords, RefuseAWordGivenTwice) {

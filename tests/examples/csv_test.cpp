@@ -43,8 +43,8 @@ TEST(Csv, ReadsNumbersAndQuotedTexts) {
 // rows before it are read, and the run has consumed the bytes before that one.
 TEST(Csv, RejectsWhereTheCellGoesWrong) {
   const Case cases[] = {
-      {"1,,2\n", {"", "line 1, column 3: found ',', expected '\"', '+', '-' or '0'..'9'", 2}},
-      {"1,2,\n", {"", "line 1, column 5: found '\\n', expected '\"', '+', '-' or '0'..'9'", 4}},
+      {"1,,2\n", {"", "line 1, column 3: found ',', expected a cell", 2}},
+      {"1,2,\n", {"", "line 1, column 5: found '\\n', expected a cell", 4}},
       {"1,-\n", {"", "line 1, column 4: found '\\n', expected '0'..'9'", 3}},
       {"\"a\"5,\n", {"", "line 1, column 4: found '5', expected '\\n', '\\r', '\"' or ','", 3}},
       {"1\n2", {"1\n", "line 2, column 2: found end of text, expected '\\n', '\\r', ',', '.' or '0'..'9'", 3}},
@@ -52,7 +52,7 @@ TEST(Csv, RejectsWhereTheCellGoesWrong) {
       {"1,2\n3,\"ab\ncd", {"1,2\n", "line 3, column 3: found end of text, expected any byte", 12}},
       {"1\r2\n", {"", "line 1, column 3: found '2', expected '\\n'", 2}},
       {"1 ,2\n", {"", "line 1, column 2: found ' ', expected '\\n', '\\r', ',', '.' or '0'..'9'", 1}},
-      {".5\n", {"", "line 1, column 1: found '.', expected '\"', '+', '-', '0'..'9' or end of text", 0}},
+      {".5\n", {"", "line 1, column 1: found '.', expected a cell or end of text", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -87,6 +87,14 @@ inline std::vector<std::vector<std::string_view>> splits(std::string_view text) 
   return all;
 }
 
+// `text` cut into pieces of `size` bytes, the last one shorter, as a program
+// reads a file in pieces.
+inline std::vector<std::string_view> pieces_of(std::string_view text, std::size_t size) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0; at < text.size(); at += size) pieces.push_back(text.substr(at, size));
+  return pieces;
+}
+
 // What a run over a text must give: the handlers' output, the error's message (none
 // for a text read), the bytes the run consumed.
 struct Expected {

@@ -45,15 +45,10 @@ TEST(HttpHead, RejectsAMalformedHead) {
   const std::string field = "expected '\\t', '\\r', ' '..'~' or 0x80..0xFF";
   const Case cases[] = {
       {"GET / HTTP/1.1\r\nHost\r\n\r\n",
-       {"method GET\ntarget /\nversion 1.1\n",
-        "line 2, column 5: found '\\r', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', '^'..'z', "
-        "'|' or '~'",
-        20}},
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 5: found '\\r', expected ':' or a token character", 20}},
       {"GET / HTTP/1.1\r\nHost: a\r\n",
        {"method GET\ntarget /\nversion 1.1\nheader Host: a\n",
-        "line 3, column 1: found end of text, expected '\\r', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
-        "'^'..'z', '|' or '~'",
-        25}},
+        "line 3, column 1: found end of text, expected '\\r' or a header name", 25}},
       {"GET / HTTP/1.1\r\nHost: a",
        {"method GET\ntarget /\nversion 1.1\n", "line 2, column 8: found end of text, " + field, 23}},
       {"GET / HTTP/1.1\r\nHost: a\n\r\n",
@@ -64,26 +59,11 @@ TEST(HttpHead, RejectsAMalformedHead) {
       {"GET /  HTTP/1.1\r\n\r\n", {"", "line 1, column 7: found ' ', expected 'H'", 6}},
       {"GET / HTTP/2\r\n\r\n", {"", "line 1, column 13: found '\\r', expected '.'", 12}},
       {"GET / FTP/1.1\r\n\r\n", {"", "line 1, column 7: found 'F', expected 'H'", 6}},
-      {"Host: a\r\n\r\n",
-       {"",
-        "line 1, column 5: found ':', expected ' ', '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', "
-        "'|' or '~'",
-        4}},
-      {"\r\n",
-       {"",
-        "line 1, column 1: found '\\r', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', "
-        "'|' or '~'",
-        0}},
+      {"Host: a\r\n\r\n", {"", "line 1, column 5: found ':', expected ' ' or a token character", 4}},
+      {"\r\n", {"", "line 1, column 1: found '\\r', expected a method", 0}},
       {"GET / HTTP/1.1\r\nGET / HTTP/1.1\r\n\r\n",
-       {"method GET\ntarget /\nversion 1.1\n",
-        "line 2, column 4: found ' ', expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..':', 'A'..'Z', '^'..'z', '|' "
-        "or '~'",
-        19}},
-      {"",
-       {"",
-        "line 1, column 1: found end of text, expected '!', '#'..'\\'', '*', '+', '-', '.', '0'..'9', 'A'..'Z', "
-        "'^'..'z', '|' or '~'",
-        0}},
+       {"method GET\ntarget /\nversion 1.1\n", "line 2, column 4: found ' ', expected ':' or a token character", 19}},
+      {"", {"", "line 1, column 1: found end of text, expected a method", 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -85,11 +85,10 @@ TEST(ExamplePrograms, SayWhereAndWhyATextIsRejected) {
                        {"id = 42\n", "records: standard input: line 1, column 14: found ';', expected '0'..'9'\n", 1});
   expect_in_every_form(
       kCsv, "", "1,2\n3,,4\n",
-      {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected '\"', '+', '-' or '0'..'9'\n", 1});
+      {"1,2\n", "csv: standard input: line 2, column 3: found ',', expected a cell\n", 1});
   expect_in_every_form(kHttp, "", "Host: a\r\n\r\n",
                        {"",
-                        "http_head: standard input: line 1, column 5: found ':', expected ' ', '!', '#'..'\\'', '*', "
-                        "'+', '-', '.', '0'..'9', 'A'..'Z', '^'..'z', '|' or '~'\n",
+                        "http_head: standard input: line 1, column 5: found ':', expected ' ' or a token character\n",
                         1});
 }
 
@@ -161,8 +160,7 @@ TEST(ExamplePrograms, SayWhereALongRecordOrLineGoesWrong) {
   const std::string key(10000, 'k');
   expect_in_every_form(kRecords, "", "a=1;\n" + key + "=;",
                        {"a = 1\n",
-                        "records: standard input: line 2, column 10002: found ';', expected '+', '-', '0'..'9', "
-                        "'A'..'Z' or 'a'..'z'\n",
+                        "records: standard input: line 2, column 10002: found ';', expected a value\n",
                         1});
   expect_in_every_form(kRecords, "", "a=1;\n" + key,
                        {"a = 1\n",

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <utility>
+
 #include "generated/records_parser.h"
 #include "tests/examples/forms.h"
 
@@ -47,22 +51,47 @@ TEST(Records, RejectsWhereTheRecordGoesWrong) {
       {"id=42", {"", "line 1, column 6: found end of text, expected '.', '0'..'9' or ';'", 5}},
       {"id=4x;", {"", "line 1, column 5: found 'x', expected '.', '0'..'9' or ';'", 4}},
       {"id=-;", {"", "line 1, column 5: found ';', expected '0'..'9'", 4}},
-      {"id=.5;", {"", "line 1, column 4: found '.', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 3}},
+      {"id=.5;", {"", "line 1, column 4: found '.', expected a value", 3}},
       {"a=1;\nb=c d;",
        {"a = 1\n", "line 2, column 4: found ' ', expected '+', '-', '.', '0'..'9', ';', 'A'..'Z', '_' or 'a'..'z'", 8}},
       // Between records: more blanks, another record or the end of the text.
       {"a=1;\n\n=2;",
        {"a = 1\n",
-        "line 3, column 1: found '=', expected '\\t', '\\n', '\\r', ' ', 'A'..'Z', '_', 'a'..'z' or end of text", 6}},
-      {" a=1;", {"", "line 1, column 1: found ' ', expected 'A'..'Z', '_', 'a'..'z' or end of text", 0}},
+        "line 3, column 1: found '=', expected '\\t', '\\n', '\\r', ' ', a record or end of text", 6}},
+      {" a=1;", {"", "line 1, column 1: found ' ', expected a record or end of text", 0}},
       {"a=1;;",
        {"a = 1\n",
-        "line 1, column 5: found ';', expected '\\t', '\\n', '\\r', ' ', 'A'..'Z', '_', 'a'..'z' or end of text", 4}},
-      {"a==1;", {"", "line 1, column 3: found '=', expected '+', '-', '0'..'9', 'A'..'Z' or 'a'..'z'", 2}},
+        "line 1, column 5: found ';', expected '\\t', '\\n', '\\r', ' ', a record or end of text", 4}},
+      {"a==1;", {"", "line 1, column 3: found '=', expected a value", 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     examples_test::expect_everywhere(forms(), c.text, c.expected);
+  }
+}
+
+// A long text read in pieces of 1, 7 and 64 KiB, as the program reads a file, is
+// rejected with the message of the whole text, in both forms, lines counted over
+// every piece: the bad byte first in a piece, inside a later piece, and at the end.
+TEST(Records, RejectsALongTextInPiecesAsWhole) {
+  std::string records;
+  for (int i = 0; i < 9000; ++i) records += "id=123;\n";  // 8 bytes: 8192 records fill 64 KiB
+  const std::string first_piece = records.substr(0, 65536);
+  const std::string between = "expected '\\t', '\\n', '\\r', ' ', a record or end of text";
+  const std::pair<std::string, std::string> cases[] = {
+      {first_piece + "=2;", "line 8193, column 1: found '=', " + between},
+      {records + "a=1;\ntemp=3.;", "line 9002, column 8: found ';', expected '0'..'9'"},
+      {records + "id=42", "line 9001, column 6: found end of text, expected '.', '0'..'9' or ';'"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    const examples_test::Outcome reference = forms().whole(text);
+    EXPECT_EQ(reference.error, message);
+    EXPECT_EQ(forms().whole(text, true), reference) << "whole, generated";
+    for (bool generated : {false, true})
+      for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{65536}})
+        EXPECT_EQ(forms().pieces(examples_test::pieces_of(text, size), generated), reference)
+            << "pieces of " << size << ", generated " << generated;
   }
 }
 

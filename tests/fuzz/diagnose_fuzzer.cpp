@@ -14,15 +14,26 @@
 //   - where the run raises IndexOutOfBounds, so does diagnose;
 //   - a DiagnosisRun fed the pieces gives the same diagnosis, inside the piece that
 //     ends it, and refuses anything more with RunEnded; a copy taken between two
-//     pieces goes on as the original does.
+//     pieces goes on as the original does;
+//   - so does a DiagnosisRun started, at the start of a piece, from the row that
+//     the parser's run in pieces stood in there and the place of that start, which
+//     Place::after counts over the pieces before it as the diagnosis counts bytes;
+//   - a diagnosis from a place in a longer text is the same, its offset, line and
+//     column counted on from there.
+//   - with a name on every head that could carry one, the grammar compiles to the
+//     same table, and its diagnoses are the same but for the parts they name, each
+//     of which reads some of the expected bytes, none read by two, whole and in
+//     pieces.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/diagnose.h"
@@ -179,6 +190,42 @@ void check_in_pieces(const CompactTable& table, std::string_view text, const std
   }
 }
 
+// The parser's run fed the pieces before piece `from`: if it goes on to there, a
+// DiagnosisRun from its row and place over the rest gives the whole text's
+// diagnosis. And the place that Place::after counts is the one that the
+// diagnosis counted for the same bytes.
+void check_from_a_row(const FuzzParser& parser, std::string_view text, const std::vector<std::size_t>& cuts,
+                      std::size_t from, const Diagnosis& whole) {
+  auto run = parser.start();
+  Place place;
+  std::size_t i = 0;
+  for (; i < from && i + 1 < cuts.size(); ++i) {
+    const std::string_view piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    if (run.feed(piece)) return;
+    place = place.after(piece);
+  }
+  DiagnosisRun diagnosis(parser.compact_table(), run.row(), place);
+  std::optional<Diagnosis> got;
+  for (; i + 1 < cuts.size() && !got; ++i) got = diagnosis.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
+  if (!got) got = diagnosis.finish();
+  if (*got != whole) fail("a diagnosis from a run's row " + show(*got) + ", over the whole text " + show(whole));
+  const Place counted = Place{}.after(text.substr(0, whole.offset));
+  if (counted != Place{whole.offset, whole.line, whole.column})
+    fail("Place::after counts line " + std::to_string(counted.line) + ", column " + std::to_string(counted.column) +
+         " where the diagnosis counts " + show(whole));
+}
+
+// The diagnosis from `at`, a place in a longer text: the whole one's, moved on.
+void check_from_a_place(const FuzzParser& parser, std::string_view text, const Place& at, const Diagnosis& whole) {
+  Diagnosis moved = whole;
+  const Place place = at.after(text.substr(0, whole.offset));
+  moved.offset = place.offset;
+  moved.line = place.line;
+  moved.column = place.column;
+  const Diagnosis got = parser.diagnose(text, at);
+  if (got != moved) fail("a diagnosis from a place " + show(got) + ", expected " + show(moved));
+}
+
 void check_text(const FuzzParser& parser, const Automaton& a, std::string_view text,
                 const std::vector<std::size_t>& cuts, std::size_t copy_at, bool hand_made) {
   std::optional<Ended<Outcome>> ended;
@@ -214,6 +261,57 @@ void check_text(const FuzzParser& parser, const Automaton& a, std::string_view t
     fail("the run ended after " + std::to_string(ended->consumed) + " bytes, its diagnosis " + show(d));
   if (!d.accepted) check_candidates(parser, a, text, d, hand_made);
   check_in_pieces(parser.compact_table(), text, cuts, copy_at, d);
+  check_from_a_row(parser, text, cuts, copy_at, d);
+  check_from_a_place(parser, text, Place{1000 + copy_at, 40 + copy_at, 1 + 3 * copy_at}, d);
+}
+
+// `a` with a name on every state that is a lone Epsilon, where named() puts one
+// (exits and forwarding states inside parts among them): whichever parts carry
+// names, nothing but the diagnoses' parts may change.
+Automaton with_every_head_named(const Automaton& a) {
+  Automaton named = a;
+  for (std::size_t s = 0; s < named.size(); ++s)
+    if (named[s].size() == 1 && std::holds_alternative<Epsilon>(named[s].front().label))
+      named[s].front().label = Epsilon{std::make_shared<const std::string>("p" + std::to_string(s))};
+  return named;
+}
+
+void check_parts(const Diagnosis& d) {
+  std::vector<bool> read(kEndOfInput + 1, false);
+  int last = -1;
+  for (const RowPart& part : d.parts) {
+    if (part.name.empty() || part.bytes.empty()) fail("a diagnosis names a part without a name or bytes: " + show(d));
+    if (part.bytes.front().first <= last) fail("a diagnosis's parts out of order: " + show(d));
+    last = part.bytes.front().first;
+    for (const auto& [lo, hi] : part.bytes)
+      for (int symbol = lo; symbol <= hi; ++symbol) {
+        if (symbol < 0 || symbol >= kEndOfInput || !expects(d, symbol))
+          fail("a part reads a symbol that is not expected: " + show(d));
+        if (read[static_cast<std::size_t>(symbol)]) fail("two parts read one symbol: " + show(d));
+        read[static_cast<std::size_t>(symbol)] = true;
+      }
+  }
+}
+
+void check_names(const FuzzParser& parser, const FuzzParser& named, std::string_view text,
+                 const std::vector<std::size_t>& cuts) {
+  std::optional<Diagnosis> plain;
+  std::optional<Diagnosis> with_names;
+  try {
+    plain = parser.diagnose(text);
+  } catch (const IndexOutOfBounds&) {
+  }
+  try {
+    with_names = named.diagnose(text);
+  } catch (const IndexOutOfBounds&) {
+  }
+  if (plain.has_value() != with_names.has_value()) fail("names changed whether a diagnosis raises");
+  if (!plain) return;
+  check_parts(*with_names);
+  Diagnosis unnamed = *with_names;
+  unnamed.parts.clear();
+  if (unnamed != *plain) fail("names changed a diagnosis: " + show(*with_names) + ", without them " + show(*plain));
+  check_in_pieces(named.compact_table(), text, cuts, cuts.size(), *with_names);
 }
 
 }  // namespace
@@ -231,6 +329,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const IndexOutOfBounds&) {
     return 0;
   }
+  std::optional<FuzzParser> named;
+  try {
+    named.emplace(make(with_every_head_named(a)));
+  } catch (const Error&) {
+    fail("names made a grammar that compiles fail to");
+  }
+  if (expand(named->compact_table()).rows != expand(parser->compact_table()).rows) fail("names changed the table");
   try {
     (void)expected_at(parser->compact_table(), parser->compact_table().rows());
     fail("expected_at took a row past the table");
@@ -242,6 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t copy_at = static_cast<std::size_t>(in.below(kMaxCuts + 2));
     const std::string text(t + 1 < count ? in.text(in.byte()) : in.rest());
     check_text(*parser, a, text, cuts_of(points, text.size()), copy_at, hand_made);
+    check_names(*parser, *named, text, cuts_of(points, text.size()));
   }
   return 0;
 }

@@ -7,9 +7,11 @@
 //   - the handler calls, in order, with their codes;
 //   - the result of the continuation;
 //   - for the two runs in pieces, whether the run ended inside a piece and the
-//     bytes it had consumed then;
+//     bytes it had consumed then, and the row each stood in as each piece (and
+//     finish) began;
 // and parse(), diagnose() and a DiagnosisRun over the same pieces, through the
-// bound parser, must say what the Parser's say.
+// bound parser, must say what the Parser's say; so must a DiagnosisRun from the
+// row and place where the piece that ended each run began, over that piece.
 
 #include <algorithm>
 #include <cstddef>
@@ -35,6 +37,8 @@ struct Outcome {
   std::string calls;
   int result;
   std::optional<std::size_t> ended_at;  // bytes consumed, when the run ended inside a piece
+  std::vector<std::size_t> rows;        // where the run stood as each piece, and finish, began
+  tabparse::Diagnosis diagnosis;        // from the last of them, over the rest
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
@@ -42,11 +46,30 @@ template <class P>
 Outcome in_pieces(const P& parser, std::string_view text, const std::vector<std::size_t>& cuts) {
   log().clear();
   auto run = parser.start();
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
-    if (auto ended = run.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i])))
-      return Outcome{log(), ended->result, ended->consumed};
-  const int result = run.finish();
-  return Outcome{log(), result, std::nullopt};
+  Outcome outcome{};
+  tabparse::Place place;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    const std::string_view piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+    outcome.rows.push_back(run.row());
+    if (auto ended = run.feed(piece)) {
+      outcome.calls = log();
+      outcome.result = ended->result;
+      outcome.ended_at = ended->consumed;
+      // A run that accepts at a piece's last byte is diagnosed at the next symbol.
+      tabparse::DiagnosisRun diagnosis(parser.compact_table(), run.row(), place);
+      std::optional<tabparse::Diagnosis> ended_diagnosis;
+      for (std::size_t k = i; k + 1 < cuts.size() && !ended_diagnosis; ++k)
+        ended_diagnosis = diagnosis.feed(text.substr(cuts[k], cuts[k + 1] - cuts[k]));
+      outcome.diagnosis = ended_diagnosis ? *ended_diagnosis : diagnosis.finish();
+      return outcome;
+    }
+    place = place.after(piece);
+  }
+  outcome.rows.push_back(run.row());
+  outcome.result = run.finish();
+  outcome.calls = log();
+  outcome.diagnosis = tabparse::DiagnosisRun(parser.compact_table(), run.row(), place).finish();
+  return outcome;
 }
 
 template <class Code>
@@ -58,7 +81,7 @@ void check(const tabparse::Parser<int (*)(), int (*)(), generated_pieces::Mark, 
   if (!(by_code == by_parser))
     tabparse::fuzz::fail("the generated parser in pieces made '" + by_code.calls + "' -> " +
                          std::to_string(by_code.result) + ", the Parser in pieces '" + by_parser.calls + "' -> " +
-                         std::to_string(by_parser.result));
+                         std::to_string(by_parser.result) + " (or they stood in other rows)");
   log().clear();
   const int whole = generated(text);
   // A run that ended inside a piece read no further; over the whole text it ends
@@ -83,6 +106,9 @@ void check(const tabparse::Parser<int (*)(), int (*)(), generated_pieces::Mark, 
     in_pieces = run.feed(text.substr(cuts[i], cuts[i + 1] - cuts[i]));
   if (!in_pieces) in_pieces = run.finish();
   if (*in_pieces != diagnosis) tabparse::fuzz::fail("a diagnosis in pieces differs from the whole text's");
+  if (by_code.diagnosis != diagnosis)
+    tabparse::fuzz::fail("a diagnosis from the run's row " + by_code.diagnosis.message() + ", over the whole text " +
+                         diagnosis.message());
 }
 
 int success() { return 1; }

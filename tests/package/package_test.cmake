@@ -1,6 +1,7 @@
 # Builds the consumer project twice: against the source tree (add_subdirectory),
 # and against an install of the engine that the first build compiled (find_package),
-# each time generating its grammar's parser with tabparse_generate_parser; checks
+# each time generating its grammar's parser with tabparse_generate_parser, and two
+# parsers of one source of two grammars from one host program; checks
 # that a changed grammar source generates it again, and that the install holds
 # exactly the public headers, each of which compiles alone. Run with cmake -P and
 #   SOURCE_DIR  the engine's source tree        WORK_DIR   a scratch directory
@@ -25,6 +26,22 @@ step("configure consumer with add_subdirectory"
      ${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/from-source ${tools} -DTABPARSE_SOURCE_DIR=${SOURCE_DIR})
 step("build consumer with add_subdirectory" ${CMAKE_COMMAND} --build ${WORK_DIR}/from-source -j2)
 step("run consumer built with add_subdirectory" ${WORK_DIR}/from-source/consumer)
+step("run the two parsers of one host built with add_subdirectory" ${WORK_DIR}/from-source/consumer_several)
+
+# The two parsers of one grammar source share one host program, which names the
+# grammars it has when asked for another.
+file(GLOB hosts RELATIVE ${WORK_DIR}/from-source ${WORK_DIR}/from-source/consumer_several_emit*)
+if(NOT hosts STREQUAL "consumer_several_emit_grammars")
+  message(FATAL_ERROR "the two parsers of grammars_emit.cpp were not emitted by one host: ${hosts}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/from-source/consumer_several_emit_grammars --output ${WORK_DIR}/unused.h
+                        --grammar lines --name Lines
+                RESULT_VARIABLE result ERROR_VARIABLE err)
+set(expected "tabparse emitter: no grammar is named \"lines\"; the source names \"integers\", \"words\"\n")
+if(NOT result EQUAL 2 OR NOT err STREQUAL expected)
+  message(FATAL_ERROR "the host asked for a grammar it has not: status ${result}, ${err}")
+endif()
+message(STATUS "one host for the two parsers, which names its grammars: ok")
 
 # A grammar source newer than the header makes the build write the header again.
 set(header ${WORK_DIR}/from-source/generated/integers_parser.h)
@@ -51,7 +68,7 @@ endif()
 set(expected_headers
   engine/automaton.h engine/callback.h engine/check_choices.h engine/combinators.h engine/compact.h
   engine/compile.h engine/diagnose.h engine/dump.h engine/emit.h engine/emit_host.h engine/error.h
-  engine/generated.h engine/keywords.h engine/outcome.h engine/parser.h engine/resumable.h engine/runner.h
+  engine/generated.h engine/keywords.h engine/method.h engine/outcome.h engine/parser.h engine/resumable.h engine/runner.h
   engine/tables.h engine/run/built.h engine/run/data_rows.h engine/run/fingerprint.h engine/run/program.h
   engine/run/program_pieces.h engine/run/skip_run.h)
 set(include_root ${WORK_DIR}/prefix/include/tabparse)
@@ -81,3 +98,4 @@ step("configure consumer with find_package"
      ${CMAKE_COMMAND} -S ${consumer} -B ${WORK_DIR}/from-package ${tools} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 step("build consumer with find_package" ${CMAKE_COMMAND} --build ${WORK_DIR}/from-package -j2)
 step("run consumer built with find_package" ${WORK_DIR}/from-package/consumer)
+step("run the two parsers of one host built with find_package" ${WORK_DIR}/from-package/consumer_several)

@@ -21,7 +21,7 @@ namespace tabparse {
 namespace {
 
 using namespace tabparse::testing;
-using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
 std::string emit(const TransitionTable& table, EmitOptions options = {}) {
   return emit_parser(table, GeneratedDirect::types, options);
@@ -191,7 +191,8 @@ TEST(Bind, RefusesAnotherHandler) {
   EXPECT_TRUE(replaced);
 }
 
-// Code whose calls are numbered for CallDirectly<Logged> runs with no other types.
+// Code whose calls are numbered for the cases' direct types runs with no others,
+// even as many others.
 TEST(Bind, RefusesOtherDirectTypes) {
   const bool found = with_case<generated_cases::named::All>("direct number", [](auto emitted) {
     using Code = typename decltype(emitted)::code;
@@ -204,7 +205,8 @@ TEST(Bind, RefusesOtherDirectTypes) {
       void operator()() const {}
     };
     try {
-      bind_generated<Code>(Parser<std::string (*)(), std::string (*)(), Other>(&success, &failure, table));
+      bind_generated<Code>(
+          Parser<std::string (*)(), std::string (*)(), Other, KeywordCall<Logged>>(&success, &failure, table));
       ADD_FAILURE() << "bound with another direct type";
     } catch (const GeneratedCodeMismatch& e) {
       EXPECT_NE(e.why().find("through its thunk"), std::string::npos) << e.what();
@@ -270,7 +272,7 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
   const CompactTable table = compile(seq(many(then_do(chr_with('a', c.direct_char_handler("a")), c.handler("h"))),
                                          alt(chr('b'), chr_with('c', c.char_handler("c")))));
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
-            "small plan (flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "small plan (flatten), callees: c0 a (direct 2), c1 c (thunk), c2 h (thunk)\n"
             "5 classes; rows in the order written:\n"
             "state 0:\n"
             "  test 'b': then success, consumed (taken 3)\n"
@@ -287,7 +289,7 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
             "state 4: calls c2, then failure\n");
   options.flatten_rows = 0;
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
-            "large plan (no flatten), callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
+            "large plan (no flatten), callees: c0 a (direct 2), c1 c (thunk), c2 h (thunk)\n"
             "5 classes; rows in the order written:\n"
             "state 0:\n"
             "  test 'b': then success, consumed (taken 3)\n"

@@ -35,8 +35,9 @@
 
 namespace tabparse::testing {
 
-// The type that the cases' direct handlers hold.
-using GeneratedDirect = CallDirectly<Logged>;
+// The types that the cases' direct handlers hold: logged handlers, and the words
+// of a keyword set whose one handler is a logged one.
+using GeneratedDirect = CallDirectly<Logged, KeywordCall<Logged>>;
 
 struct GeneratedCase {
   std::string name;
@@ -267,6 +268,25 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(many(then_do(seq(words, chr(' ')), c.direct_handler("word"))));
                        },
                        "abc ", "abcabca abcb caa bcab abcabca acab cbcb bbca abcb ", true, 4, code_rows});
+    // A trie whose words share one handler, which receives the word's index or the
+    // value given with it: called directly, and through the thunk of a handler
+    // that no run is told of.
+    cases.push_back({"keyword trie with one handler",
+                     [](const CallLog& c) {
+                       const Automaton words =
+                           keywords({"abc", "abd", "ab", "b", "bca", "cab"}, c.logged("word"), "word");
+                       return compiled(many(seq(words, alt(chr(' '), chr_with(',', c.direct_char_handler("comma"))))));
+                     },
+                     "abcd ,", "abc ab,b ", true});
+    for (const std::size_t code_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({code_rows < 256 ? "keyword values through a thunk, mostly as data"
+                                       : "keyword values through a thunk",
+                       [](const CallLog& c) {
+                         const Automaton words = keywords({{"abc", 'x'}, {"ba", 'y'}, {"a", 'z'}, {"bb", 0}},
+                                                          [logged = c.logged("value")](int v) { logged(v); });
+                         return compiled(many(seq(words, chr(' '))));
+                       },
+                       "abc ", "abc a ba ", false, code_rows < 256 ? std::size_t{4} : std::size_t{256}, code_rows});
     cases.push_back({"handler names with every byte",
                      [](const CallLog& c) {
                        return compiled(many(alt(chr_with('a', c.char_handler(std::string("a\0b\xff\"\\?", 8))),

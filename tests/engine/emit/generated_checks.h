@@ -24,11 +24,12 @@
 #include "engine/runner.h"
 #include "tests/engine/emit/generated_cases.h"
 #include "tests/engine/emit/generated_group.h"
+#include "tests/engine/piece_starts.h"
 #include "tests/engine/splits.h"
 
 namespace tabparse::testing {
 
-using GeneratedLoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+using GeneratedLoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
 // The texts of a case: every one of up to four symbols, random longer ones, and
 // long runs of the first symbol now and then broken, which stay loops that read
@@ -97,6 +98,35 @@ void expect_same_runs_in_pieces() {
   }
 }
 
+// At each piece's start the generated run stands in the row that the Program's
+// run stands in, numbered as the table numbers it, and a diagnosis from there
+// over the rest of the text is the diagnosis of the whole.
+template <class Case>
+void expect_same_rows_in_pieces() {
+  const GeneratedCase& c = generated_cases()[Case::index];
+  SCOPED_TRACE(c.name);
+  const CallLog calls;
+  const TransitionTable table = c.build(calls);
+  const GeneratedLoggedParser parser(&success, &failure, table);
+  const auto generated = bind_generated<typename Case::code>(parser);
+  // Each run with a fresh log, within the handlers' budget; a row outside the
+  // table (a table of no rows) is no row in either form, whatever its number.
+  auto starts_of = [&](const auto& p, const Pieces& pieces) {
+    calls.log().clear();
+    std::vector<PieceStart> starts = piece_starts(p, pieces);
+    for (PieceStart& start : starts)
+      if (start.row >= parser.compact_table().rows()) start.row = parser.compact_table().rows();
+    return starts;
+  };
+  for (const std::string& text : texts_over(c.alphabet, 3)) {
+    for (const Pieces& pieces : splits_of(text)) {
+      const std::vector<PieceStart> starts = starts_of(generated, pieces);
+      ASSERT_EQ(starts, starts_of(parser, pieces)) << "'" << text << "' in " << pieces.size() << " pieces";
+      expect_diagnoses_from_starts(parser.compact_table(), pieces, starts);
+    }
+  }
+}
+
 // parse and diagnose give what the Parser's give: the generated loop's count, and
 // a diagnosis of the table it was bound to.
 template <class Case>
@@ -143,7 +173,10 @@ GeneratedGroup checks_of(std::tuple<Cases...>) {
   return {{Cases::index...},
           [] { (expect_same_runs<Cases>(), ...); },
           [] { (expect_same_diagnoses<Cases>(), ...); },
-          [] { (expect_same_runs_in_pieces<Cases>(), ...); }};
+          [] {
+            (expect_same_runs_in_pieces<Cases>(), ...);
+            (expect_same_rows_in_pieces<Cases>(), ...);
+          }};
 }
 
 }  // namespace tabparse::testing

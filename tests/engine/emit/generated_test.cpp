@@ -23,7 +23,7 @@ namespace tabparse {
 namespace {
 
 using namespace tabparse::testing;
-using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged>;
+using LoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
 TEST(Generated, RunsAsTheTableAndTheProgram) {
   for (const auto group : kGeneratedGroups) group().runs_as_the_table_and_the_program();

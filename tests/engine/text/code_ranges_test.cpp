@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/text/step_text.h"
@@ -35,6 +36,24 @@ TEST(CodeRanges, ClassesAsRangesCoverEveryByteOnce) {
   EXPECT_EQ(ranges[0], (std::vector<CodeRange>{{0, '0' - 1}, {'9' + 1, 'a' - 1}, {'a' + 1, 'z' - 1}, {'z' + 1, 255}}));
   EXPECT_EQ(ranges[1], (std::vector<CodeRange>{{'0', '9'}}));
   EXPECT_EQ(ranges[2], (std::vector<CodeRange>{{'a', 'a'}, {'z', 'z'}}));
+}
+
+// Messages never join codes of different kinds: digits, upper-case and
+// lower-case letters, other printable characters, every other byte.
+TEST(CodeRanges, ByKindCutsWhereTheKindChanges) {
+  const std::pair<std::vector<CodeRange>, std::vector<CodeRange>> cases[] = {
+      {{{'A', '['}}, {{'A', 'Z'}, {'[', '['}}},
+      {{{'-', '9'}}, {{'-', '/'}, {'0', '9'}}},
+      {{{'0', ':'}, {'^', 'z'}}, {{'0', '9'}, {':', ':'}, {'^', '`'}, {'a', 'z'}}},
+      {{{'#', '\''}}, {{'#', '\''}}},
+      {{{0, '\t'}, {0x0B, 0x1F}}, {{0, '\t'}, {0x0B, 0x1F}}},
+      {{{0x0B, 0xFF}}, {{0x0B, 0x1F}, {' ', '~'}, {0x7F, 0xFF}}},
+      {{{'!', '~'}}, {{'!', '~'}}},
+      {{{'!', 'y'}}, {{'!', '/'}, {'0', '9'}, {':', '@'}, {'A', 'Z'}, {'[', '`'}, {'a', 'y'}}},
+      {{{'z', 0x80}}, {{'z', 'z'}, {'{', '~'}, {0x7F, 0x80}}},
+      {{{256, 256}}, {{256, 256}}},
+  };
+  for (const auto& [ranges, cut] : cases) EXPECT_EQ(by_kind(ranges), cut) << show_ranges(ranges);
 }
 
 TEST(CodeRanges, JoinedSortsAndMergesWhatTouches) {
