@@ -56,20 +56,26 @@ int main(int argc, char** argv) {
     const std::size_t count = std::strtoul(argv[2], nullptr, 10);
     const std::size_t bytes = std::strtoul(argv[6], nullptr, 10);
     large::Counts counts;
-    const large::Grammar grammar = large::grammar(shape, count, counts);
+    large::Grammar grammar = large::grammar(shape, count, counts);
+    // The text first: a keyword set's is found by a Parser of its own, let go
+    // before the table to emit is made.
+    std::string text = large::text(shape, grammar, counts, bytes);
+    write(argv[5], text);
+    const std::size_t words_in_text = distinct_words(shape, text);
+    tabparse::EmitOptions options;
+    options.name = "LargeParser";
+    options.profile = text.substr(0, 1 << 16);
+    text = {};  // written: only the profile is emitted from
     double started = cpu_seconds();
     const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
     const double compiled = cpu_seconds() - started;
-    const std::string text = large::text(shape, grammar, counts, bytes);
-    write(argv[5], text);
     if (large::is_word_list(shape)) {
       std::string list;
       for (const std::string& word : grammar.words) list += word + '\n';
       write(argv[4], list);
     }
-    tabparse::EmitOptions options;
-    options.name = "LargeParser";
-    options.profile = text.substr(0, 1 << 16);
+    // The emitter reads the table alone: a host that emits need not keep the grammar.
+    grammar = {};
     started = cpu_seconds();
     const std::string header = tabparse::emit_parser(table, large::Direct::types, options);
     const double emitted = cpu_seconds() - started;
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("rows %zu classes %zu words_in_text %zu compile_s %.3f emit_s %.3f header_bytes %zu peak_mb %.1f\n",
-                table.rows(), table.width(), distinct_words(shape, text), compiled, emitted, header.size(),
+                table.rows(), table.width(), words_in_text, compiled, emitted, header.size(),
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
   } catch (const std::exception& e) {

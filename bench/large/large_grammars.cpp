@@ -45,6 +45,7 @@ std::vector<std::string> words(std::size_t count, bool distinct) {
 std::string words_text(const std::vector<std::string>& words, std::size_t bytes) {
   Draw draw(4242);
   std::string out;
+  out.reserve(bytes + 16);  // a word or so past `bytes`, without doubling on the way
   while (out.size() < bytes && !words.empty()) out += words[draw() % words.size()] + ' ';
   return out;
 }
@@ -64,15 +65,25 @@ Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
   switch (shape) {
     case Shape::Keywords: {
       Grammar g{{}, words(count, false)};
-      std::vector<Automaton> all;
-      for (const std::string& word : g.words) all.push_back(literal(word));
-      g.automaton = many(then_do(seq(alt(all), chr(' ')), count_word));
+      Automaton a;
+      {
+        std::vector<Automaton> all;
+        for (const std::string& word : g.words) all.push_back(literal(word));
+        a = alt(all);
+      }
+      // One step at a time, each operand let go once used: the grammar of 10,000
+      // words is tens of megabytes, and the nested calls held four of them.
+      a = seq(a, chr(' '));
+      a = then_do(a, count_word);
+      g.automaton = many(a);
       return g;
     }
     case Shape::Trie: {
       Grammar g{{}, words(count, true)};
-      g.automaton = many(then_do(seq(keywords(std::vector<Keyword>(g.words.begin(), g.words.end())), chr(' ')),
-                                 count_word));
+      Automaton a = keywords(std::vector<Keyword>(g.words.begin(), g.words.end()));
+      a = seq(a, chr(' '));
+      a = then_do(a, count_word);
+      g.automaton = many(a);
       return g;
     }
     case Shape::Lexer:

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <vector>
 
 #include "engine/emit/plan_passes.h"
@@ -28,16 +27,16 @@ void find_bases(Plan& plan) {
   std::vector<std::size_t> rows;
   std::vector<std::uint32_t> ids;
   std::vector<bool> data;
-  std::map<std::tuple<Then, std::size_t, std::vector<const CalleeBase*>, bool>, std::uint32_t> id_of;
+  std::map<const FusedStep*, std::uint32_t> id_of;  // the plan keeps each distinct step once
   for (const auto& [row, p] : plan.text_rows) {
     rows.push_back(row);
-    // A row of one group reads no code: there is nothing to go on to.
+    // A row of one group reads no code: there is nothing to go on to; one that
+    // lists few classes gains nothing by a base (kFewEntries in emit_plan.h).
     // A row listed in full is read by a loop of its own, which goes to no base.
-    data.push_back(p.groups.size() > 1 && !p.dense);
+    data.push_back(p.groups.size() > 1 && !p.dense && !lists_few(p));
     std::vector<std::uint32_t> group_ids;
     for (const Group& g : p.groups) {
-      const auto key = std::make_tuple(g.step.then, g.step.next, g.step.calls, g.step.consumes);
-      group_ids.push_back(id_of.try_emplace(key, static_cast<std::uint32_t>(id_of.size())).first->second);
+      group_ids.push_back(id_of.try_emplace(g.step, static_cast<std::uint32_t>(id_of.size())).first->second);
     }
     for (std::size_t c = 0; c < width; ++c) ids.push_back(group_ids[static_cast<std::size_t>(p.group_of[c])]);
   }

@@ -1,6 +1,7 @@
 #include "engine/emit.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/construct/merge_columns.h"
@@ -22,6 +23,20 @@ std::map<const CalleeBase*, std::size_t> numbers(const TableFingerprint& print) 
   std::map<const CalleeBase*, std::size_t> number;
   for (std::size_t i = 0; i < print.callees.size(); ++i) number.emplace(print.callees[i], i);
   return number;
+}
+
+// `given` with its equal columns merged, as construction leaves them, so that
+// the same steps give the same bytes: a copy in `copy` only where some columns
+// are equal, which a table from compile has none of. The table of a large
+// grammar is tens of megabytes, and the emitter's peak held it twice.
+const CompactTable& merged(const CompactTable& given, std::optional<CompactTable>& copy) {
+  const ColumnClasses columns = equal_columns(
+      given.rows(), given.width(), [&](std::size_t row, std::size_t c) { return given.at(row, c); },
+      [&](std::size_t code) { return std::size_t{given.classes().of_byte[code]}; });
+  bool same = columns.classes == given.classes();
+  for (std::size_t c = 0; same && c < columns.from.size(); ++c) same = columns.from[c] == c;
+  if (same) return given;
+  return copy.emplace(given.with_columns(columns.classes, columns.from));
 }
 
 emit_plan::Plan plan_of(const CompactTable& table, const EmitOptions& options) {
@@ -53,8 +68,8 @@ std::string print_plan(const CompactTable& given, std::span<const void* const> d
 // are written first, so that the entries and exits know the labels they jump to.
 std::string emit_parser(const CompactTable& given, std::span<const void* const> direct, const EmitOptions& options) {
   check_names(options);
-  // Equal columns merged, as construction leaves them: the same steps give the same bytes.
-  const CompactTable table = merge_columns(given);
+  std::optional<CompactTable> copy;
+  const CompactTable& table = merged(given, copy);
   const TableFingerprint print = fingerprint(table, direct);
   const emit_plan::Plan plan = plan_of(table, options);
   // A large plan's rows past its code budget, and its steps at the end of the
@@ -81,7 +96,8 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     out += '\n';
     out += data_calls(w);
   }
-  return out + closing(options);
+  out += closing(options);
+  return out;  // not a copy of the header
 }
 
 }  // namespace tabparse

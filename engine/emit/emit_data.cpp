@@ -1,5 +1,6 @@
 #include "engine/emit/emit_data.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -55,13 +56,16 @@ class Steps {
   std::map<std::size_t, std::uint32_t> place_;  // of each row of code, in the order written
 };
 
-// The group that most classes of a row without a base fall in, the first on a
-// tie: its step is the row's last entry, and only the other classes are listed.
-std::size_t widest(const RowPlan& p) {
-  std::size_t best = 0;
-  for (std::size_t g = 1; g < p.groups.size(); ++g)
-    if (p.groups[g].class_count > p.groups[best].class_count) best = g;
-  return best;
+// The class of the sparse row `at` whose step consumes, calls nothing and leads
+// to row at + 1, another sparse row; `none` if it has none.
+std::uint32_t follow_class(const Plan& plan, std::size_t at, const RowPlan& p, std::uint32_t none) {
+  const auto next = plan.text_rows.find(at + 1);
+  if (next == plan.text_rows.end() || !next->second.data || next->second.dense) return none;
+  for (std::size_t c = 0; c < p.group_of.size(); ++c) {
+    const FusedStep& step = *p.groups[static_cast<std::size_t>(p.group_of[c])].step;
+    if (step.then == Then::Advance && step.calls.empty() && step.next == at + 1) return static_cast<std::uint32_t>(c);
+  }
+  return none;
 }
 
 std::string numbers(const char* type, const char* name, const std::vector<std::uint32_t>& values) {
@@ -102,21 +106,30 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
       data.key.push_back(kDenseKey);
       data.to.push_back(data.cell_of.at(at));  // kDenseFrom is added below
       for (std::size_t c = 0; c < width; ++c)
-        data.dense.push_back(step_of(p.groups[static_cast<std::size_t>(p.group_of[c])].step));
+        data.dense.push_back(step_of(*p.groups[static_cast<std::size_t>(p.group_of[c])].step));
       continue;
     }
-    const std::size_t rest = p.base != kNoBase ? p.groups.size() : widest(p);
+    const std::size_t rest = p.base != kNoBase ? p.groups.size() : widest_group(p);
     for (std::size_t c = 0; c < width; ++c) {
       const auto g = static_cast<std::size_t>(p.group_of[c]);
       if (p.base != kNoBase ? !p.differs[c] : g == rest) continue;
       data.key.push_back(static_cast<std::uint32_t>(c));
-      data.to.push_back(step_of(p.groups[g].step));
+      data.to.push_back(step_of(*p.groups[g].step));
     }
     data.key.push_back(kAnyKey);
     data.to.push_back(p.base != kNoBase ? kBaseLink + static_cast<std::uint32_t>(p.base)
-                                        : step_of(p.groups[rest].step));
+                                        : step_of(*p.groups[rest].step));
   }
   for (; row <= rows; ++row) data.first[row] = static_cast<std::uint32_t>(data.key.size());
+  const auto none = static_cast<std::uint32_t>(width);
+  bool follows = false;
+  std::vector<std::uint32_t> follow(rows, none);
+  for (const auto& [at, p] : plan.text_rows) {
+    if (!p.data || p.dense) continue;
+    follow[at] = follow_class(plan, at, p, none);
+    follows = follows || follow[at] != none;
+  }
+  if (follows) data.follow = std::move(follow);
   for (const auto& [at, step] : plan.end_rows) {
     data.end_row.push_back(static_cast<std::uint32_t>(at));
     data.end_to.push_back(step_of(step));
@@ -126,8 +139,15 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
   data.dense_from = static_cast<std::uint32_t>(data.next.size());
   if (data.cell_of.empty()) return data;
   for (auto& [at, cell] : data.cell_of) cell += data.dense_from;
-  for (std::uint32_t& cell : data.dense)
-    if (data.how[cell] == step_how(Then::Advance, true, false, true, 0)) cell = data.dense_from + data.go[cell];
+  // Past the cells by a row's width: the loop takes a cell of d + width for a
+  // move to the row listed next, which past the last row must mean no other.
+  data.rows_from = data.dense_from + static_cast<std::uint32_t>(data.dense.size() + width);
+  for (std::uint32_t& cell : data.dense) {
+    if (data.how[cell] == step_how(Then::Advance, true, false, true, 0))
+      cell = data.dense_from + data.go[cell];
+    else if (data.how[cell] == generated::kPlainStep)
+      cell = data.rows_from + data.next[cell];
+  }
   for (std::size_t i = 0; i < data.key.size(); ++i)
     if (data.key[i] == kDenseKey) data.to[i] += data.dense_from;
   for (std::size_t step = 0; step < data.go.size(); ++step)
@@ -146,10 +166,21 @@ std::string write_arrays(const DataRows& data) {
       out += numbers("std::uint32_t", "kDataDense", data.dense);
       out += numbers("std::uint32_t", "kDenseRow", data.dense_rows);
     }
+    if (!data.follow.empty()) {
+      const bool bytes = *std::max_element(data.follow.begin(), data.follow.end()) <= 0xFF;
+      out += numbers(bytes ? "std::uint8_t" : "std::uint16_t", "kDataFollow", data.follow);
+    }
   }
   out += numbers("std::uint32_t", "kDataNext", data.next);
   out += numbers("std::uint32_t", "kDataGo", data.go);
   out += numbers("std::uint32_t", "kDataHow", data.how);
+  // By row where that is shorter: a large grammar's run can stop in nearly any row.
+  const std::size_t by_row = data.end_row.empty() ? 0 : data.end_row.back() + 1;
+  if (by_row < 2 * data.end_row.size()) {
+    std::vector<std::uint32_t> end_to(by_row, static_cast<std::uint32_t>(data.how.size()));
+    for (std::size_t i = 0; i < data.end_row.size(); ++i) end_to[data.end_row[i]] = data.end_to[i];
+    return out + numbers("std::uint32_t", "kEndTo", end_to);
+  }
   out += numbers("std::uint32_t", "kEndRow", data.end_row);
   out += numbers("std::uint32_t", "kEndTo", data.end_to);
   return out;

@@ -18,8 +18,20 @@
 //                    step that consumes the code, calls nothing and leads to the
 //                    row listed in full whose cells start at the cell less
 //                    kDenseFrom, so that the loop over such rows reads one cell a
-//                    code, as the Program reads one entry of its table
+//                    code, as the Program reads one entry of its table; one
+//                    at or above rows_from (past every cell, and past the one
+//                    after the last row, which the loop takes for a move to
+//                    the row listed next) is the same for
+//                    the row not listed in full cell - rows_from, so that the
+//                    loop enters the other loop without reading the step
 //   kDenseRow[k]     the rows listed in full, in the order of their cells
+//   kDataFollow[row] of a row neither code nor listed in full, the class whose
+//                    step consumes the code, calls nothing and leads to row + 1,
+//                    another such row; the classes' count where there is none.
+//                    The loop tests it before it searches the row's entries: the
+//                    next row is then known without a read, and the processor
+//                    runs on while the test waits (a trie's words past their
+//                    first letters are such chains of rows)
 //
 // A row not listed in full lists the classes where it differs from its base (or
 // from its most common step), so the arrays grow with the rows, not with rows
@@ -44,7 +56,9 @@ struct DataRows {
   std::vector<std::uint32_t> go;
   std::vector<std::uint32_t> dense;
   std::vector<std::uint32_t> dense_rows;
+  std::vector<std::uint32_t> follow;  // of each row; empty when no row has one
   std::uint32_t dense_from = 0;                  // the steps' count
+  std::uint32_t rows_from = 0;                   // dense_from + the cells' count + a row's
   std::map<std::size_t, std::uint32_t> cell_of;  // of each row listed in full
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> how;
@@ -59,7 +73,9 @@ DataRows data_rows(const emit_plan::Plan& plan, std::size_t rows);
 
 // The arrays as static constexpr members of the generated struct, indented for
 // it; kDataFirst, kDataKey and kDataTo only when some row is data, kDataDense
-// and kDenseRow only when some row is listed in full.
+// and kDenseRow only when some row is listed in full, kDataFollow only when some
+// row has a class that follows, kEndRow only when some row below the last that
+// is entered at the end of the text is not.
 std::string write_arrays(const DataRows& data);
 
 }  // namespace tabparse::detail::emit_data

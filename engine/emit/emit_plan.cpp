@@ -5,6 +5,17 @@
 
 namespace tabparse::detail::emit_plan {
 
+std::size_t widest_group(const RowPlan& p) {
+  std::size_t best = 0;
+  for (std::size_t g = 1; g < p.groups.size(); ++g)
+    if (p.groups[g].class_count > p.groups[best].class_count) best = g;
+  return best;
+}
+
+bool lists_few(const RowPlan& p) {
+  return p.groups.empty() || p.group_of.size() - p.groups[widest_group(p)].class_count <= kFewEntries;
+}
+
 // The passes in the order of engine/emit/plan_passes.h.
 Plan plan_table(const CompactTable& table, std::string_view profile, std::size_t flatten_rows,
                 std::size_t code_rows) {

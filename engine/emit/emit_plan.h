@@ -14,8 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,22 +30,39 @@
 
 namespace tabparse::detail::emit_plan {
 
+// Orders fused steps, so that a plan keeps each distinct one once.
+struct StepOrder {
+  bool operator()(const FusedStep& a, const FusedStep& b) const {
+    return std::tie(a.then, a.next, a.calls, a.consumes) < std::tie(b.then, b.next, b.calls, b.consumes);
+  }
+};
+// The distinct fused steps of a plan's groups: a large plan has a group for
+// nearly every class of every row, and most share their step with others.
+using Steps = std::set<FusedStep, StepOrder>;
+
 // Classes of one row whose fused steps are equal.
 struct Group {
-  FusedStep step;
-  // Their classes and codes, ascending: filled for the rows written as code
-  // (fill_ranges); a large plan's rows of data would hold hundreds of thousands.
+  const FusedStep* step = nullptr;  // among the plan's Steps, which copies of the plan share
+  // At most 257 each: narrow, as a large plan holds millions of groups.
+  std::uint16_t class_count = 0;
+  std::uint16_t range_count = 0;
+  std::int16_t first_code = 0;
+  std::uint16_t codes = 0;
+  std::uint64_t taken = 0;  // by the profile's run
+};
+
+// A group's classes and codes, ascending.
+struct GroupCodes {
   std::vector<std::size_t> classes;
   std::vector<std::pair<int, int>> ranges;
-  std::size_t class_count = 0;
-  std::size_t range_count = 0;
-  int first_code = 0;
-  std::size_t codes = 0;
-  std::uint64_t taken = 0;  // by the profile's run
 };
 
 struct RowPlan {
   std::vector<Group> groups;
+  // Of each group: filled for the rows written as code (fill_ranges), apart from
+  // the groups, as a large plan keeps millions of groups of rows of data.
+  std::vector<GroupCodes> codes;
+  const GroupCodes& codes_of(const Group& g) const { return codes[static_cast<std::size_t>(&g - groups.data())]; }
   std::vector<int> group_of;  // of each class but the end's
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
@@ -67,6 +87,7 @@ struct RowPlan {
 
 struct Plan {
   SymbolClasses classes;
+  std::shared_ptr<const Steps> steps;  // that the groups point to
   std::map<std::size_t, RowPlan> text_rows;   // rows entered with text ahead
   std::map<std::size_t, FusedStep> end_rows;  // rows entered at the end of the text: their step there
   std::vector<std::size_t> row_order;         // the text rows written as code, in the order written
@@ -76,6 +97,18 @@ struct Plan {
   std::vector<std::uint64_t> foreseen;
   bool large = false;  // past EmitOptions::flatten_rows (note [large plans] in emit.h)
 };
+
+// The group that most classes of the row fall in, the first on a tie.
+std::size_t widest_group(const RowPlan& p);
+// A row of data whose classes outside its widest group are at most this many is
+// listed by those classes, neither in full nor as its differences from a base:
+// its search reads one or two entries, which are as many as a base would take,
+// and where one of them leads on to the next row the loop takes it without a
+// search (kDataFollow in engine/emit/emit_data.h). A trie's rows past its first
+// letters are such rows.
+inline constexpr std::size_t kFewEntries = 2;
+// Whether the row is one of those.
+bool lists_few(const RowPlan& p);
 
 // The plan of a table with rows: every row a run reaches, its groups counted on
 // `profile` and ordered for testing, and the order of the rows. Past
@@ -112,7 +145,12 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // class, within a budget of steps, and a loop of their own walks them reading
 // one cell a code, as the Program does: a trie whose text walks thousands of
 // rows ran at half the Program's speed while its loop searched each row's
-// entries and then its bases'.
+// entries and then its bases'. A row that differs from its widest group in a
+// class or two (kFewEntries) lists those instead, with no base: a trie's rows
+// past its first letters, each leading on to the next by one letter, which the
+// loop takes without a search (kDataFollow in emit_data.h), so that the
+// processor runs along the word while each test waits; listed in full, they
+// filled the cache, and through a base their search waited on two rows.
 
 // note [code or table]
 // Code is not always faster than a table. A row whose steps go many ways in no

@@ -13,7 +13,7 @@
 namespace tabparse::detail::emit_plan {
 
 void check_stays(std::size_t row, const Group& g) {
-  if (g.step.then == Then::Hold && g.step.calls.empty()) throw endless_run(row, g.first_code, Endless::Silent);
+  if (g.step->then == Then::Hold && g.step->calls.empty()) throw endless_run(row, g.first_code, Endless::Silent);
 }
 
 void check_end_cycles(const Plan& plan, std::size_t rows) {

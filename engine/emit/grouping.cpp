@@ -44,7 +44,8 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
     plan.group_of[c] = static_cast<int>(g);
   }
   plan.groups.resize(scratch.leaders.size());
-  for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.groups[g].step = scratch.steps[scratch.leaders[g]];
+  for (std::size_t g = 0; g < plan.groups.size(); ++g)
+    plan.groups[g].step = &*scratch.pool->insert(scratch.steps[scratch.leaders[g]]).first;
   // What ordering the tests needs of the groups' classes and ranges, counted
   // without them: a range is a longest run of codes of one group.
   for (std::size_t c = 0; c < width; ++c) ++plan.groups[static_cast<std::size_t>(plan.group_of[c])].class_count;
@@ -52,7 +53,7 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
   for (int code = 0; code < 256; ++code) {
     const int g = plan.group_of[classes.of_byte[static_cast<std::size_t>(code)]];
     Group& group = plan.groups[static_cast<std::size_t>(g)];
-    if (group.codes == 0) group.first_code = code;
+    if (group.codes == 0) group.first_code = static_cast<std::int16_t>(code);
     ++group.codes;
     if (g != before) ++group.range_count;
     before = g;
@@ -61,10 +62,10 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
 }
 
 void fill_ranges(RowPlan& plan, const std::vector<std::vector<CodeRange>>& of_class) {
-  for (Group& g : plan.groups) g.classes.clear();
+  plan.codes.assign(plan.groups.size(), GroupCodes{});
   for (std::size_t c = 0; c < plan.group_of.size(); ++c)
-    plan.groups[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
-  for (Group& g : plan.groups) {
+    plan.codes[static_cast<std::size_t>(plan.group_of[c])].classes.push_back(c);
+  for (GroupCodes& g : plan.codes) {
     std::vector<CodeRange> ranges;
     for (std::size_t c : g.classes) ranges.insert(ranges.end(), of_class[c].begin(), of_class[c].end());
     g.ranges = joined(std::move(ranges));

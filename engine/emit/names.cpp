@@ -39,7 +39,8 @@ constexpr std::string_view kKeywords[] = {
 constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes", "kCallees", "kSteps",
                                        "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows",
                                        "kDataFirst", "kDataKey", "kDataTo", "kDataNext", "kDataHow", "kEndRow",
-                                       "kEndTo", "kDataGo", "kDataDense", "kDenseFrom", "kDenseRow", "step_of_data_row",
+                                       "kEndTo", "kDataGo", "kDataDense", "kDenseFrom", "kDenseRow", "kDataFollow",
+                                       "step_of_data_row",
                                        "data_calls", "kCaptureSlots"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.

@@ -30,6 +30,7 @@ namespace tabparse::detail::emit_plan {
 // What group_row reuses from row to row, so that a plan of hundreds of thousands
 // of rows allocates little more than the groups it keeps.
 struct RowScratch {
+  Steps* pool = nullptr;             // where the groups' steps are kept
   std::vector<FusedStep> steps;      // of each class
   std::vector<std::size_t> leaders;  // of each group, its first class
 };

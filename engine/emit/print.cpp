@@ -42,14 +42,14 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
       const auto g = static_cast<std::size_t>(p.order[i]);
       const Group& group = p.groups[g];
       if (p.data && p.base != kNoBase &&
-          std::none_of(group.classes.begin(), group.classes.end(), [&](std::size_t c) { return p.differs[c]; }))
+          std::none_of(p.codes_of(group).classes.begin(), p.codes_of(group).classes.end(), [&](std::size_t c) { return p.differs[c]; }))
         continue;
       const char* how = p.order[i] == p.stay ? "stay"
                         : i >= p.coded       ? "data"
                         : i + 1 == p.order.size() ? "else"
                                                   : "test";
-      out += std::string("  ") + how + " " + comment_ranges(group.ranges, group.ranges.size()) + ":" +
-             calls(group.step, number) + " then " + where(group.step);
+      out += std::string("  ") + how + " " + comment_ranges(p.codes_of(group).ranges, p.codes_of(group).ranges.size()) + ":" +
+             calls(*group.step, number) + " then " + where(*group.step);
       if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
       out += "\n";
     }

@@ -78,13 +78,13 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
     Group& g = row_plan.groups[static_cast<std::size_t>(group)];
     ++g.taken;
     if (foresight && foresight->foresees(row, at, group)) ++plan.foreseen[row];
-    if (g.step.then == Then::Advance) {
+    if (g.step->then == Then::Advance) {
       ++at;
       idle = 0;
       consumed_since_start = true;
-      row = g.step.next;
-    } else if (g.step.then == Then::Hold && ++idle <= rows) {
-      row = g.step.next;
+      row = g.step->next;
+    } else if (g.step->then == Then::Hold && ++idle <= rows) {
+      row = g.step->next;
     } else {
       if (!consumed_since_start) ++at;
       row = 0;

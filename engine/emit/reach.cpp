@@ -1,6 +1,7 @@
 // Reach: every row that a run can enter, with text ahead from row 0 and at the
 // end of the text from each of those, each grouped as it is met.
 
+#include <memory>
 #include <vector>
 
 #include "engine/emit/plan_passes.h"
@@ -10,7 +11,10 @@ namespace tabparse::detail::emit_plan {
 Plan reach_rows(const CompactTable& table) {
   Plan plan;
   plan.classes = table.classes();
+  auto steps = std::make_shared<Steps>();
+  plan.steps = steps;
   RowScratch row_scratch;
+  row_scratch.pool = steps.get();
   FusedStep scratch;
   std::vector<std::size_t> text_queue{0};
   std::vector<std::size_t> end_queue;
@@ -33,7 +37,7 @@ Plan reach_rows(const CompactTable& table) {
     RowPlan& row_plan = plan.text_rows[row] = group_row(table, row, row_scratch);
     for (const Group& g : row_plan.groups) {
       check_stays(row, g);
-      if (goes_on(g.step.then)) enter_text(g.step.next);
+      if (goes_on(g.step->then)) enter_text(g.step->next);
     }
     enter_end(row);
   }

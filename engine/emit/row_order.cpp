@@ -31,7 +31,7 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
     unreached[row] = false;
     leads.clear();
     for (const Group& g : p.groups)
-      if (g.step.then == Then::Advance) leads.push_back(layout::Lead{g.step.next, weight(g)});
+      if (g.step->then == Then::Advance) leads.push_back(layout::Lead{g.step->next, weight(g)});
     usual[row] = layout::usual_successor(row, leads, votes, rows);
   }
   const std::vector<std::size_t> place = layout::placement(usual, unreached);

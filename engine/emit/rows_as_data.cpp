@@ -32,7 +32,7 @@ bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen)
   std::uint64_t calling = 0;
   for (const Group& g : p.groups) {
     usual = std::max(usual, g.taken);
-    if (!g.step.calls.empty()) calling += g.taken;
+    if (!g.step->calls.empty()) calling += g.taken;
   }
   return usual * 4 >= taken * 3 || calling * 4 >= taken;
 }
@@ -49,8 +49,8 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::vector<std::size_t> queue{0};
   for (std::size_t at = 0; at < queue.size(); ++at) {
     for (const Group& g : plan.text_rows.at(queue[at]).groups)
-      if (goes_on(g.step.then) && distance.try_emplace(g.step.next, distance[queue[at]] + 1).second)
-        queue.push_back(g.step.next);
+      if (goes_on(g.step->then) && distance.try_emplace(g.step->next, distance[queue[at]] + 1).second)
+        queue.push_back(g.step->next);
   }
   struct Rank {
     std::uint64_t taken;
@@ -75,8 +75,9 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
     if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken, plan.foreseen[rank.row]))) {
       p.data = false;
       ++code;
-    } else if (rank.taken > 0 && p.groups.size() > 1 && dense + width <= kDenseSteps) {
-      // A row of one group has one entry either way.
+    } else if (rank.taken > 0 && !lists_few(p) && dense + width <= kDenseSteps) {
+      // A row of one group has one entry either way, and one of few classes
+      // outside it is as fast in its entries (kFewEntries).
       p.dense = true;
       dense += width;
     }

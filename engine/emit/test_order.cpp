@@ -31,7 +31,7 @@ void order_tests(std::size_t row, RowPlan& plan) {
   std::vector<int> way_group;
   for (std::size_t g = 0; g < plan.groups.size(); ++g) {
     const Group& x = plan.groups[g];
-    if (x.step.then != Then::Advance || x.step.next != row) continue;
+    if (x.step->then != Then::Advance || x.step->next != row) continue;
     ways.push_back(layout::StayWay{x.taken, x.codes});
     way_group.push_back(static_cast<int>(g));
   }

@@ -17,7 +17,7 @@ constexpr std::uint64_t kWideRun = 16;
 bool stays_wide(const RowPlan& p) {
   if (p.stay < 0) return false;
   const Group& stay = p.groups[static_cast<std::size_t>(p.stay)];
-  if (!stay.step.calls.empty() || stay.codes == 256 || stay.range_count > kWideRanges) return false;
+  if (!stay.step->calls.empty() || stay.codes == 256 || stay.range_count > kWideRanges) return false;
   // Each run ends in one of the row's other steps.
   std::uint64_t runs = 0;
   for (const Group& g : p.groups) runs += g.taken;

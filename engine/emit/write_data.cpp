@@ -16,16 +16,23 @@ std::string data_loop(Writer& w, const std::string& self) {
   w.read_code();
   w.switch_classes();
   const std::string from = std::to_string(data.dense_from) + "u";
+  const std::string width = std::to_string(plan.classes.end_class()) + "u";
   std::string out;
   if (!data.dense.empty()) {
-    // The rows listed in full, with the row's cell in `d`: one read a code; the
-    // steps that are more than a move go on in the other loop.
+    // The rows listed in full, with the row's cell in `d`: one read a code; a
+    // move to a row not listed in full enters the other loop, and the steps that
+    // are more than a move go on in it.
     out += "  dense:\n    for (;;) {\n";
-    out += "      if (p == end) return {tabparse::Then::Advance, kDenseRow[(d - " + from + ") / " +
-           std::to_string(plan.classes.end_class()) + "u], p};\n";
+    out += "      if (p == end) return {tabparse::Then::Advance, kDenseRow[(d - " + from + ") / " + width + "], p};\n";
     out += "      s = *p;\n";
     out += "      const std::uint32_t cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
-    out += "      if (cell >= " + from + ") {\n        d = cell;\n        ++p;\n        continue;\n      }\n";
+    // A move to the row listed next is taken as guessed, before the cell is read:
+    // the processor runs on along a chain of rows while the read is checked.
+    out += "      if (cell == d + " + width + ") {\n        d += " + width + ";\n        ++p;\n        continue;\n      }\n";
+    out += "      if (cell >= " + from + ") {\n        ++p;\n";
+    out += "        if (cell < " + std::to_string(data.rows_from) + "u) {\n          d = cell;\n          continue;\n        }\n";
+    out += "        row = cell - " + std::to_string(data.rows_from) + "u;\n";
+    out += "        tabparse::generated::read_ahead_entries<" + self + ">(row);\n        " + w.jump("data") + "\n      }\n";
     out += "      step = cell;\n      " + w.jump("data_go") + "\n    }\n";
   }
   // The other rows, with the row in `row`: each step looked up, its calls made by
@@ -34,6 +41,9 @@ std::string data_loop(Writer& w, const std::string& self) {
   out += "  data:\n    for (;;) {\n";
   out += "      if (p == end) return {tabparse::Then::Advance, row, p};\n";
   out += "      s = *p;\n";
+  // A step along a chain of such rows (kDataFollow in emit_data.h).
+  if (!data.follow.empty())
+    out += "      if (kDataFollow[row] == kClassOf[s]) {\n        ++row;\n        ++p;\n        continue;\n      }\n";
   // Where a row of code that has read the code leaves the rest to its data.
   if (w.referenced("data_s")) out += "  data_s:\n";
   out += "      step = tabparse::generated::step_of_data_row<" + self + ">(row, kClassOf[s]);\n";

@@ -19,6 +19,22 @@ using emit_plan::RowPlan;
 
 const std::string kIn = "    ";
 
+// The most rows that one test of a run of rows takes (note [runs of rows]).
+constexpr std::size_t kLongestRun = 8;
+
+// note [runs of rows]
+// A word's letters past its first are, as code, a row each that tests one code
+// and goes on to the next row: a test of the end of the text and a test of the
+// code a byte, where the words' own tests are all that a run needs. So a row of
+// code that begins such a run of rows (each first testing one code that
+// consumes, calls nothing and leads to a row of code) tests the whole run
+// first, where the text holds that many bytes: one compare of up to
+// kLongestRun bytes, then on to the row after the run. Every row of the run
+// keeps its own code, for the texts that part from the run and for the end of
+// a piece; a row that such a row leads to by its first test does without a
+// test of its own run, which would repeat the tail of the one before it (the
+// code a run of k rows would write grew with k times k).
+
 // What the parts of one row's code share.
 struct RowCode {
   std::size_t row;
@@ -33,7 +49,7 @@ struct RowCode {
   const Group& group(int g) const { return plan.groups[static_cast<std::size_t>(g)]; }
   // A comment on a group's test, in a small plan: its codes, calls and way.
   std::string comment(const std::string& ranges, const Group& g, const std::string& how) const {
-    return w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", " + how;
+    return w.large() ? "" : "  // " + ranges + ": " + w.names(g.step->calls) + ", " + how;
   }
 };
 
@@ -61,18 +77,18 @@ std::string hint(const RowPlan& plan, std::size_t at) {
 // The statements of a group that is not a stay loop: its calls, its advance and
 // its jump.
 std::string group_body(const Group& g, const std::string& indent, Writer& w) {
-  std::string body = w.calls(g.step.calls, "s", indent);
-  if (g.step.then == Then::Advance) body += indent + "++p;\n";
-  return body + indent + w.go(g.step, false) + "\n";
+  std::string body = w.calls(g.step->calls, "s", indent);
+  if (g.step->then == Then::Advance) body += indent + "++p;\n";
+  return body + indent + w.go(*g.step, false) + "\n";
 }
 
 // The same on one line, for the many small cases of a large plan.
 std::string short_body(const Group& g, Writer& w) {
-  std::string body = w.calls(g.step.calls, "s", "");
+  std::string body = w.calls(g.step->calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
-  if (g.step.then == Then::Advance) body += "++p; ";
-  return body + w.go(g.step, false);
+  if (g.step->then == Then::Advance) body += "++p; ";
+  return body + w.go(*g.step, false);
 }
 
 // A test and its group's statements: one line in a large plan.
@@ -88,9 +104,9 @@ std::string head(const RowCode& r) {
   const RowPlan& plan = r.plan;
   std::string code = r.w.large() ? "" : kIn + "// state " + std::to_string(r.row) + "\n";
   code += kIn + "if (p == end) " + r.w.text_ends(r.row) + "\n";
-  const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step.calls.empty();
+  const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step->calls.empty();
   if (!skips &&
-      (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || r.w.passes_code(plan.groups.front().step.calls))) {
+      (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || r.w.passes_code(plan.groups.front().step->calls))) {
     code += kIn + "s = *p;\n  " + r.read + ":\n";
     r.w.read_code();
   }
@@ -116,23 +132,23 @@ std::string stay_test(const std::vector<std::pair<int, int>>& ranges) {
 // long is one skip over the run (note [wide stays]).
 std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last, const std::string& ranges) {
   Writer& w = r.w;
-  const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step.calls) + ", and stay";
+  const std::string comment = w.large() ? "" : "  // " + ranges + ": " + w.names(g.step->calls) + ", and stay";
   const std::string loop_end = "if (++p == end) " + w.text_ends(r.row);
-  if (g.codes == 256 && g.step.calls.empty()) return kIn + "p = end;" + comment + "\n" + kIn + w.text_ends(r.row) + "\n";
+  if (g.codes == 256 && g.step->calls.empty()) return kIn + "p = end;" + comment + "\n" + kIn + w.text_ends(r.row) + "\n";
   if (g.codes == 256)
-    return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step.calls, "s", kIn + "  ") + kIn + "  " + loop_end +
+    return kIn + "for (;;) {" + comment + "\n" + w.calls(g.step->calls, "s", kIn + "  ") + kIn + "  " + loop_end +
            "\n" + kIn + "  s = *p;\n" + kIn + "}\n";
-  const std::string test = stay_test(g.ranges);
+  const std::string test = stay_test(r.plan.codes_of(g).ranges);
   const std::string inner = last ? kIn : kIn + "  ";
   std::string code;
   if (r.plan.wide) {
-    const std::string bounds = bounds_of(g.ranges);
+    const std::string bounds = bounds_of(r.plan.codes_of(g).ranges);
     code += last ? (comment.empty() ? "" : kIn + comment.substr(2) + "\n") : kIn + "if (" + test + ") {" + comment + "\n";
     code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
     code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";
   } else {
     code += last ? kIn + "do {" + comment + "\n" : kIn + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
-    code += w.calls(g.step.calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
+    code += w.calls(g.step->calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
     code += inner + "} while (" + test + ");\n";
   }
   if (i > 0) code += inner + w.jump(r.read) + "\n";
@@ -152,9 +168,9 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
     if (j + 1 == order.size() && !r.to_data) {
       labels = "default:";
     } else {
-      for (std::size_t c : x.classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
+      for (std::size_t c : r.plan.codes_of(x).classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
     }
-    code += tested(labels, x, r.comment(comment_ranges(x.ranges, 4), x, where(x.step)), kIn + "  ", w);
+    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(*x.step)), kIn + "  ", w);
   }
   if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
   return code + kIn + "}\n";
@@ -162,9 +178,9 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
 
 // A group tested by its ranges, with its hint; the last, untested, as the row's else.
 std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
-  const std::string comment = r.comment(ranges, g, where(g.step));
+  const std::string comment = r.comment(ranges, g, where(*g.step));
   if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
-  return tested("if (" + test_of(g.ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
+  return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
 }
 
 // The groups that the row's code tests, in order; a row that switches over
@@ -178,6 +194,41 @@ std::vector<int> coded_groups(const RowPlan& plan, bool switches) {
   return order;
 }
 
+// The code that a row of code tests first, where it is one that consumes, calls
+// nothing and leads to a row of code (note [runs of rows]); else -1.
+int run_code(const emit_plan::Plan& plan, std::size_t row, std::size_t& next) {
+  const auto it = plan.text_rows.find(row);
+  if (it == plan.text_rows.end() || it->second.data || it->second.stay >= 0 || it->second.coded == 0) return -1;
+  const Group& g = it->second.groups[static_cast<std::size_t>(it->second.order.front())];
+  const std::vector<std::pair<int, int>>& ranges = it->second.codes_of(g).ranges;
+  if (ranges.size() != 1 || ranges.front().first != ranges.front().second || g.step->then != Then::Advance ||
+      !g.step->calls.empty() || plan.text_rows.at(g.step->next).data)
+    return -1;
+  next = g.step->next;
+  return ranges.front().first;
+}
+
+// note [runs of rows]: in a large plan, the test of the run of rows from `row`,
+// or nothing where it is shorter than two or `row` is inside a run.
+std::string run_of_rows(std::size_t row, Writer& w) {
+  const emit_plan::Plan& plan = w.plan();
+  std::size_t next = 0;
+  for (std::size_t before : plan.row_order)
+    if (run_code(plan, before, next) >= 0 && next == row) return "";
+  std::string bytes;
+  std::size_t at = row;
+  for (int code; bytes.size() < 4 * kLongestRun && (code = run_code(plan, at, next)) >= 0;) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    bytes += std::string("\\x") + kHex[code >> 4] + kHex[code & 15];
+    at = next;
+    if (at == row) break;
+  }
+  const std::size_t length = bytes.size() / 4;
+  if (length < 2) return "";
+  return kIn + "if (end - p >= " + std::to_string(length) + " && tabparse::generated::text_begins(p, \"" + bytes +
+         "\")) { p += " + std::to_string(length) + "; " + w.jump(w.text_label(at)) + " }\n";
+}
+
 }  // namespace
 
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
@@ -185,13 +236,14 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
   const RowCode r{row, plan, w, w.read_label(row), to_data,
                   "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "")};
   std::string code = head(r);
+  if (w.large()) code += run_of_rows(row, w);
   const bool switches = plan.coded - (plan.stay >= 0 ? 1 : 0) > kMostTests + 1;
   const std::vector<int> order = coded_groups(plan, switches);
   bool hot_tested = false;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const Group& g = r.group(order[i]);
     const bool last = !to_data && i + 1 == order.size();
-    const std::string ranges = last && i > 0 ? std::string("else") : comment_ranges(g.ranges, 4);
+    const std::string ranges = last && i > 0 ? std::string("else") : comment_ranges(plan.codes_of(g).ranges, 4);
     if (order[i] == plan.stay) {
       code += stay_loop(r, g, i, last, ranges);
     } else if (switches && !std::exchange(hot_tested, true) && !last &&
@@ -200,7 +252,7 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       // A group that most of the row's steps take is tested before the switch: a
       // compare the branch predictor learns, where the switch's jump through a
       // table would be one more.
-      code += tested("if (" + test_of(g.ranges) + ") [[likely]]", g, r.comment(ranges, g, where(g.step)), kIn, w);
+      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(*g.step)), kIn, w);
     } else if (switches) {
       return Block{w.text_label(row), code + class_switch(r, order, i), r.read};
     } else {

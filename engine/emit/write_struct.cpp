@@ -111,7 +111,8 @@ std::string print_members(const TableFingerprint& print, std::span<const void* c
     out += "  // The rows written as data and the steps at the end of the text (engine/emit/emit_data.h).\n";
     out += emit_data::write_arrays(w.data());
   }
-  return out + "\n";
+  out += "\n";
+  return out;  // not out + "\n": a large grammar's arrays are megabytes
 }
 
 std::string entry_points(std::size_t slots, bool large) {

@@ -14,12 +14,17 @@
 //   kDataNext[step]  the row a step leads to
 //   kDataHow[step]   what it does (step_how)
 //   kEndRow[i]       the rows a run enters at the end of the text, ascending,
-//   kEndTo[i]        and the step each takes there
+//   kEndTo[i]        and the step each takes there; without kEndRow, kEndTo
+//                    is by row, and a row that no run enters there has a step
+//                    past the last (a large grammar's run can stop in nearly
+//                    any of its rows)
 //   data_calls<Direct...>(c, chain, code)  makes the calls of a chain (0: none)
+//   kDataFollow[row] the class that leads on to row + 1 (engine/emit/emit_data.h)
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "engine/callback.h"
@@ -84,15 +89,48 @@ inline std::uint32_t step_of_data_row(std::size_t row, unsigned k) {
   }
 }
 
+// Asks for the cache line at `at` ahead of a read that will wait for it; nothing
+// where the compiler has no such hint.
+[[gnu::always_inline]] inline void read_ahead([[maybe_unused]] const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+#endif
+}
+
+// Asks for the entries of `row` ahead of their search. A run that enters a row
+// not listed in full often goes on along the rows after it (kDataFollow) before
+// it searches one: their entries follow the row's, and the search at the end of
+// the chain then finds them near at hand instead of waiting twice on memory.
+template <class Code>
+[[gnu::always_inline]] inline void read_ahead_entries(std::size_t row) {
+  const std::uint32_t i = Code::kDataFirst[row];
+  read_ahead(&Code::kDataKey[i]);
+  read_ahead(&Code::kDataTo[i]);
+}
+
+// Whether the text at `p` begins with the bytes of `word` (a literal, its NUL
+// not counted), which the caller has checked that the text holds: a compare of
+// a constant size, one load or two where the compiler can.
+template <std::size_t N>
+[[gnu::always_inline]] inline bool text_begins(const unsigned char* p, const char (&word)[N]) {
+  return std::memcmp(p, word, N - 1) == 0;
+}
+
 // From `row` at the end of the text to the exit, with the calls on the way.
 // Raises IndexOutOfBounds for a row that no run enters at the end of the text.
 // Inline, as a member defined in the struct would be: g++ weighs the keyword.
 template <class Code, class... Direct>
 inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row) {
   for (;;) {
-    const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
-    if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
-    const std::uint32_t step = Code::kEndTo[at - Code::kEndRow];
+    std::uint32_t step = 0;
+    if constexpr (requires { Code::kEndRow; }) {
+      const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
+      if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
+      step = Code::kEndTo[at - Code::kEndRow];
+    } else {
+      if (row >= std::size(Code::kEndTo) || Code::kEndTo[row] >= std::size(Code::kDataHow)) throw IndexOutOfBounds();
+      step = Code::kEndTo[row];
+    }
     const std::uint32_t how = Code::kDataHow[step];
     Code::template data_calls<Direct...>(c, chain_of(how), 256u);
     const Then then = then_of(how);

@@ -308,69 +308,84 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
 
 
 // Past the code budget, rows are data: the profile's hottest row stays code, the
-// others are listed after it (those the profile takes, in full), and the header
-// holds their arrays and the loops that read them.
+// others are listed after it (those the profile takes, in full, unless they
+// differ from their widest group in one or two classes, which they list), and
+// the header holds their arrays and the loops that read them.
 TEST(EmitPlan, PrintsRowsWrittenAsData) {
   const CallLog c;
   EmitOptions options;
-  options.profile = "ab ab cd ";
+  options.profile = "ab ab cd ef ";
   options.flatten_rows = 0;
   options.code_rows = 1;
-  const CompactTable table =
-      compile(many(then_do(seq(alt(seq(chr('a'), chr('b')), seq(chr('c'), chr('d'))), chr(' ')), c.handler("w"))));
+  const CompactTable table = compile(many(then_do(
+      seq(alt({seq(chr('a'), chr('b')), seq(chr('c'), chr('d')), seq(chr('e'), chr('f'))}), chr(' ')), c.handler("w"))));
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
             "large plan (no flatten), callees: c0 w (thunk)\n"
-            "7 classes; rows in the order written:\n"
-            "state 8:\n"
-            "  test ' ': then state 3 (taken 3)\n"
+            "9 classes; rows in the order written:\n"
+            "state 10:\n"
+            "  test ' ': then state 3 (taken 4)\n"
             "  else 0..31 '!'..255: then success (taken 0)\n"
             "rows written as data:\n"
             "state 0, listed in full:\n"
             "  data 'a': then state 5 (taken 1)\n"
             "  data 'c': then state 7 (taken 0)\n"
-            "  data 0..'`' 'b' 'd'..255: then success (taken 0)\n"
+            "  data 'e': then state 9 (taken 0)\n"
+            "  data 0..'`' 'b' 'd' 'f'..255: then success (taken 0)\n"
             "state 3, listed in full:\n"
             "  data 'a': calls c0, then state 5 (taken 1)\n"
             "  data 'c': calls c0, then state 7 (taken 1)\n"
-            "  data 0..'`' 'b' 'd'..255: calls c0, then success (taken 0)\n"
+            "  data 'e': calls c0, then state 9 (taken 1)\n"
+            "  data 0..'`' 'b' 'd' 'f'..255: calls c0, then success (taken 0)\n"
             "state 5, listed in full:\n"
-            "  data 'b': then state 8 (taken 2)\n"
+            "  data 'b': then state 10 (taken 2)\n"
             "  data 'c': then state 7 (taken 0)\n"
-            "  data 0..'a' 'd'..255: then success (taken 0)\n"
-            "state 7, listed in full:\n"
-            "  data 'd': then state 8 (taken 1)\n"
-            "  data 0..'c' 'e'..255: then success (taken 0)\n"
+            "  data 'e': then state 9 (taken 0)\n"
+            "  data 0..'a' 'd' 'f'..255: then success (taken 0)\n"
+            "state 7:\n"
+            "  data 'd': then state 10 (taken 1)\n"
+            "  data 'e': then state 9 (taken 0)\n"
+            "  data 0..'c' 'f'..255: then success (taken 0)\n"
+            "state 9:\n"
+            "  data 'f': then state 10 (taken 1)\n"
+            "  data 0..'e' 'g'..255: then success (taken 0)\n"
             "at the end of the text:\n"
             "state 0: then success\n"
             "state 3: calls c0, then success\n"
             "state 5: then success\n"
             "state 7: then success\n"
-            "state 8: then success\n");
+            "state 9: then success\n"
+            "state 10: then success\n");
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
   EXPECT_NE(header.find("static constexpr std::uint32_t kDataFirst[]"), std::string::npos);
   EXPECT_NE(header.find("  data:\n"), std::string::npos);
   // Without a profile no row is listed in full: a row much like an earlier one
-  // lists where they differ.
+  // lists where they differ, unless it lists few classes of its own.
   options.profile.clear();
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
             "large plan (no flatten), callees: c0 w (thunk)\n"
-            "7 classes; rows in the order written:\n"
+            "9 classes; rows in the order written:\n"
             "state 0:\n"
             "  test 'a': then state 5\n"
             "  test 'c': then state 7\n"
-            "  else 0..'`' 'b' 'd'..255: then success\n"
+            "  test 'e': then state 9\n"
+            "  else 0..'`' 'b' 'd' 'f'..255: then success\n"
             "rows written as data:\n"
             "state 3:\n"
             "  data 'a': calls c0, then state 5\n"
             "  data 'c': calls c0, then state 7\n"
-            "  data 0..'`' 'b' 'd'..255: calls c0, then success\n"
+            "  data 'e': calls c0, then state 9\n"
+            "  data 0..'`' 'b' 'd' 'f'..255: calls c0, then success\n"
             "state 5, else as state 0:\n"
-            "  data 'b': then state 8\n"
-            "  data 0..'a' 'd'..255: then success\n"
+            "  data 'b': then state 10\n"
+            "  data 0..'a' 'd' 'f'..255: then success\n"
             "state 7:\n"
-            "  data 'd': then state 8\n"
-            "  data 0..'c' 'e'..255: then success\n"
-            "state 8, else as state 7:\n"
+            "  data 'd': then state 10\n"
+            "  data 'e': then state 9\n"
+            "  data 0..'c' 'f'..255: then success\n"
+            "state 9:\n"
+            "  data 'f': then state 10\n"
+            "  data 0..'e' 'g'..255: then success\n"
+            "state 10:\n"
             "  data ' ': then state 3\n"
             "  data 0..31 '!'..255: then success\n"
             "at the end of the text:\n"
@@ -378,7 +393,12 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
             "state 3: calls c0, then success\n"
             "state 5: then success\n"
             "state 7: then success\n"
-            "state 8: then success\n");
+            "state 9: then success\n"
+            "state 10: then success\n");
+  // State 9 leads on to state 10 by 'f', and both are read by the loop over
+  // rows not listed in full: the loop takes that step without a search.
+  EXPECT_NE(emit_parser(table, GeneratedDirect::types, options).find("static constexpr std::uint8_t kDataFollow[]"),
+            std::string::npos);
 }
 
 // With a profile, a row that goes many ways without calling anything is a row

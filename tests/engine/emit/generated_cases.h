@@ -171,6 +171,20 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        return t;
                      },
                      "ab", "", true});
+    // Written large with every row data: row 3, the one row listed in full, goes
+    // back to row 0, a row not listed in full, by 'a'. Its cell for 'a' is the
+    // first past the cells of rows listed in full, where a move to the row listed
+    // after the last would be.
+    cases.push_back({"the last row listed in full back to the first row",
+                     [](const CallLog&) {
+                       TransitionTable t = blank_table(6, {});
+                       set_row(t, 0, stay(2), {{'a', consume(3)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 3, stay(2), {{'a', consume(0)}, {'b', consume(4)}, {'c', consume(5)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 4, stay(2), {{'a', consume(3)}, {kEndOfInput, stay(1)}});
+                       set_row(t, 5, stay(2), {{'b', consume(3)}, {kEndOfInput, stay(1)}});
+                       return t;
+                     },
+                     "abc", "aaabaacbaaab", true, 2, 0});
     cases.push_back({"ConsumeCall at the end, round a cycle",
                      [](const CallLog& c) {
                        const CharHandler f = c.direct_char_handler("f");
@@ -269,6 +283,23 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(many(seq(words, chr(' '))));
                        },
                        "abcd ", "abc abd bca ", true, 4, code_rows});
+    // A trie of longer words written large: as code, the letters of a word past
+    // its first are a run of rows that the text is tested against at once, and
+    // the texts part from the runs anywhere or end inside them; as data, rows
+    // that lead on to the next by one letter, entered from rows listed in full.
+    for (const std::size_t code_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({code_rows < 256 ? "trie of longer words written large, as data" : "trie of longer words written large",
+                       [](const CallLog& c) {
+                         const Automaton words = keywords({{"abcabca", c.handler("long")},
+                                                           {"abcb"},
+                                                           {"acab"},
+                                                           {"bbca"},
+                                                           {"bcab"},
+                                                           {"caa"},
+                                                           {"cbcb"}});
+                         return compiled(many(then_do(seq(words, chr(' ')), c.direct_handler("word"))));
+                       },
+                       "abc ", "abcabca abcb caa bcab abcabca acab cbcb bbca abcb ", true, 4, code_rows});
     // A trie whose words share one handler, which receives the word's index or the
     // value given with it: called directly, and through the thunk of a handler
     // that no run is told of.

@@ -79,5 +79,30 @@ TEST(DataRows, TheEndOfTheTextRunsItsStepsToAnExit) {
   for (std::size_t row : {0u, 5u, 10u}) EXPECT_THROW((end_rows<EndRows>(nullptr, row)), IndexOutOfBounds);
 }
 
+// Without kEndRow, kEndTo is by row: row 0 calls chain 1 and goes on to row 1,
+// which calls chain 2 and accepts; row 2 is not entered at the end of the text
+// (its step is past the last).
+struct EveryEndRow {
+  static constexpr std::uint32_t kEndTo[] = {0, 1, 2};
+  static constexpr std::uint32_t kDataHow[] = {step_how(Then::Advance, true, false, false, 1),
+                                               step_how(Then::Accept, false, false, false, 2)};
+  static constexpr std::uint32_t kDataNext[] = {1, 0};
+  static inline std::vector<std::string> log;
+  template <class... Direct>
+  static void data_calls(const CalleeBase* const*, std::uint32_t chain, unsigned s) {
+    log.push_back(std::to_string(chain) + "@" + std::to_string(s));
+  }
+};
+
+TEST(DataRows, WithoutTheListOfEndRowsTheStepsAreByRow) {
+  EveryEndRow::log.clear();
+  EXPECT_EQ((end_rows<EveryEndRow>(nullptr, 0)), Then::Accept);
+  EXPECT_EQ(EveryEndRow::log, (std::vector<std::string>{"1@256", "2@256"}));
+  EveryEndRow::log.clear();
+  EXPECT_EQ((end_rows<EveryEndRow>(nullptr, 1)), Then::Accept);
+  EXPECT_EQ(EveryEndRow::log, (std::vector<std::string>{"2@256"}));
+  for (std::size_t row : {2u, 3u}) EXPECT_THROW((end_rows<EveryEndRow>(nullptr, row)), IndexOutOfBounds);
+}
+
 }  // namespace
 }  // namespace tabparse::generated
