@@ -1,5 +1,6 @@
 #include "examples/csv/csv.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/combinators.h"
@@ -17,62 +18,71 @@ bool is_unquoted(int c) { return c != '"'; }
 
 }  // namespace
 
-void Reader::start_text(int) {
-  is_text_ = true;
-  value_.clear();
+void Reader::number(std::string_view number) {
+  // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
+  if (number.front() == '+') number.remove_prefix(1);
+  double value = 0.0;
+  std::from_chars(number.data(), number.data() + number.size(), value);
+  number_sum_ += value;
+  if (out_ != nullptr) {
+    char shown[32];
+    const auto written = std::to_chars(shown, shown + sizeof shown, value);
+    row_.append(shown, written.ptr);
+  }
+}
+
+void Reader::text(std::string_view quoted) {
+  // Two quotes around it, and two in it for each of its own.
+  const auto quotes = static_cast<std::size_t>(std::count(quoted.begin(), quoted.end(), '"'));
+  text_bytes_ += quoted.size() - 2 - (quotes - 2) / 2;
+  if (out_ != nullptr) row_.append(quoted);
 }
 
 void Reader::end_cell(int) {
   ++cells_;
-  if (is_text_) {
-    text_bytes_ += value_.size();
-    if (out_ != nullptr) {
-      row_.push_back('"');
-      for (char c : value_) row_.append(c == '"' ? 2 : 1, c);
-      row_.push_back('"');
-    }
-  } else {
-    // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-    const char* first = value_.data() + (value_.front() == '+' ? 1 : 0);
-    double number = 0.0;
-    std::from_chars(first, value_.data() + value_.size(), number);
-    number_sum_ += number;
-    if (out_ != nullptr) {
-      char shown[32];
-      const auto written = std::to_chars(shown, shown + sizeof shown, number);
-      row_.append(shown, written.ptr);
-    }
-  }
   if (out_ != nullptr) row_.push_back(',');
-  is_text_ = false;
-  value_.clear();
 }
 
-void Reader::end_row(int code) {
-  end_cell(code);
+void Reader::end_row(int) {
+  ++cells_;
   ++rows_;
   if (out_ != nullptr) {
-    row_.back() = '\n';  // in place of the ',' after the last cell
-    out_->append(row_);
+    out_->append(row_).push_back('\n');
     row_.clear();
   }
 }
 
+void Reader::end_pending() {
+  if (pending_.front() == '"')
+    text(pending_);
+  else
+    number(pending_);
+  pending_.clear();
+}
+
+void Reader::end_pending_cell(int c) {
+  end_pending();
+  end_cell(c);
+}
+
+void Reader::end_pending_row(int c) {
+  end_pending();
+  end_row(c);
+}
+
 Automaton csv_grammar(Reader& reader) {
-  const CharHandler start_text(Call<&Reader::start_text>{&reader}, "start_text");
-  const CharHandler text_char(Call<&Reader::text_char>{&reader}, "text_char");
-  const CharHandler number_char(Call<&Reader::number_char>{&reader}, "number_char");
-  const CharHandler end_cell(Call<&Reader::end_cell>{&reader}, "end_cell");
-  const CharHandler end_row(Call<&Reader::end_row>{&reader}, "end_row");
+  const CharHandler pending_char(Method<&Reader::pending_char>{&reader}, "pending_char");
+  const CharHandler end_cell(Method<&Reader::end_pending_cell>{&reader}, "end_cell");
+  const CharHandler end_row(Method<&Reader::end_pending_row>{&reader}, "end_row");
 
   // A doubled quote is a quote that another quoted part follows.
-  const Automaton unquoted = many(byte_class(is_unquoted, text_char));
-  const Automaton quoted =
-      seq({chr_with('"', start_text), unquoted, chr('"'), many(seq({chr_with('"', text_char), unquoted, chr('"')}))});
+  const Automaton part = seq({chr_with('"', pending_char), many(byte_class(is_unquoted, pending_char)),
+                              chr_with('"', pending_char)});
+  const Automaton quoted = seq(part, many(part));
   const Automaton unsigned_number =
-      seq(many1(byte_class(is_digit, number_char)),
-          optional(seq(chr_with('.', number_char), many(byte_class(is_digit, number_char)))));
-  const Automaton cell = alt({quoted, unsigned_number, seq(byte_class(is_sign, number_char), unsigned_number)});
+      seq(many1(byte_class(is_digit, pending_char)),
+          optional(seq(chr_with('.', pending_char), many(byte_class(is_digit, pending_char)))));
+  const Automaton cell = alt({quoted, unsigned_number, seq(byte_class(is_sign, pending_char), unsigned_number)});
   const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
                              alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
   return seq(many(commit(row)), end_of_input());
@@ -84,23 +94,24 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   std::size_t i = 0;
   while (i < size) {
     for (;;) {  // the cells of a row
+      const std::size_t first = i;
       if (at(i) == '"') {
-        reader.start_text(at(i++));
-        for (;;) {
-          while (i < size && at(i) != '"') reader.text_char(at(i++));
+        for (++i;; ++i) {  // past a quote that opens the text or doubles one in it
+          while (i < size && at(i) != '"') ++i;
           if (i == size) return {false, i};
           ++i;                      // the closing quote, or the first of two
           if (at(i) != '"') break;  // closing
-          reader.text_char(at(i++));
         }
+        reader.text(text.substr(first, i - first));
       } else {
-        if (is_sign(at(i))) reader.number_char(at(i++));
+        if (is_sign(at(i))) ++i;
         if (!is_digit(at(i))) return {false, i};
-        while (is_digit(at(i))) reader.number_char(at(i++));
+        while (is_digit(at(i))) ++i;
         if (at(i) == '.') {
-          reader.number_char(at(i++));
-          while (is_digit(at(i))) reader.number_char(at(i++));
+          ++i;
+          while (is_digit(at(i))) ++i;
         }
+        reader.number(text.substr(first, i - first));
       }
       if (at(i) == ',') {
         reader.end_cell(at(i++));

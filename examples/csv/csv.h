@@ -24,19 +24,26 @@
 
 namespace csv {
 
-// The state of a run: the cell and the row being read, and what the rows read so
-// far add up to.
+// The state of a run: the row being read, and what the rows read so far add up
+// to. Handlers call its methods with the text of each cell, and at the ',' or the
+// line end after it.
 class Reader {
  public:
   // With `out`, each row is written there as CSV again: numbers in their shortest
   // form, texts quoted.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void start_text(int);
-  void text_char(int c) { value_.push_back(static_cast<char>(c)); }
-  void number_char(int c) { value_.push_back(static_cast<char>(c)); }
+  void number(std::string_view number);
+  // A quoted cell as written: its quotes, and each '"' in it doubled.
+  void text(std::string_view quoted);
   void end_cell(int);
   void end_row(int);
+
+  // The bytes of a cell, one at a time, to `pending_`; the call on the byte after
+  // the cell hands them to number or text.
+  void pending_char(int c) { pending_.push_back(static_cast<char>(c)); }
+  void end_pending_cell(int);
+  void end_pending_row(int);
 
   std::size_t rows() const { return rows_; }
   std::size_t cells() const { return cells_; }
@@ -44,21 +51,21 @@ class Reader {
   std::size_t text_bytes() const { return text_bytes_; }
 
  private:
+  void end_pending();
+
   std::string* out_;
   std::string row_;  // the row so far, written to out_ once it ends
-  std::string value_;
-  bool is_text_ = false;
+  std::string pending_;
   std::size_t rows_ = 0;
   std::size_t cells_ = 0;
   double number_sum_ = 0.0;
   std::size_t text_bytes_ = 0;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using examples::Method;
 
-inline constexpr tabparse::CallDirectly<Call<&Reader::number_char>, Call<&Reader::text_char>, Call<&Reader::end_cell>,
-                                        Call<&Reader::start_text>, Call<&Reader::end_row>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_pending_cell>,
+                                        Method<&Reader::end_pending_row>>
     kDirect{};
 
 // The rows of a whole text, their handlers calling `reader`.

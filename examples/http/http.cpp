@@ -19,20 +19,7 @@ bool is_target_char(int c) { return c > ' ' && c < 127; }
 bool is_field_byte(int c) { return c == '\t' || (c >= ' ' && c < 256 && c != 127); }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trimmed(const std::string& value) {
-  std::size_t first = 0;
-  std::size_t last = value.size();
-  while (first < last && is_blank(value[first])) ++first;
-  while (last > first && is_blank(value[last - 1])) --last;
-  return value.substr(first, last - first);
-}
-
 }  // namespace
-
-void Reader::start_target(int) {
-  method_ = token_;
-  token_.clear();
-}
 
 void Reader::end_request(int) {
   if (out_ != nullptr)
@@ -45,33 +32,51 @@ void Reader::end_request(int) {
         .push_back('\n');
 }
 
-void Reader::start_value(int) { value_.clear(); }
+void Reader::name(std::string_view name) {
+  field_ = Field{fields_.size(), name.size(), 0};
+  fields_.append(name);
+}
+
+void Reader::value(std::string_view value) {
+  while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
+  field_.value_size = value.size();
+  fields_.append(value);
+}
 
 void Reader::end_header(int) {
-  headers_.emplace_back(token_, trimmed(value_));
-  token_.clear();
-  if (out_ != nullptr)
-    out_->append("header ").append(headers_.back().first).append(": ").append(headers_.back().second).push_back('\n');
+  headers_.push_back(field_);
+  if (out_ != nullptr) {
+    const auto [name, value] = header(headers_.size() - 1);
+    out_->append("header ").append(name).append(": ").append(value).push_back('\n');
+  }
+}
+
+std::pair<std::string_view, std::string_view> Reader::header(std::size_t i) const {
+  const Field& field = headers_[i];
+  const std::string_view name = std::string_view(fields_).substr(field.at, field.name_size);
+  return {name, std::string_view(fields_).substr(field.at + field.name_size, field.value_size)};
 }
 
 Automaton head_grammar(Reader& reader) {
-  const CharHandler token_char(Call<&Reader::token_char>{&reader}, "token_char");
-  const CharHandler start_target(Call<&Reader::start_target>{&reader}, "start_target");
-  const CharHandler target_char(Call<&Reader::target_char>{&reader}, "target_char");
-  const CharHandler version_digit(Call<&Reader::version_digit>{&reader}, "version_digit");
-  const CharHandler end_request(Call<&Reader::end_request>{&reader}, "end_request");
-  const CharHandler start_value(Call<&Reader::start_value>{&reader}, "start_value");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_header(Call<&Reader::end_header>{&reader}, "end_header");
-  const CharHandler end_head(Call<&Reader::end_head>{&reader}, "end_head");
+  const CharHandler pending_char(Method<&Reader::pending_char>{&reader}, "pending_char");
+  const CharHandler end_method(Method<&Reader::end_method>{&reader}, "end_method");
+  const CharHandler end_target(Method<&Reader::end_target>{&reader}, "end_target");
+  const CharHandler end_version(Method<&Reader::end_version>{&reader}, "end_version");
+  const CharHandler end_request(Method<&Reader::end_request>{&reader}, "end_request");
+  const CharHandler end_name(Method<&Reader::end_name>{&reader}, "end_name");
+  const CharHandler end_value(Method<&Reader::end_value>{&reader}, "end_value");
+  const CharHandler end_header(Method<&Reader::end_header>{&reader}, "end_header");
+  const CharHandler end_head(Method<&Reader::end_head>{&reader}, "end_head");
 
-  const Automaton token = many1(byte_class(is_tchar, token_char));
+  const Automaton token = many1(byte_class(is_tchar, pending_char));
+  const Automaton version = seq({byte_class(is_digit, pending_char), chr_with('.', pending_char),
+                                 byte_class(is_digit, pending_char)});
   const Automaton request_line =
-      seq({token, chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
-           literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
-           byte_class(is_digit, version_digit), chr('\r'), chr_with('\n', end_request)});
-  const Automaton header_line = seq({token, chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
-                                     chr('\r'), chr_with('\n', end_header)});
+      seq({token, chr_with(' ', end_method), many1(byte_class(is_target_char, pending_char)), chr_with(' ', end_target),
+           literal("HTTP/"), version, chr_with('\r', end_version), chr_with('\n', end_request)});
+  const Automaton header_line = seq({token, chr_with(':', end_name), many(byte_class(is_field_byte, pending_char)),
+                                     chr_with('\r', end_value), chr_with('\n', end_header)});
   return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }
 
@@ -88,23 +93,35 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
     }
     return true;
   };
+  // The bytes from `first` up to i.
+  auto since = [&](std::size_t first) { return text.substr(first, i - first); };
+  std::size_t first = 0;
   auto token = [&] {
-    if (!is_tchar(at(i))) return false;
-    while (is_tchar(at(i))) reader.token_char(at(i++));
-    return true;
+    first = i;
+    while (is_tchar(at(i))) ++i;
+    return i > first;
   };
 
-  if (!token() || !expect(" ", &Reader::start_target) || !is_target_char(at(i))) return {false, i};
-  while (is_target_char(at(i))) reader.target_char(at(i++));
+  if (!token()) return {false, i};
+  reader.method(since(first));
+  if (!expect(" ") || !is_target_char(at(i))) return {false, i};
+  first = i;
+  while (is_target_char(at(i))) ++i;
+  reader.target(since(first));
   if (!expect(" HTTP/")) return {false, i};
+  first = i;
   if (!is_digit(at(i))) return {false, i};
-  reader.version_digit(at(i++));
-  if (!expect(".", &Reader::version_digit) || !is_digit(at(i))) return {false, i};
-  reader.version_digit(at(i++));
+  ++i;
+  if (!expect(".") || !is_digit(at(i))) return {false, i};
+  ++i;
+  reader.version(since(first));
   if (!expect("\r\n", &Reader::end_request)) return {false, i};
   while (token()) {
-    if (!expect(":", &Reader::start_value)) return {false, i};
-    while (is_field_byte(at(i))) reader.value_char(at(i++));
+    reader.name(since(first));
+    if (!expect(":")) return {false, i};
+    first = i;
+    while (is_field_byte(at(i))) ++i;
+    reader.value(since(first));
     if (!expect("\r\n", &Reader::end_header)) return {false, i};
   }
   if (!expect("\r\n", &Reader::end_head)) return {false, i};

@@ -25,46 +25,68 @@
 
 namespace http {
 
-// The state of a run: the request read so far, line by line.
+// The state of a run: the request read so far, line by line. Handlers call its
+// methods with the text of each part of a line, and at the LF that ends the line.
 class Reader {
  public:
   // With `out`, each part of the head is written there as a line as it is read.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void token_char(int c) { token_.push_back(static_cast<char>(c)); }
-  void start_target(int);
-  void target_char(int c) { target_.push_back(static_cast<char>(c)); }
-  void version_digit(int c) { version_.push_back(static_cast<char>(c)); }
+  void method(std::string_view method) { method_.assign(method); }
+  void target(std::string_view target) { target_.assign(target); }
+  void version(std::string_view version) { version_.assign(version); }
   void end_request(int);
-  void start_value(int);
-  void value_char(int c) { value_.push_back(static_cast<char>(c)); }
+  void name(std::string_view name);
+  // A header's value as written, blanks around it and all.
+  void value(std::string_view value);
   void end_header(int);
   void end_head(int) { head_ended_ = true; }
+
+  // The bytes of a part, one at a time, to `pending_`; the call on the byte after
+  // the part hands them to method, target, version, name or value.
+  void pending_char(int c) { pending_.push_back(static_cast<char>(c)); }
+  void end_method(int) { method(take_pending()); }
+  void end_target(int) { target(take_pending()); }
+  void end_version(int) { version(take_pending()); }
+  void end_name(int) { name(take_pending()); }
+  void end_value(int) { value(take_pending()); }
 
   bool head_ended() const { return head_ended_; }
   const std::string& method() const { return method_; }
   const std::string& target() const { return target_; }
   const std::string& version() const { return version_; }
-  const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+  std::size_t headers() const { return headers_.size(); }
+  // The name and the value of the i-th header, in the order of the head.
+  std::pair<std::string_view, std::string_view> header(std::size_t i) const;
 
  private:
+  // Where a header is kept in fields_: its name, and its value right after it.
+  struct Field {
+    std::size_t at;
+    std::size_t name_size;
+    std::size_t value_size;
+  };
+
+  std::string take_pending() { return std::exchange(pending_, std::string()); }
+
   std::string* out_;
-  std::string token_;
-  std::string value_;
   std::string method_;
   std::string target_;
   std::string version_;
-  std::vector<std::pair<std::string, std::string>> headers_;
+  std::string fields_;  // the names and values of the headers, one after another
+  std::vector<Field> headers_;
+  Field field_{};  // the header being read
+  std::string pending_;
   bool head_ended_ = false;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using examples::Method;
 
-inline constexpr tabparse::CallDirectly<
-    Call<&Reader::value_char>, Call<&Reader::token_char>, Call<&Reader::target_char>, Call<&Reader::start_value>,
-    Call<&Reader::end_header>, Call<&Reader::start_target>, Call<&Reader::version_digit>, Call<&Reader::end_request>,
-    Call<&Reader::end_head>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_method>,
+                                        Method<&Reader::end_target>, Method<&Reader::end_version>,
+                                        Method<&Reader::end_request>, Method<&Reader::end_name>,
+                                        Method<&Reader::end_value>, Method<&Reader::end_header>,
+                                        Method<&Reader::end_head>>
     kDirect{};
 
 // The head of a request, its handlers calling `reader`.

@@ -1,7 +1,6 @@
 #include "examples/records/records.h"
 
 #include <charconv>
-#include <system_error>
 
 #include "engine/combinators.h"
 
@@ -22,9 +21,10 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void Reader::key_start(int c) {
-  key_.assign(1, static_cast<char>(c));
-  value_.clear();
+void Reader::number(std::string_view number) {
+  // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
+  if (number.front() == '+') number.remove_prefix(1);
+  std::from_chars(number.data(), number.data() + number.size(), number_);
 }
 
 void Reader::end_text(int) {
@@ -34,36 +34,48 @@ void Reader::end_text(int) {
 }
 
 void Reader::end_number(int) {
-  // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-  const char* first = value_.data() + (value_.front() == '+' ? 1 : 0);
-  double number = 0.0;
-  std::from_chars(first, value_.data() + value_.size(), number);
   ++records_;
-  number_sum_ += number;
+  number_sum_ += number_;
   if (out_ != nullptr) {
     char shown[32];
-    const auto written = std::to_chars(shown, shown + sizeof shown, number);
+    const auto written = std::to_chars(shown, shown + sizeof shown, number_);
     write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
   }
 }
 
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
-Automaton records_grammar(Reader& reader) {
-  const CharHandler key_start(Call<&Reader::key_start>{&reader}, "key_start");
-  const CharHandler key_char(Call<&Reader::key_char>{&reader}, "key_char");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_text(Call<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Call<&Reader::end_number>{&reader}, "end_number");
+void Reader::end_key(int) {
+  key(pending_);
+  pending_.clear();
+}
 
-  const Automaton key = seq(byte_class(is_key_start, key_start), many(byte_class(is_key_char, key_char)));
+void Reader::end_pending_text(int c) {
+  text(pending_);
+  pending_.clear();
+  end_text(c);
+}
+
+void Reader::end_pending_number(int c) {
+  number(pending_);
+  pending_.clear();
+  end_number(c);
+}
+
+Automaton records_grammar(Reader& reader) {
+  const CharHandler pending_char(Method<&Reader::pending_char>{&reader}, "pending_char");
+  const CharHandler end_key(Method<&Reader::end_key>{&reader}, "end_key");
+  const CharHandler end_text(Method<&Reader::end_pending_text>{&reader}, "end_text");
+  const CharHandler end_number(Method<&Reader::end_pending_number>{&reader}, "end_number");
+
+  const Automaton key = seq(byte_class(is_key_start, pending_char), many(byte_class(is_key_char, pending_char)));
   const Automaton text =
-      seq({byte_class(is_letter, value_char), many(byte_class(is_text_char, value_char)), chr_with(';', end_text)});
-  const Automaton digits = many1(byte_class(is_digit, value_char));
-  const Automaton fraction = commit(seq(chr_with('.', value_char), digits));
+      seq({byte_class(is_letter, pending_char), many(byte_class(is_text_char, pending_char)), chr_with(';', end_text)});
+  const Automaton digits = many1(byte_class(is_digit, pending_char));
+  const Automaton fraction = commit(seq(chr_with('.', pending_char), digits));
   const Automaton number =
-      seq({optional(byte_class(is_sign, value_char)), digits, optional(fraction), chr_with(';', end_number)});
-  const Automaton record = seq({key, chr('='), alt(text, number), many(byte_class(is_blank, {}))});
+      seq({optional(byte_class(is_sign, pending_char)), digits, optional(fraction), chr_with(';', end_number)});
+  const Automaton record = seq({key, chr_with('=', end_key), alt(text, number), many(byte_class(is_blank, {}))});
   return seq(many(commit(record)), end_of_input());
 }
 
@@ -73,23 +85,26 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   std::size_t i = 0;
   while (i < size) {
     if (!is_key_start(at(i))) return {false, i};
-    reader.key_start(at(i++));
-    while (is_key_char(at(i))) reader.key_char(at(i++));
+    std::size_t first = i++;
+    while (is_key_char(at(i))) ++i;
+    reader.key(text.substr(first, i - first));
     if (at(i) != '=') return {false, i};
-    ++i;
+    first = ++i;
     if (is_letter(at(i))) {
-      while (is_text_char(at(i))) reader.value_char(at(i++));
+      while (is_text_char(at(i))) ++i;
+      reader.text(text.substr(first, i - first));
       if (at(i) != ';') return {false, i};
       reader.end_text(at(i++));
     } else {
-      if (is_sign(at(i))) reader.value_char(at(i++));
+      if (is_sign(at(i))) ++i;
       if (!is_digit(at(i))) return {false, i};
-      while (is_digit(at(i))) reader.value_char(at(i++));
+      while (is_digit(at(i))) ++i;
       if (at(i) == '.') {
-        reader.value_char(at(i++));
+        ++i;
         if (!is_digit(at(i))) return {false, i};
-        while (is_digit(at(i))) reader.value_char(at(i++));
+        while (is_digit(at(i))) ++i;
       }
+      reader.number(text.substr(first, i - first));
       if (at(i) != ';') return {false, i};
       reader.end_number(at(i++));
     }

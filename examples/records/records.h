@@ -26,17 +26,25 @@
 namespace records {
 
 // The state of a run: the record being read, and what the records read so far
-// add up to. Handlers call its methods; it never sees the text itself.
+// add up to. Handlers call its methods with the text of a key or a value, and at
+// the ';' that ends a record.
 class Reader {
  public:
   // With `out`, each record is written there as a line: `key = 42` or `key = "text"`.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void key_start(int c);
-  void key_char(int c) { key_.push_back(static_cast<char>(c)); }
-  void value_char(int c) { value_.push_back(static_cast<char>(c)); }
+  void key(std::string_view key) { key_.assign(key); }
+  void text(std::string_view text) { value_.assign(text); }
+  void number(std::string_view number);
   void end_text(int);
   void end_number(int);
+
+  // The bytes of a key or a value, one at a time, to `pending_`; each call on a
+  // key's or a value's last byte hands the bytes to key, text or number.
+  void pending_char(int c) { pending_.push_back(static_cast<char>(c)); }
+  void end_key(int);
+  void end_pending_text(int);
+  void end_pending_number(int);
 
   std::size_t records() const { return records_; }
   double number_sum() const { return number_sum_; }
@@ -47,18 +55,19 @@ class Reader {
 
   std::string* out_;
   std::string key_;
-  std::string value_;
+  std::string value_;  // the text of a record, kept until its ';'
+  std::string pending_;
+  double number_ = 0.0;
   std::size_t records_ = 0;
   double number_sum_ = 0.0;
   std::size_t text_bytes_ = 0;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using examples::Method;
 
 // Parsers built from records_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>, Call<&Reader::key_start>,
-                                        Call<&Reader::end_number>, Call<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_key>,
+                                        Method<&Reader::end_pending_number>, Method<&Reader::end_pending_text>>
     kDirect{};
 
 // The records of a whole text, their handlers calling `reader`.
