@@ -115,7 +115,13 @@ const std::string& Callback<Args...>::name() const {
   return callee_ ? callee_->name : unnamed;
 }
 
-// The most types that one CallDirectly names.
+// The most types that one CallDirectly names. The Program numbers each call by
+// its type's place, two places a type, below a flag bit, and makes a call by one
+// switch over that number (engine/run/program.h, note [call numbers]): fifteen
+// types fill the five bits, and each type more would double the switch of every
+// run. A grammar names a type per kind of action, not per word or per byte:
+// keywords calls one handler for all its words (engine/keywords.h), and a Method
+// (engine/method.h) or a lambda can act on anything its object keeps.
 inline constexpr std::size_t kMaxDirectTypes = 15;
 
 // Callable types that a run calls directly, where the compiler can inline them,

@@ -266,9 +266,7 @@ void BM_records_engine(benchmark::State& s) { measure<records_run>(s, Way::Engin
 void BM_records_pieces(benchmark::State& s) { measure<records_run>(s, Way::Pieces, records_input()); }
 void BM_records_generated(benchmark::State& s) { measure<records_run>(s, Way::Generated, records_input()); }
 void BM_records_hand(benchmark::State& s) { measure<records_run>(s, Way::Hand, records_input()); }
-void BM_records_bytes_engine(benchmark::State& s) {
-  measure<records_bytes_run>(s, Way::Engine, records_bytes_input());
-}
+void BM_records_bytes_engine(benchmark::State& s) { measure<records_bytes_run>(s, Way::Engine, records_bytes_input()); }
 void BM_records_bytes_pieces(benchmark::State& s) { measure<records_bytes_run>(s, Way::Pieces, records_bytes_input()); }
 void BM_records_bytes_generated(benchmark::State& s) {
   measure<records_bytes_run>(s, Way::Generated, records_bytes_input());

@@ -50,11 +50,11 @@ void Reader::end_number(int) {
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
 Automaton records_grammar(Reader& reader) {
-  const CharHandler key_start(Call<&Reader::key_start>{&reader}, "key_start");
-  const CharHandler key_char(Call<&Reader::key_char>{&reader}, "key_char");
-  const CharHandler value_char(Call<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_text(Call<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Call<&Reader::end_number>{&reader}, "end_number");
+  const CharHandler key_start(Method<&Reader::key_start>{&reader}, "key_start");
+  const CharHandler key_char(Method<&Reader::key_char>{&reader}, "key_char");
+  const CharHandler value_char(Method<&Reader::value_char>{&reader}, "value_char");
+  const CharHandler end_text(Method<&Reader::end_text>{&reader}, "end_text");
+  const CharHandler end_number(Method<&Reader::end_number>{&reader}, "end_number");
 
   const Automaton key = seq(byte_class(is_key_start, key_start), many(byte_class(is_key_char, key_char)));
   const Automaton text =

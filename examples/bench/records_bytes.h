@@ -18,6 +18,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 
 namespace records_bytes {
@@ -50,16 +51,15 @@ class Reader {
   std::size_t text_bytes_ = 0;
 };
 
-template <auto kMethod>
-using Call = examples::Method<kMethod>;
+using tabparse::Method;
 
 // Parsers built from records_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<Call<&Reader::value_char>, Call<&Reader::key_char>, Call<&Reader::key_start>,
-                                        Call<&Reader::end_number>, Call<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::value_char>, Method<&Reader::key_char>,
+                                        Method<&Reader::key_start>, Method<&Reader::end_number>,
+                                        Method<&Reader::end_text>>
     kDirect{};
 
 // The records of a whole text, their handlers calling `reader`.
 tabparse::Automaton records_grammar(Reader& reader);
-
 
 }  // namespace records_bytes

@@ -1,7 +1,6 @@
 #pragma once
-// Small pieces that the examples' grammars share: a handler that calls a member
-// function of the object that keeps a run's state, and a set of bytes as one
-// choice of ranges.
+// Small pieces that the examples' grammars share: a set of bytes as one choice of
+// ranges.
 
 #include <vector>
 
@@ -10,24 +9,6 @@
 #include "engine/combinators.h"
 
 namespace examples {
-
-// A handler that calls kMethod on the object that keeps a run's state. Each
-// method gives a type of its own, so that a parser can be told to call it
-// directly (CallDirectly<Method<&Reader::digit>, ...>) and the compiler inlines it.
-template <auto kMethod>
-struct Method;
-
-template <class Object, void (Object::*kMethod)(int)>
-struct Method<kMethod> {
-  Object* object;
-  void operator()(int code) const { (object->*kMethod)(code); }
-};
-
-template <class Object, void (Object::*kMethod)()>
-struct Method<kMethod> {
-  Object* object;
-  void operator()() const { (object->*kMethod)(); }
-};
 
 // The byte class `contains` (a predicate over 0..255) as one choice of its runs of
 // bytes, each calling `handler` (if given) with the byte it consumes. Every

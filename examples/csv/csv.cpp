@@ -76,8 +76,8 @@ Automaton csv_grammar(Reader& reader) {
   const CharHandler end_row(Method<&Reader::end_pending_row>{&reader}, "end_row");
 
   // A doubled quote is a quote that another quoted part follows.
-  const Automaton part = seq({chr_with('"', pending_char), many(byte_class(is_unquoted, pending_char)),
-                              chr_with('"', pending_char)});
+  const Automaton part =
+      seq({chr_with('"', pending_char), many(byte_class(is_unquoted, pending_char)), chr_with('"', pending_char)});
   const Automaton quoted = seq(part, many(part));
   const Automaton unsigned_number =
       seq(many1(byte_class(is_digit, pending_char)),

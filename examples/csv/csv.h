@@ -19,6 +19,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
@@ -62,7 +63,7 @@ class Reader {
   std::size_t text_bytes_ = 0;
 };
 
-using examples::Method;
+using tabparse::Method;
 
 inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_pending_cell>,
                                         Method<&Reader::end_pending_row>>

@@ -70,8 +70,8 @@ Automaton head_grammar(Reader& reader) {
   const CharHandler end_head(Method<&Reader::end_head>{&reader}, "end_head");
 
   const Automaton token = many1(byte_class(is_tchar, pending_char));
-  const Automaton version = seq({byte_class(is_digit, pending_char), chr_with('.', pending_char),
-                                 byte_class(is_digit, pending_char)});
+  const Automaton version =
+      seq({byte_class(is_digit, pending_char), chr_with('.', pending_char), byte_class(is_digit, pending_char)});
   const Automaton request_line =
       seq({token, chr_with(' ', end_method), many1(byte_class(is_target_char, pending_char)), chr_with(' ', end_target),
            literal("HTTP/"), version, chr_with('\r', end_version), chr_with('\n', end_request)});

@@ -20,6 +20,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
@@ -80,13 +81,12 @@ class Reader {
   bool head_ended_ = false;
 };
 
-using examples::Method;
+using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_method>,
-                                        Method<&Reader::end_target>, Method<&Reader::end_version>,
-                                        Method<&Reader::end_request>, Method<&Reader::end_name>,
-                                        Method<&Reader::end_value>, Method<&Reader::end_header>,
-                                        Method<&Reader::end_head>>
+inline constexpr tabparse::CallDirectly<
+    Method<&Reader::pending_char>, Method<&Reader::end_method>, Method<&Reader::end_target>,
+    Method<&Reader::end_version>, Method<&Reader::end_request>, Method<&Reader::end_name>, Method<&Reader::end_value>,
+    Method<&Reader::end_header>, Method<&Reader::end_head>>
     kDirect{};
 
 // The head of a request, its handlers calling `reader`.

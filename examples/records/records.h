@@ -20,6 +20,7 @@
 
 #include "engine/automaton.h"
 #include "engine/callback.h"
+#include "engine/method.h"
 #include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
@@ -63,7 +64,7 @@ class Reader {
   std::size_t text_bytes_ = 0;
 };
 
-using examples::Method;
+using tabparse::Method;
 
 // Parsers built from records_grammar call every handler directly.
 inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_key>,

@@ -51,7 +51,7 @@ endif()
 set(expected_headers
   engine/automaton.h engine/callback.h engine/check_choices.h engine/combinators.h engine/compact.h
   engine/compile.h engine/diagnose.h engine/dump.h engine/emit.h engine/emit_host.h engine/error.h
-  engine/generated.h engine/keywords.h engine/outcome.h engine/parser.h engine/resumable.h engine/runner.h
+  engine/generated.h engine/keywords.h engine/method.h engine/outcome.h engine/parser.h engine/resumable.h engine/runner.h
   engine/tables.h engine/run/built.h engine/run/data_rows.h engine/run/fingerprint.h engine/run/program.h
   engine/run/program_pieces.h engine/run/skip_run.h)
 set(include_root ${WORK_DIR}/prefix/include/tabparse)
