@@ -1,6 +1,6 @@
 #pragma once
-// Handler and CharHandler: the semantic actions that a grammar's author hands to
-// the engine. A callback is an immutable, shared, type-erased callable with an
+// Handler, CharHandler and TextHandler: the semantic actions that a grammar's
+// author hands to the engine. A callback is an immutable, shared, type-erased callable with an
 // optional name that only dumps use.
 //
 // Copies share one callable, so a handler's effects go to the same place whichever
@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -29,21 +30,37 @@ struct CalleeBase {
   // Calls the callable with the code of the symbol that its step reads; a Handler
   // ignores the code. A run makes every call of a step the same way through it.
   using Thunk = void (*)(const CalleeBase*, int);
+  // Calls a TextHandler's callable with the text it captured.
+  using TextThunk = void (*)(const CalleeBase*, std::string_view);
 
   std::string name;
-  Thunk thunk;
+  Thunk thunk;  // null for a TextHandler, which no step calls by itself
   // One address per type of stored callable: what Callback::type_of gives.
   const void* type;
+  TextThunk text_thunk;  // null but for a TextHandler
 
  protected:
-  CalleeBase(std::string n, Thunk s, const void* t) : name(std::move(n)), thunk(s), type(t) {}
+  CalleeBase(std::string n, Thunk s, const void* t, TextThunk text = nullptr)
+      : name(std::move(n)), thunk(s), type(t), text_thunk(text) {}
   ~CalleeBase() = default;
 };
 
+namespace detail {
+// The arguments that a handler may take: none, the code of its symbol, or the text
+// that a capture gave it.
+template <class... Args>
+inline constexpr bool kHandlerArgs =
+    sizeof...(Args) == 0 ||
+    (sizeof...(Args) == 1 && ((std::is_same_v<Args, int> || std::is_same_v<Args, std::string_view>) && ...));
+template <class... Args>
+inline constexpr bool kTakesText = (std::is_same_v<Args, std::string_view> || ...);
+}  // namespace detail
+
 template <class... Args>
 class Callback {
-  static_assert(sizeof...(Args) == 0 || (sizeof...(Args) == 1 && (std::is_same_v<Args, int> && ...)),
-                "a step passes its handlers nothing or the code of its symbol");
+  static_assert(detail::kHandlerArgs<Args...>,
+                "a step passes its handlers nothing or the code of its symbol, a capture its text");
+  static constexpr bool kText = detail::kTakesText<Args...>;
 
  public:
   // The stored callable, called through its thunk with the arguments of its kind.
@@ -51,12 +68,14 @@ class Callback {
     void operator()(Args... args) const {
       if constexpr (sizeof...(Args) == 0)
         thunk(this, 0);  // a Handler ignores the code
+      else if constexpr (kText)
+        text_thunk(this, args...);
       else
         thunk(this, args...);
     }
 
    protected:
-    Callee(std::string n, Thunk s, const void* tag) : CalleeBase(std::move(n), s, tag) {}
+    Callee(std::string n, Thunk s, const void* tag, TextThunk text) : CalleeBase(std::move(n), s, tag, text) {}
     ~Callee() = default;
   };
 
@@ -92,12 +111,16 @@ class Callback {
  private:
   template <class F>
   struct Stored final : Callee {
-    Stored(F fn, std::string n) : Callee(std::move(n), &invoke, &tag), f(std::move(fn)) {}
+    Stored(F fn, std::string n)
+        : Callee(std::move(n), kText ? nullptr : &invoke, &tag, kText ? &invoke_text : nullptr), f(std::move(fn)) {}
     static void invoke(const CalleeBase* self, [[maybe_unused]] int code) {
       if constexpr (sizeof...(Args) == 0)
         static_cast<const Stored*>(self)->f();
-      else
+      else if constexpr (!kText)
         static_cast<const Stored*>(self)->f(code);
+    }
+    static void invoke_text(const CalleeBase* self, [[maybe_unused]] std::string_view text) {
+      if constexpr (kText) static_cast<const Stored*>(self)->f(text);
     }
     // Handlers act on state that their author owns, so a stateful lambda may change
     // its own captures even though the callback is shared and immutable.
@@ -123,6 +146,9 @@ const std::string& Callback<Args...>::name() const {
 // keywords calls one handler for all its words (engine/keywords.h), and a Method
 // (engine/method.h) or a lambda can act on anything its object keeps.
 inline constexpr std::size_t kMaxDirectTypes = 15;
+// The kinds of handler that a type may be stored as: Handler, CharHandler and
+// TextHandler, each with a place of its own among CallDirectly::types.
+inline constexpr std::size_t kDirectKinds = 3;
 
 // Callable types that a run calls directly, where the compiler can inline them,
 // whenever a handler holds one; any other handler it calls through its thunk. A run
@@ -142,8 +168,10 @@ class CallDirectly {
 
  public:
   // The callee types: the i-th of F stored as a Handler at i, stored as a
-  // CharHandler at sizeof...(F) + i; null where it cannot be stored so.
-  static inline const std::array<const void*, 2 * sizeof...(F)> types = {type_as<F>()..., type_as<F, int>()...};
+  // CharHandler at sizeof...(F) + i, stored as a TextHandler at 2 * sizeof...(F) +
+  // i; null where it cannot be stored so.
+  static inline const std::array<const void*, kDirectKinds * sizeof...(F)> types = {
+      type_as<F>()..., type_as<F, int>()..., type_as<F, std::string_view>()...};
 };
 
 // The place of `callee`'s type among `direct`, the types of a CallDirectly (its
@@ -161,23 +189,30 @@ using Handler = Callback<>;
 // A semantic action that receives the code (0..255, or 256 past the end) of the
 // character that its step consumes.
 using CharHandler = Callback<int>;
+// A semantic action that receives the bytes that a part of the grammar consumed
+// (capture, engine/combinators.h). The view is valid during the call alone.
+using TextHandler = Callback<std::string_view>;
 
 // The type at `kPlace` among CallDirectly<Direct...>::types, and how a run calls a
 // callee of it. This is the one reading of that layout: below sizeof...(Direct)
 // the place holds a type stored as a Handler, from there on the same types stored
-// as CharHandlers. kDirect is false past them, and where the type cannot be stored
-// so (its entry in `types` is null); a callee there is called through its thunk.
+// as CharHandlers, then as TextHandlers. kDirect is false past them, and where the
+// type cannot be stored so (its entry in `types` is null); a callee there is
+// called through its thunk.
 template <std::size_t kPlace, class... Direct>
 struct DirectPlace {
  private:
   static constexpr std::size_t kTypes = sizeof...(Direct);
-  static constexpr std::size_t kIndex = kPlace < 2 * kTypes ? kPlace % kTypes : kTypes;
+  static constexpr std::size_t kIndex = kPlace < kDirectKinds * kTypes ? kPlace % kTypes : kTypes;
+  static constexpr std::size_t kKind = kTypes == 0 ? 0 : kPlace / (kTypes == 0 ? 1 : kTypes);
   using Type = std::tuple_element_t<kIndex, std::tuple<Direct..., void>>;  // void past them
 
   static constexpr bool callable() {
     if constexpr (std::is_void_v<Type>)
       return false;
-    else if constexpr (kPlace >= kTypes)
+    else if constexpr (kKind == 2)
+      return std::is_invocable_v<Type&, std::string_view>;
+    else if constexpr (kKind == 1)
       return std::is_invocable_v<Type&, int>;
     else
       return std::is_invocable_v<Type&>;
@@ -185,14 +220,17 @@ struct DirectPlace {
 
  public:
   using F = Type;
-  static constexpr bool kTakesCode = kPlace >= kTypes;
+  static constexpr bool kTakesCode = kKind == 1;
+  static constexpr bool kTakesText = kKind == 2;
   static constexpr bool kDirect = callable();
 
   // The callable that `callee`, whose type is this place's, holds.
   template <class G = F>
     requires kDirect
   static G& stored(const CalleeBase* callee) noexcept {
-    if constexpr (kTakesCode)
+    if constexpr (kTakesText)
+      return TextHandler::stored<G>(callee);
+    else if constexpr (kTakesCode)
       return CharHandler::stored<G>(callee);
     else
       return Handler::stored<G>(callee);
@@ -214,10 +252,20 @@ struct DirectPlace {
 template <std::size_t kPlace, class... Direct>
 [[gnu::always_inline]] inline void call_at(const CalleeBase* callee, unsigned code) {
   using Place = DirectPlace<kPlace, Direct...>;
-  if constexpr (Place::kDirect)
+  if constexpr (Place::kDirect && !Place::kTakesText)
     Place::call(Place::stored(callee), static_cast<int>(code));
   else
     callee->thunk(callee, static_cast<int>(code));
+}
+
+// The same for a TextHandler's callee at `kPlace`, with the text it captured.
+template <std::size_t kPlace, class... Direct>
+[[gnu::always_inline]] inline void call_text_at(const CalleeBase* callee, std::string_view text) {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (Place::kDirect && Place::kTakesText)
+    Place::stored(callee)(text);
+  else
+    callee->text_thunk(callee, text);
 }
 
 }  // namespace tabparse

@@ -20,6 +20,8 @@
 //   then_do(a, f)        3+n       when a accepts                           f after a accepts
 //   commit(a)            3+k+n     as a; once a has consumed, its failure   as a
 //                                  is the whole run's
+//   capture(a, f)        5+n       as a                                     f(text a consumed) after a
+//                                                                           accepts
 //
 // commit(a) is how a grammar says that a part, once begun, must be finished.
 // Before a consumes a byte, commit(a) fails as a does, and whatever holds it
@@ -33,6 +35,15 @@
 // before_first_byte in engine/automaton.h), whose consuming steps lead into the
 // same states of a whole copy of a, and that copy, whose failure leads to
 // kFailTarget (engine/automaton.h).
+//
+// capture(a, f) hands f the bytes that a consumed, as one std::string_view, once,
+// when a accepts, in order with the other handlers: after those a made, before
+// any that follow. An a that accepts having consumed nothing gives an empty view;
+// an a that rejects calls nothing, whatever it consumed. Captures nest: the inner
+// one's handler is called first, when its part ends. The view is valid during the
+// call alone. In a run in pieces a capture may span pieces; the run then keeps the
+// bytes of the captures still open (engine/run/captures.h), and only those. An
+// empty f raises InvalidArgument.
 //
 // An operand with fewer than three states raises IndexOutOfBounds.
 //
@@ -74,6 +85,7 @@ Automaton many1(const Automaton& a);
 Automaton many1_after(Handler f, const Automaton& a);
 Automaton then_do(const Automaton& a, Handler f);
 Automaton commit(const Automaton& a);
+Automaton capture(const Automaton& a, TextHandler f);
 // The bytes of `word` in order, as seq of their chr()s, calling no handler. An
 // empty word raises InvalidArgument, as seq of no grammars does.
 Automaton literal(std::string_view word);

@@ -96,7 +96,7 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
       callees.push_back(callee);
       places.emplace_back();
     }
-  const std::size_t types = listing.direct_places / 2;
+  const std::size_t types = listing.direct_places / kDirectKinds;
   out += "built to call " + std::to_string(types) + (types == 1 ? " type" : " types") + " directly";
   if (!run_with.empty())
     out += program.calls_directly(run_with) ? "; a run with the given types calls them directly"

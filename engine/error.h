@@ -3,6 +3,7 @@
 // std::runtime_error, and carries the text that a program prints for it: a name,
 // and for most errors a message, shown as Name("message"), which is also what().
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -45,6 +46,18 @@ class IndexOutOfBounds : public InvalidArgument {
 class RunEnded : public InvalidArgument {
  public:
   explicit RunEnded(const std::string& operation) : InvalidArgument(operation + ": the run has ended") {}
+};
+
+// A run in pieces that would keep more than `limit` bytes for a capture that is
+// still open (engine/run/captures.h).
+class CaptureTooLong : public InvalidArgument {
+ public:
+  explicit CaptureTooLong(std::size_t limit)
+      : InvalidArgument("capture longer than " + std::to_string(limit) + " bytes"), limit_(limit) {}
+  std::size_t limit() const noexcept { return limit_; }
+
+ private:
+  std::size_t limit_;
 };
 
 // A grammar that cannot be compiled into a parser that always ends: a cycle of

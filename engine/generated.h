@@ -125,7 +125,7 @@ class GeneratedParser {
   // Parser's start() does: the same calls, exits, counts and errors over any split.
   // The run shares the binding, so moving, assigning or destroying this parser (or
   // the Parser) leaves it as it was.
-  ResumableRun<detail::GeneratedPieces<GeneratedParser>> start() const noexcept {
+  ResumableRun<detail::GeneratedPieces<GeneratedParser>> start() const {
     return ResumableRun<detail::GeneratedPieces<GeneratedParser>>(detail::GeneratedPieces<GeneratedParser>(bound_));
   }
 
@@ -174,10 +174,11 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
       : bound_(std::move(bound)), callees_(bound_ ? bound_->callees.data() : nullptr) {}
 
   Cursor start() const noexcept { return bound_ ? 0 : kNoRow; }
-  Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, OpenCaptures* /*open*/) const {
     return Code::template feed<Direct...>(callees_, cursor, piece);
   }
-  Then finish(Cursor cursor) const { return Code::template finish<Direct...>(callees_, cursor); }
+  Then finish(Cursor cursor, OpenCaptures* /*open*/) const { return Code::template finish<Direct...>(callees_, cursor); }
+  std::size_t capture_slots() const noexcept { return 0; }
   // Only a run that reached an exit concludes, and a run in no row reaches none.
   Result conclude(Then exit) const {
     return tabparse::conclude(exit, bound_->parser->on_success, bound_->parser->on_failure);

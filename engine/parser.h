@@ -107,7 +107,7 @@ class Parser {
   // A run that takes its text in pieces (engine/resumable.h): feed it each piece,
   // then finish it. The run shares what the parser built, so moving, assigning or
   // destroying the parser leaves it as it was.
-  ResumableRun<Pieces> start() const noexcept { return ResumableRun<Pieces>(Pieces(built_)); }
+  ResumableRun<Pieces> start() const { return ResumableRun<Pieces>(Pieces(built_)); }
 
   // A run over the whole text, with the bytes it consumed (engine/diagnose.h).
   Ended<Result> parse(std::string_view text) const { return tabparse::parse(*this, text); }

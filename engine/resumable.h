@@ -28,6 +28,16 @@
 // an exit, once finish has been called, or once anything it called raised an
 // error: feeding or finishing it again raises RunEnded.
 //
+// A grammar with captures (capture, engine/combinators.h) needs more than where
+// the run stands: the bytes of every capture still open at the end of a piece,
+// from the earliest open one's first byte on, which the run keeps until the
+// capture ends (engine/run/captures.h). So its memory is bounded by the longest
+// capture open at the end of a piece, not by the text; a capture that begins and
+// ends in one piece is handed over as a view into it, with no copy. A run that
+// would keep more than capture_limit() bytes (1 MiB unless set_capture_limit
+// says otherwise) raises CaptureTooLong from the feed whose piece made it so,
+// and has then ended. A run over a whole text keeps nothing.
+//
 // A step belongs to the call that reads its symbol. The steps at the last byte of
 // a piece (those that consume nothing there, and the one that consumes it) are
 // that piece's feed's: that feed makes their calls and raises what they raise, or
@@ -42,14 +52,16 @@
 
 #include "engine/error.h"
 #include "engine/outcome.h"
+#include "engine/run/captures.h"
 
 namespace tabparse {
 
 // The bookkeeping of a run in pieces, the same for every form that can run one.
 // Pieces is a small value that says how its form reads: a Cursor type (where a
 // run stands between pieces), `start()` (a run that has read nothing),
-// `feed(cursor, piece)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor)` (the
-// exit at the end of the text) and `conclude(exit)` (the continuation's result).
+// `feed(cursor, piece, open)` (a Fed<Cursor>, engine/outcome.h), `finish(cursor,
+// open)` (the exit at the end of the text), `conclude(exit)` (the continuation's
+// result) and `capture_slots()`; `open` is the run's OpenCaptures.
 // ProgramPieces (engine/run/program_pieces.h) is the Parser's, GeneratedPieces
 // (engine/generated.h) a generated parser's. A run is a value: a copy goes on from
 // where the original stood, calling the same handlers.
@@ -58,12 +70,13 @@ class ResumableRun {
  public:
   using Result = typename Pieces::Result;
 
-  explicit ResumableRun(Pieces pieces) noexcept : pieces_(std::move(pieces)), cursor_(pieces_.start()) {}
+  explicit ResumableRun(Pieces pieces)
+      : pieces_(std::move(pieces)), cursor_(pieces_.start()), open_(pieces_.capture_slots()) {}
 
   // Runs over `piece`, which follows every piece fed before. Empty while the run
   // goes on; the exit, once the run has reached one inside this piece.
   [[nodiscard]] std::optional<Ended<Result>> feed(std::string_view piece) {
-    const Fed<typename Pieces::Cursor> fed = pieces_.feed(take("feed"), piece);
+    const Fed<typename Pieces::Cursor> fed = pieces_.feed(take("feed"), piece, &open_);
     const std::size_t consumed =
         consumed_ + static_cast<std::size_t>(fed.stop - reinterpret_cast<const unsigned char*>(piece.data()));
     if (fed.then == Then::Advance) {
@@ -87,7 +100,13 @@ class ResumableRun {
 
   // Ends the text: runs the steps that read kEndOfInput and returns the result of
   // the continuation that the run reaches.
-  Result finish() { return pieces_.conclude(pieces_.finish(take("finish"))); }
+  Result finish() { return pieces_.conclude(pieces_.finish(take("finish"), &open_)); }
+
+  // The most bytes the run keeps for captures still open between pieces.
+  std::size_t capture_limit() const noexcept { return open_.limit(); }
+  void set_capture_limit(std::size_t bytes) noexcept { open_.set_limit(bytes); }
+  // The bytes kept now for captures still open.
+  std::size_t capture_bytes() const noexcept { return open_.kept(); }
 
   bool ended() const noexcept { return !running_; }
   // Bytes consumed so far: every byte fed while the run goes on. After a feed that
@@ -107,6 +126,7 @@ class ResumableRun {
 
   Pieces pieces_;
   typename Pieces::Cursor cursor_;
+  detail::OpenCaptures open_;
   std::size_t consumed_ = 0;
   bool running_ = true;
 };

@@ -7,12 +7,19 @@
 // Every table read is checked; a target that is not a row raises IndexOutOfBounds
 // and no continuation is called. Errors from handlers and continuations pass
 // through unchanged. The table and the text are only read.
+//
+// A capture's steps (engine/run/captures.h) are handled here in the plainest way,
+// the text being whole: a mark is an index into it, and a capture's handler gets
+// the view from there to the position.
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/error.h"
+#include "engine/run/captures.h"
 #include "engine/tables.h"
 
 namespace tabparse {
@@ -30,6 +37,7 @@ std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_fail
   const std::size_t rows = table.rows.size();
   int state = kStartState;
   std::size_t position = 0;
+  std::vector<std::size_t> marks;  // the position of each capture slot's mark
   for (;;) {
     if (state == kAcceptState) return on_success();
     if (state == kRejectState) return on_failure();
@@ -48,7 +56,16 @@ std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_fail
         ++position;
         break;
       case Move::StayCall:
-        step.handler()();
+        if (const detail::CaptureOp* op = detail::capture_op(step.callee)) {
+          if (op->slot >= marks.size()) marks.resize(op->slot + std::size_t{1}, 0);
+          if (op->kind == detail::CaptureKind::Mark) marks[op->slot] = std::min(position, text.size());
+          if (op->kind == detail::CaptureKind::Capture) {
+            const std::size_t from = marks[op->slot];
+            op->on_text(text.substr(from, std::min(position, text.size()) - from));
+          }
+        } else {
+          step.handler()();
+        }
         break;
     }
     state = step.target;

@@ -82,14 +82,15 @@ std::string preamble(const CompactTable& table, const emit_plan::Plan& plan, con
 std::string print_members(const TableFingerprint& print, std::span<const void* const> direct, const Writer& w) {
   std::string out = "  // What the code was generated from, which bind_generated checks a Parser against.\n";
   out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
-  out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / 2) + ";\n";
+  out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / kDirectKinds) + ";\n";
   out += "  static constexpr std::array<tabparse::CalleeFingerprint, " + std::to_string(print.callee_fingerprints.size()) +
          "> kCallees{{\n";
   for (std::size_t i = 0; i < print.callee_fingerprints.size(); ++i) {
     const CalleeFingerprint& callee = print.callee_fingerprints[i];
     out += "      {std::string_view(" + string_literal(callee.name) + ", " + std::to_string(callee.name.size()) +
            "), " + (callee.place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(callee.place)) +
-           "},  // c[" + std::to_string(i) + "]\n";
+           (callee.capture != 0 ? ", " + std::to_string(callee.capture) + "u" : std::string()) + "},  // c[" +
+           std::to_string(i) + "]\n";
   }
   out += "  }};\n";
   out += "  // The classes and each row's steps (note [fingerprint text] in engine/run/fingerprint.h).\n";

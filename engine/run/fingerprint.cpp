@@ -11,6 +11,7 @@
 #include "engine/text/symbol.h"
 #include "engine/error.h"
 #include "engine/text/step_text.h"
+#include "engine/run/captures.h"
 #include "engine/run/similar_rows.h"
 
 namespace tabparse::detail {
@@ -56,7 +57,7 @@ class Numbering {
     auto [it, fresh] = number_.try_emplace(callee, static_cast<int>(callees.size()));
     if (fresh) {
       callees.push_back(callee);
-      prints.push_back(CalleeFingerprint{callee->name, direct_place(*callee, direct_)});
+      prints.push_back(CalleeFingerprint{callee->name, call_place(*callee, direct_), capture_code(callee)});
     }
     return it->second;
   }
@@ -108,6 +109,7 @@ std::string describe(const Entry& entry, std::span<const CalleeFingerprint> call
   } else if (entry.callee >= 0) {
     const CalleeFingerprint& callee = callees[static_cast<std::size_t>(entry.callee)];
     text += " " + (callee.name.empty() ? std::string("_") : quoted(callee.name));
+    if (callee.capture != 0) text += " (a capture's step, slot " + std::to_string(callee.capture >> 2) + ")";
     text += callee.place == kNotDirect ? " (through its thunk)" : " (direct type " + std::to_string(callee.place) + ")";
   }
   return text + " -> " + std::to_string(entry.target);

@@ -7,12 +7,13 @@
 // class, so it grows with the rows times the classes, not times 257. A step is
 // its move, its target and its callee. Callees are told apart by position, not
 // address: the i-th callee is the i-th distinct one met reading the table row by
-// row, symbol by symbol; each is recorded with its name and its place among the
-// types that the parser calls directly (direct_place), which decides how
-// generated code calls it. Two tables whose classes differ but whose steps agree
+// row, symbol by symbol; each is recorded with its name, its place among the
+// types that the parser calls directly (call_place), which decides how generated
+// code calls it, and for a capture's step its kind and slot. Two tables whose classes differ but whose steps agree
 // at every symbol print differently and still match (note [fingerprint text]).
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,7 +27,10 @@ namespace tabparse::detail {
 // A callee as a print records it. The name is held whole, NUL and every byte.
 struct CalleeFingerprint {
   std::string_view name;
-  std::size_t place;  // direct_place among the parser's direct types, or kNotDirect
+  std::size_t place;  // call_place among the parser's direct types, or kNotDirect
+  // For a capture's step, slot << 2 | its kind (capture_code, engine/run/captures.h);
+  // 0 for any other callee.
+  std::uint32_t capture = 0;
   friend bool operator==(const CalleeFingerprint&, const CalleeFingerprint&) = default;
 };
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/error.h"
+#include "engine/run/captures.h"
 #include "engine/run/fusion.h"
 #include "engine/run/layout.h"
 
@@ -144,16 +146,24 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // since neighbouring classes mostly lead the same way. The empty list comes
   // first, at 0; the steps hold it as null.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
-  code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
+  code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
   std::vector<std::size_t> list_of(rows * width, 0);
 
   // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
   // Handler types, then the CharHandler types, so an index past kFirstDirect is
   // the number.
+  // A capture's steps are numbered by their kind, a Capture by its handler's type
+  // (note [captures]).
   auto number = [direct](const CalleeBase* callee) {
-    const std::size_t place = direct_place(*callee, direct);
-    return place == kNotDirect ? kThroughThunk : kFirstDirect + static_cast<unsigned>(place);
+    const CaptureOp* op = capture_op(callee);
+    if (op != nullptr && op->kind == CaptureKind::Mark) return kMark;
+    if (op != nullptr && op->kind == CaptureKind::Unmark) return kUnmark;
+    const std::size_t place = call_place(*callee, direct);
+    if (place == kNotDirect) return op != nullptr ? kCaptureThroughThunk : kThroughThunk;
+    return kFirstDirect + static_cast<unsigned>(place);
   };
+  capture_slots_ = tabparse::detail::capture_slots(table.callees());
+  if (capture_slots_ > (std::uint32_t{1} << 30)) throw InvalidArgument("too many nested captures");
 
   FusedStep chain;
   for (std::size_t row = 0; row < rows; ++row) {
@@ -173,9 +183,9 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->thunk, callee, number(callee)});
+            code->calls.push_back(Call{callee->thunk, callee, number(callee), capture_code(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
-          code->calls.push_back(Call{nullptr, nullptr, kEndOfList});
+          code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;
@@ -240,7 +250,8 @@ Program::Program(Program&& other) noexcept
       byte_start_(std::exchange(other.byte_start_, nullptr)),
       offsets_(std::exchange(other.offsets_, nullptr)),
       width_(std::exchange(other.width_, 1)),
-      direct_(other.direct_) {}
+      direct_(other.direct_),
+      capture_slots_(std::exchange(other.capture_slots_, 0)) {}
 
 Program& Program::operator=(Program&& other) noexcept {
   if (this != &other) {
@@ -250,6 +261,7 @@ Program& Program::operator=(Program&& other) noexcept {
     offsets_ = std::exchange(other.offsets_, nullptr);
     width_ = std::exchange(other.width_, 1);
     direct_ = other.direct_;
+    capture_slots_ = std::exchange(other.capture_slots_, 0);
   }
   return *this;
 }

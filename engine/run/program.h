@@ -33,6 +33,12 @@
 // `finish` to its exit at the end of the text. `run` is exactly that, over the
 // whole text as one piece, so every form of a run goes through one loop.
 //
+// A grammar with captures (engine/run/captures.h) runs in a loop of its own,
+// instantiated beside the one for grammars without: it knows its position within
+// the piece, and makes a capture's calls from the call list as it makes any other
+// (note [captures]). A run in pieces of such a grammar hands its OpenCaptures to
+// each feed and to finish.
+//
 // Programs are values: the built code is immutable and copies share it. A Program
 // moved from is empty: it has no rows, and a run over it raises IndexOutOfBounds,
 // as `run` over a table without rows does.
@@ -50,6 +56,7 @@
 #include "engine/compact.h"
 #include "engine/error.h"
 #include "engine/outcome.h"
+#include "engine/run/captures.h"
 #include "engine/tables.h"
 
 namespace tabparse::detail {
@@ -102,12 +109,25 @@ class Program {
   // Raises IndexOutOfBounds for a table without rows, and passes on what handlers
   // raise; after either, `cursor` is not to be fed again.
   template <class... Direct>
-  Fed<Cursor> feed(Cursor cursor, std::string_view piece, CallDirectly<Direct...> = {}) const;
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, CallDirectly<Direct...> direct = {}) const {
+    return feed(cursor, piece, nullptr, direct);
+  }
+  // The same for a grammar that may have captures: `open` holds the run's open
+  // captures between pieces, and keeps the bytes they need from this piece. Raises
+  // InvalidArgument when the grammar has captures and `open` is null.
+  template <class... Direct>
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, OpenCaptures* open, CallDirectly<Direct...> = {}) const;
   // Takes the run at `cursor` to its exit at the end of the text, through the
   // steps that read kEndOfInput, and returns that exit: Accept, Reject or
   // OutOfBounds.
   template <class... Direct>
-  Then finish(Cursor cursor, CallDirectly<Direct...> = {}) const;
+  Then finish(Cursor cursor, CallDirectly<Direct...> direct = {}) const {
+    return finish(cursor, nullptr, direct);
+  }
+  template <class... Direct>
+  Then finish(Cursor cursor, OpenCaptures* open, CallDirectly<Direct...> = {}) const;
+  // The capture slots of the grammar (engine/run/captures.h): 0 for none.
+  std::size_t capture_slots() const noexcept { return capture_slots_; }
   // A Program of no rows, as one moved from: a run over it raises IndexOutOfBounds.
   static const Program& no_rows() noexcept;
 
@@ -148,7 +168,7 @@ class Program {
     std::vector<Row> rows;                   // in the order placed
     std::size_t start = kNoRow;              // the place of the table's row 0
     std::vector<const CalleeBase*> callees;  // the table's, in its order
-    std::size_t direct_places = 0;           // CallDirectly::types it was built for: two places a type
+    std::size_t direct_places = 0;           // CallDirectly::types it was built for: kDirectKinds places a type
   };
   Listing listing() const;
   // Whether a run told `direct` (CallDirectly::types) calls directly: otherwise
@@ -163,18 +183,24 @@ class Program {
   Program() = default;  // no rows: what no_rows() gives
 
   // One call of a step: the callee, its thunk, and its number (note [call
-  // numbers]). A list of them ends in one whose thunk is null.
+  // numbers]). A list of them ends in one whose thunk is null. A capture's step
+  // (note [captures]) has its kind and slot besides, in what would be padding.
   struct Call {
     CalleeBase::Thunk thunk;
     const CalleeBase* callee;
     unsigned number;
+    std::uint32_t capture = 0;  // slot << 2 | CaptureKind; 0 for any other call
   };
   // note [call numbers]
   static constexpr unsigned kEndOfList = 0;     // the entry that ends a list
   static constexpr unsigned kThroughThunk = 1;  // a callee of none of the direct types
-  static constexpr unsigned kFirstDirect = 2;   // then the places of CallDirectly::types, in order
-  static constexpr unsigned kLastCall = 32;     // flag: the last call of its list
-  static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
+  static constexpr unsigned kMark = 2;          // a capture's steps (note [captures])
+  static constexpr unsigned kUnmark = 3;
+  static constexpr unsigned kCaptureThroughThunk = 4;  // a Capture whose handler is of none of the direct types
+  static constexpr unsigned kFirstDirect = 5;  // then the places of CallDirectly::types, in order
+  static constexpr unsigned kLastCall = 64;    // flag: the last call of its list
+  static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes <= kLastCall);
+  static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes == 50, "make_calls has a case for each number");
 
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
@@ -238,8 +264,67 @@ class Program {
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
+  template <bool kCaptures, class... Direct>
+  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code, const unsigned char* at,
+                                                 OpenCaptures* open) {
+    calls_of<kCaptures, Direct...>(list, code, at, open);
+  }
+  // Makes the calls of `list` at `at`: make_calls for a grammar without captures,
+  // which ignores `at` and `open`, make_capture_calls for one with.
+  template <bool kCaptures, class... Direct>
+  [[gnu::always_inline]] static void calls_of(const Call* list, int code, [[maybe_unused]] const unsigned char* at,
+                                              [[maybe_unused]] OpenCaptures* open) {
+    if constexpr (kCaptures)
+      make_capture_calls<Direct...>(list, code, at, *open);
+    else
+      make_calls<Direct...>(list, code);
+  }
+
+  // The calls of `list`, a capture's steps among them (note [captures]): each by
+  // its kind, the others as make_calls makes them.
   template <class... Direct>
-  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code) { make_calls<Direct...>(list, code); }
+  static void make_capture_calls(const Call* list, int code, const unsigned char* at, OpenCaptures& open) {
+    for (const Call* call = list; call->thunk != nullptr; ++call) {
+      const std::uint32_t slot = call->capture >> 2;
+      switch (static_cast<CaptureKind>(call->capture & 3)) {
+        case CaptureKind::Mark:
+          open.mark(slot, at);
+          break;
+        case CaptureKind::Unmark:
+          open.unmark(slot);
+          break;
+        case CaptureKind::Capture: {
+          const std::string_view text = open.text(slot, at);
+          const CalleeBase* const on_text = capture_op(call->callee)->on_text.callee();
+          if constexpr (sizeof...(Direct) == 0)
+            on_text->text_thunk(on_text, text);
+          else
+            call_text_numbered<Direct...>(call->number & ~kLastCall, on_text, text,
+                                          std::make_index_sequence<kDirectKinds * sizeof...(Direct)>{});
+          break;
+        }
+        default:
+          if constexpr (sizeof...(Direct) == 0)
+            call->thunk(call->callee, code);
+          else
+            call_numbered<Direct...>(*call, code, std::make_index_sequence<kDirectKinds * sizeof...(Direct)>{});
+      }
+    }
+  }
+  // One call by its number, without kLastCall: at its place among the Direct
+  // types, or through its thunk.
+  template <class... Direct, std::size_t... I>
+  [[gnu::always_inline]] static void call_numbered(const Call& call, int code, std::index_sequence<I...> /*places*/) {
+    const unsigned number = call.number & ~kLastCall;
+    if (!((number == kFirstDirect + I ? (call_as<kFirstDirect + I, Direct...>(call, code), true) : false) || ...))
+      call.thunk(call.callee, code);
+  }
+  template <class... Direct, std::size_t... I>
+  [[gnu::always_inline]] static void call_text_numbered(unsigned number, const CalleeBase* on_text,
+                                                        std::string_view text, std::index_sequence<I...> /*places*/) {
+    if (!((number == kFirstDirect + I ? (call_text_at<I, Direct...>(on_text, text), true) : false) || ...))
+      on_text->text_thunk(on_text, text);
+  }
 
   // Makes `call`, numbered kNumber without its kLastCall flag: by call_at at its
   // place among the Direct types, through the thunk below them.
@@ -281,7 +366,12 @@ class Program {
           TABPARSE_CALL_CASES(17) TABPARSE_CALL_CASES(18) TABPARSE_CALL_CASES(19) TABPARSE_CALL_CASES(20)
           TABPARSE_CALL_CASES(21) TABPARSE_CALL_CASES(22) TABPARSE_CALL_CASES(23) TABPARSE_CALL_CASES(24)
           TABPARSE_CALL_CASES(25) TABPARSE_CALL_CASES(26) TABPARSE_CALL_CASES(27) TABPARSE_CALL_CASES(28)
-          TABPARSE_CALL_CASES(29) TABPARSE_CALL_CASES(30) TABPARSE_CALL_CASES(31)
+          TABPARSE_CALL_CASES(29) TABPARSE_CALL_CASES(30) TABPARSE_CALL_CASES(31) TABPARSE_CALL_CASES(32)
+          TABPARSE_CALL_CASES(33) TABPARSE_CALL_CASES(34) TABPARSE_CALL_CASES(35) TABPARSE_CALL_CASES(36)
+          TABPARSE_CALL_CASES(37) TABPARSE_CALL_CASES(38) TABPARSE_CALL_CASES(39) TABPARSE_CALL_CASES(40)
+          TABPARSE_CALL_CASES(41) TABPARSE_CALL_CASES(42) TABPARSE_CALL_CASES(43) TABPARSE_CALL_CASES(44)
+          TABPARSE_CALL_CASES(45) TABPARSE_CALL_CASES(46) TABPARSE_CALL_CASES(47) TABPARSE_CALL_CASES(48)
+          TABPARSE_CALL_CASES(49)
         }
       }
 #undef TABPARSE_CALL_CASES
@@ -337,11 +427,20 @@ class Program {
   // `row`, which it moves on. Never inlined: its loop needs every register, and
   // inlined into a larger caller it kept the row on the stack, which made each step
   // wait for a store and a load.
-  template <class Layout, class... Direct>
-  [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece) const;
-  // The steps that read kEndOfInput, from `row` to the exit.
-  template <class Layout, class... Direct>
-  Then finish_rows(const typename Layout::Row* row) const;
+  // With kCaptures, `open` is the run's OpenCaptures, told of the piece already.
+  template <class Layout, bool kCaptures, class... Direct>
+  [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece,
+                                          OpenCaptures* open) const;
+  // The steps that read kEndOfInput, from `row` to the exit; `at` is where a
+  // capture's steps there stand (note [captures]).
+  template <class Layout, bool kCaptures, class... Direct>
+  Then finish_rows(const typename Layout::Row* row, const unsigned char* at, OpenCaptures* open) const;
+  // feed and finish without the checks of the direct types, and without keeping
+  // the open captures' bytes at the piece's end: what `run` runs.
+  template <class... Direct>
+  Fed<Cursor> feed_piece(Cursor cursor, std::string_view piece, OpenCaptures* open) const;
+  template <class... Direct>
+  Then finish_at(Cursor cursor, const unsigned char* at, OpenCaptures* open) const;
 
   static std::vector<std::size_t> placement(const Code& code);
   static void place_rows(Code& code, const std::vector<std::size_t>& place);
@@ -356,6 +455,7 @@ class Program {
   const std::uint16_t* offsets_ = nullptr;  // where in a row each byte's step lies, in bytes
   std::size_t width_ = 1;                   // steps per row; kEndOfInput's is the last
   const void* const* direct_ = nullptr;    // the `direct` it was built with
+  std::size_t capture_slots_ = 0;           // 0: the loop without captures
 };
 
 // note [row layout]
@@ -433,31 +533,71 @@ class Program {
 // advances by one when a step says Consume, and the rare steps that go on without
 // consuming take a branch of their own.
 
+// note [captures]
+// A capture's steps are calls like any other (engine/run/captures.h): construction
+// numbers a Mark kMark, an Unmark kUnmark and a Capture by the place of its
+// handler's type among the direct types, or kCaptureThroughThunk, and records the
+// kind and slot in the call. The loop for a grammar with captures is the same
+// template instantiated with kCaptures: its calls go through make_capture_calls,
+// which hands a Mark and a Capture the position the step reads at. A grammar
+// without captures runs the instantiation without, whose code is what it was
+// before captures existed: one test of capture_slots_ per piece chooses.
+
 template <class OnSuccess, class OnFailure, class... Direct>
   requires std::is_same_v<std::invoke_result_t<OnSuccess&>, std::invoke_result_t<OnFailure&>>
 std::invoke_result_t<OnSuccess&> Program::run(OnSuccess&& on_success, OnFailure&& on_failure, std::string_view text,
-                                              CallDirectly<Direct...> direct) const {
-  const Fed<Cursor> fed = feed(start(), text, direct);
-  return conclude(fed.then == Then::Advance ? finish(fed.cursor, direct) : fed.then, on_success, on_failure);
+                                              CallDirectly<Direct...> /*direct*/) const {
+  if constexpr (sizeof...(Direct) > 0) {
+    if (!calls_directly(CallDirectly<Direct...>::types)) return run(on_success, on_failure, text);
+  }
+  if (capture_slots_ == 0) {
+    const Fed<Cursor> fed = feed_piece<Direct...>(start(), text, nullptr);
+    return conclude(fed.then == Then::Advance ? finish_at<Direct...>(fed.cursor, nullptr, nullptr) : fed.then,
+                    on_success, on_failure);
+  }
+  // The whole text is one piece, so every capture is a view into it.
+  OpenCaptures open(capture_slots_);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  open.enter(begin);
+  const Fed<Cursor> fed = feed_piece<Direct...>(start(), text, &open);
+  return conclude(fed.then == Then::Advance ? finish_at<Direct...>(fed.cursor, begin + text.size(), &open) : fed.then,
+                  on_success, on_failure);
 }
 
 inline Program::Cursor Program::start() const noexcept { return Cursor(start_, byte_start_); }
 
 template <class... Direct>
-Fed<Program::Cursor> Program::feed(Cursor cursor, std::string_view piece, CallDirectly<Direct...> /*direct*/) const {
+Fed<Program::Cursor> Program::feed(Cursor cursor, std::string_view piece, OpenCaptures* open,
+                                   CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
     // Calls are numbered for the types the program was built with, so only those
     // can be called directly.
-    if (!calls_directly(CallDirectly<Direct...>::types)) return feed(cursor, piece);
+    if (!calls_directly(CallDirectly<Direct...>::types)) return feed(cursor, piece, open);
   }
-  // note [rows by class]
-  if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, Direct...>(cursor.byte_row_, piece);
-  if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  return feed_rows<ByClass, Direct...>(cursor.row_, piece);
+  if (capture_slots_ == 0) return feed_piece<Direct...>(cursor, piece, nullptr);
+  if (open == nullptr) throw InvalidArgument("a run of a grammar with captures needs its open captures");
+  open->enter(reinterpret_cast<const unsigned char*>(piece.data()));
+  const Fed<Cursor> fed = feed_piece<Direct...>(cursor, piece, open);
+  if (fed.then == Then::Advance) open->leave(piece.size());
+  return fed;
 }
 
-template <class Layout, class... Direct>
-Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::string_view piece) const {
+template <class... Direct>
+Fed<Program::Cursor> Program::feed_piece(Cursor cursor, std::string_view piece, OpenCaptures* open) const {
+  // note [rows by class]
+  if (open != nullptr) {
+    if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, true, Direct...>(cursor.byte_row_, piece, open);
+    if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
+    return feed_rows<ByClass, true, Direct...>(cursor.row_, piece, open);
+  }
+  if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, false, Direct...>(cursor.byte_row_, piece, nullptr);
+  if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
+  return feed_rows<ByClass, false, Direct...>(cursor.row_, piece, nullptr);
+}
+
+template <class Layout, bool kCaptures, class... Direct>
+Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::string_view piece,
+                                        [[maybe_unused]] OpenCaptures* open) const {
   using LayoutRow = typename Layout::Row;
   const std::uint16_t* const offsets = offsets_;
   const std::size_t width = width_;
@@ -478,17 +618,18 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
         const unsigned span = stay.span;
         if (calls == nullptr) {
           while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
-        } else if ((calls[0].number & kLastCall) != 0) {
+        } else if ((calls[0].number & kLastCall) != 0 && (!kCaptures || calls[0].capture == 0)) {
           at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
         } else {
-          make_calls_apart<Direct...>(calls, static_cast<int>(code));
-          while (++at != end && static_cast<unsigned>(*at) - lo < span) make_calls_apart<Direct...>(calls, *at);
+          make_calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
+          while (++at != end && static_cast<unsigned>(*at) - lo < span)
+            make_calls_apart<kCaptures, Direct...>(calls, *at, at, open);
         }
         continue;
       }
       // A step that does not consume: it goes on from where it leads, or it ends
       // the run.
-      if (calls != nullptr) make_calls_apart<Direct...>(calls, static_cast<int>(code));
+      if (calls != nullptr) make_calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
       const Then then = then_of(flags);
       if (then != Then::Hold) {
         const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
@@ -502,7 +643,7 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
     const LayoutRow* next = Layout::following(row, width);
     if ((flags & kFollows) == 0) [[unlikely]]
       next = Layout::next(step);
-    if (calls != nullptr) make_calls<Direct...>(calls, static_cast<int>(code));
+    if (calls != nullptr) calls_of<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
     // note [advance as a branch]
     ++at;
     row = next;
@@ -514,24 +655,39 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
 }
 
 template <class... Direct>
-Then Program::finish(Cursor cursor, CallDirectly<Direct...> /*direct*/) const {
+Then Program::finish(Cursor cursor, OpenCaptures* open, CallDirectly<Direct...> /*direct*/) const {
   if constexpr (sizeof...(Direct) > 0) {
-    if (!calls_directly(CallDirectly<Direct...>::types)) return finish(cursor);
+    if (!calls_directly(CallDirectly<Direct...>::types)) return finish(cursor, open);
   }
-  if (cursor.byte_row_ != nullptr) return finish_rows<ByByte, Direct...>(cursor.byte_row_);
-  if (cursor.row_ == nullptr) throw IndexOutOfBounds();
-  return finish_rows<ByClass, Direct...>(cursor.row_);
+  if (capture_slots_ == 0) return finish_at<Direct...>(cursor, nullptr, nullptr);
+  if (open == nullptr) throw InvalidArgument("a run of a grammar with captures needs its open captures");
+  // Every piece has been left: what the captures still need is kept.
+  open->enter_end();
+  return finish_at<Direct...>(cursor, nullptr, open);
 }
 
-template <class Layout, class... Direct>
-Then Program::finish_rows(const typename Layout::Row* row) const {
+template <class... Direct>
+Then Program::finish_at(Cursor cursor, const unsigned char* at, OpenCaptures* open) const {
+  if (open != nullptr) {
+    if (cursor.byte_row_ != nullptr) return finish_rows<ByByte, true, Direct...>(cursor.byte_row_, at, open);
+    if (cursor.row_ == nullptr) throw IndexOutOfBounds();
+    return finish_rows<ByClass, true, Direct...>(cursor.row_, at, open);
+  }
+  if (cursor.byte_row_ != nullptr) return finish_rows<ByByte, false, Direct...>(cursor.byte_row_, at, nullptr);
+  if (cursor.row_ == nullptr) throw IndexOutOfBounds();
+  return finish_rows<ByClass, false, Direct...>(cursor.row_, at, nullptr);
+}
+
+template <class Layout, bool kCaptures, class... Direct>
+Then Program::finish_rows(const typename Layout::Row* row, [[maybe_unused]] const unsigned char* at,
+                          [[maybe_unused]] OpenCaptures* open) const {
   // From here on the symbol is kEndOfInput, consumed or not, and nothing else sees
   // the position. Its column is the last.
   const std::size_t end_column = width_ - 1;
   for (;;) {
     const auto step = Layout::column(row, end_column);
     const Call* const calls = Layout::calls(step);
-    if (calls != nullptr) make_calls<Direct...>(calls, kEndOfInput);
+    if (calls != nullptr) calls_of<kCaptures, Direct...>(calls, kEndOfInput, at, open);
     const Then then = then_of(Layout::then(step));
     if (then != Then::Advance && then != Then::Hold) return then;
     row = Layout::next(step);

@@ -28,10 +28,11 @@ class ProgramPieces {
       : built_(std::move(built)), program_(built_ ? &built_->program : &Program::no_rows()) {}
 
   Cursor start() const noexcept { return program_->start(); }
-  Fed<Cursor> feed(Cursor cursor, std::string_view piece) const {
-    return program_->feed(cursor, piece, CallDirectly<Direct...>{});
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, OpenCaptures* open) const {
+    return program_->feed(cursor, piece, open, CallDirectly<Direct...>{});
   }
-  Then finish(Cursor cursor) const { return program_->finish(cursor, CallDirectly<Direct...>{}); }
+  Then finish(Cursor cursor, OpenCaptures* open) const { return program_->finish(cursor, open, CallDirectly<Direct...>{}); }
+  std::size_t capture_slots() const noexcept { return program_->capture_slots(); }
   // Only a run that reached an exit concludes, and a run over no rows reaches none.
   Result conclude(Then exit) const { return tabparse::conclude(exit, built_->on_success, built_->on_failure); }
 

@@ -52,7 +52,7 @@ set(expected_headers
   engine/automaton.h engine/callback.h engine/check_choices.h engine/combinators.h engine/compact.h
   engine/compile.h engine/diagnose.h engine/dump.h engine/emit.h engine/emit_host.h engine/error.h
   engine/generated.h engine/keywords.h engine/method.h engine/outcome.h engine/parser.h engine/resumable.h engine/runner.h
-  engine/tables.h engine/run/built.h engine/run/data_rows.h engine/run/fingerprint.h engine/run/program.h
+  engine/tables.h engine/run/built.h engine/run/captures.h engine/run/data_rows.h engine/run/fingerprint.h engine/run/program.h
   engine/run/program_pieces.h engine/run/skip_run.h)
 set(include_root ${WORK_DIR}/prefix/include/tabparse)
 file(GLOB_RECURSE installed_headers LIST_DIRECTORIES false RELATIVE ${include_root} ${WORK_DIR}/prefix/include/*)

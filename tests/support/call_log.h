@@ -1,13 +1,14 @@
 #pragma once
 // The one way tests record handler calls: every handler made by a CallLog appends
 // its call to the log they share, a Handler as its name, a CharHandler as
-// name(symbol), so that two runs compare call for call.
+// name(symbol), a TextHandler as name[text], so that two runs compare call for call.
 
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Logged {
     append(name + "(" + detail::show_symbol(code) + ")");
     if (code == throw_on) throw HandlerError(name);
   }
+  void operator()(std::string_view text) const { append(name + "[" + std::string(text) + "]"); }
   void append(std::string entry) const {
     log->push_back(std::move(entry));
     if (log->size() > budget) throw Exhausted();
@@ -63,6 +65,11 @@ class CallLog {
   CharHandler char_handler(const std::string& name) const {
     return CharHandler([logged = logged(name)](int code) { logged(code); }, name);
   }
+  // A TextHandler logs name[text].
+  TextHandler text_handler(const std::string& name) const {
+    return TextHandler([logged = logged(name)](std::string_view text) { logged(text); }, name);
+  }
+  TextHandler direct_text_handler(const std::string& name) const { return TextHandler(logged(name), name); }
   Handler direct_handler(const std::string& name) const { return Handler(logged(name), name); }
   CharHandler direct_char_handler(const std::string& name) const { return CharHandler(logged(name), name); }
   // Handlers that throw HandlerError when called with `code`, directly and not.

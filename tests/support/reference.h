@@ -8,14 +8,19 @@
 //   - a state other than 0 holding an Epsilon forwards: entering it is entering the
 //     target of its first Epsilon;
 //   - entering state 1 accepts, state 2 rejects, and so does kFailTarget, from
-//     wherever it is entered; nothing is given back.
+//     wherever it is entered; nothing is given back;
+//   - a capture's Mark notes the position in its slot, its Capture hands its
+//     handler the text from there to the position.
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <vector>
 #include <string_view>
 #include <variant>
 
 #include "engine/automaton.h"
+#include "engine/run/captures.h"
 #include "engine/runner.h"
 
 namespace tabparse::testing {
@@ -35,6 +40,7 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
   int state = kStartState;
   std::size_t position = 0;
   std::size_t idle = 0;
+  std::vector<std::size_t> marks;
   for (;;) {
     if (state == kAcceptState) return {Outcome::Accept, position};
     if (state == kRejectState || state == kFailTarget) return {Outcome::Reject, position};
@@ -77,7 +83,16 @@ inline ReferenceResult reference_run(const Automaton& a, std::string_view text) 
     if (chosen == nullptr) return {Outcome::OutOfBounds, position};
 
     if (const auto* r = std::get_if<CharRangeAction>(&chosen->label)) r->handler(code);
-    if (const auto* act = std::get_if<Action>(&chosen->label)) act->handler();
+    if (const auto* act = std::get_if<Action>(&chosen->label)) {
+      if (const detail::CaptureOp* op = detail::capture_op(act->handler.callee())) {
+        const std::size_t here = std::min(position, text.size());
+        if (op->slot >= marks.size()) marks.resize(op->slot + std::size_t{1}, 0);
+        if (op->kind == detail::CaptureKind::Mark) marks[op->slot] = here;
+        if (op->kind == detail::CaptureKind::Capture) op->on_text(text.substr(marks[op->slot], here - marks[op->slot]));
+      } else {
+        act->handler();
+      }
+    }
     if (chosen == by_range && !std::holds_alternative<AtEnd>(chosen->label)) {
       ++position;
       idle = 0;
