@@ -33,8 +33,10 @@
 // may write the bytes of the text during a run (note [restrict text] in
 // engine/emit.h).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +50,7 @@
 #include "engine/resumable.h"
 #include "engine/run/fingerprint.h"
 #include "engine/outcome.h"
+#include "engine/run/captures.h"
 #include "engine/run/data_rows.h"
 #include "engine/run/skip_run.h"
 
@@ -77,6 +80,63 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 [[gnu::always_inline]] inline void thunk(const CalleeBase* callee, unsigned code) {
   callee->thunk(callee, static_cast<int>(code));
 }
+
+// note [generated captures]
+// A grammar with captures (engine/run/captures.h) is written with kCaptureSlots,
+// and its run_bytes takes the run's OpenCaptures. A whole run of a small plan
+// keeps each slot's mark as a pointer of its own, in Marks, so that a capture
+// costs what a hand loop's pointer arithmetic costs; a run in pieces, and any run
+// of a large plan, keeps them in the OpenCaptures, which keeps the bytes of
+// captures still open between pieces. The statements below are the ones the
+// emitter writes for a capture's steps; kMode says which of the two keeps marks.
+template <std::size_t kSlots>
+struct Marks {
+  // Where no capture is open: an address of its own, which no text shares.
+  static inline const unsigned char kClosed = 0;
+  Marks() { std::fill(std::begin(at), std::end(at), &kClosed); }
+  const unsigned char* at[kSlots];
+};
+
+template <Mode kMode, class M>
+[[gnu::always_inline]] inline void mark(M& m, detail::OpenCaptures* o, std::uint32_t k, const unsigned char* p) {
+  if constexpr (kMode == Mode::Whole)
+    m.at[k] = p;
+  else
+    o->mark(k, p);
+}
+template <Mode kMode, class M>
+[[gnu::always_inline]] inline void unmark(M& m, detail::OpenCaptures* o, std::uint32_t k) {
+  if constexpr (kMode == Mode::Whole)
+    m.at[k] = &M::kClosed;
+  else
+    o->unmark(k);
+}
+// Calls the handler of the capture `op` of slot k with its text up to p: at its
+// place among the Direct types, or through its thunk (kNotDirect).
+template <Mode kMode, std::size_t kPlace, class... Direct, class M>
+[[gnu::always_inline]] inline void capture(const CalleeBase* op, M& m, detail::OpenCaptures* o, std::uint32_t k,
+                                           const unsigned char* p) {
+  const CalleeBase* const on_text = Handler::stored<detail::CaptureOp>(op).on_text.callee();
+  std::string_view text;
+  if constexpr (kMode == Mode::Whole) {
+    const unsigned char* const from = std::exchange(m.at[k], &M::kClosed);
+    if (from == &M::kClosed) throw InvalidArgument("a capture of a slot that is not open");
+    text = std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(p - from));
+  } else {
+    text = o->text(k, p);
+  }
+  if constexpr (kPlace == kNotDirect)
+    on_text->text_thunk(on_text, text);
+  else
+    call_text_at<kPlace, Direct...>(on_text, text);
+}
+// A large plan's steps of data make their calls with no Mode: through the
+// OpenCaptures, as in pieces.
+struct NoMarks {
+  static inline const unsigned char kClosed = 0;
+  const unsigned char* at[1];
+};
+inline NoMarks no_marks;
 
 }  // namespace generated
 
@@ -174,11 +234,31 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
       : bound_(std::move(bound)), callees_(bound_ ? bound_->callees.data() : nullptr) {}
 
   Cursor start() const noexcept { return bound_ ? 0 : kNoRow; }
-  Fed<Cursor> feed(Cursor cursor, std::string_view piece, OpenCaptures* /*open*/) const {
-    return Code::template feed<Direct...>(callees_, cursor, piece);
+  Fed<Cursor> feed(Cursor cursor, std::string_view piece, [[maybe_unused]] OpenCaptures* open) const {
+    if constexpr (kCaptures) {
+      const auto* const begin = reinterpret_cast<const unsigned char*>(piece.data());
+      open->enter(begin);
+      const Fed<Cursor> fed = Code::template feed<Direct...>(callees_, cursor, piece, open);
+      if (fed.then == Then::Advance) open->leave(piece.size());
+      return fed;
+    } else {
+      return Code::template feed<Direct...>(callees_, cursor, piece);
+    }
   }
-  Then finish(Cursor cursor, OpenCaptures* /*open*/) const { return Code::template finish<Direct...>(callees_, cursor); }
-  std::size_t capture_slots() const noexcept { return 0; }
+  Then finish(Cursor cursor, [[maybe_unused]] OpenCaptures* open) const {
+    if constexpr (kCaptures) {
+      open->enter_end();
+      return Code::template finish<Direct...>(callees_, cursor, open);
+    } else {
+      return Code::template finish<Direct...>(callees_, cursor);
+    }
+  }
+  std::size_t capture_slots() const noexcept {
+    if constexpr (kCaptures)
+      return Code::kCaptureSlots;
+    else
+      return 0;
+  }
   // Only a run that reached an exit concludes, and a run in no row reaches none.
   Result conclude(Then exit) const {
     return tabparse::conclude(exit, bound_->parser->on_success, bound_->parser->on_failure);
@@ -187,6 +267,8 @@ class GeneratedPieces<GeneratedParser<Code, OnSuccess, OnFailure, Direct...>> {
  private:
   // No row of any table: the generated code raises IndexOutOfBounds for it.
   static constexpr Cursor kNoRow = static_cast<Cursor>(-1);
+  // Code of a grammar with captures (note [generated captures]).
+  static constexpr bool kCaptures = requires { Code::kCaptureSlots; };
 
   std::shared_ptr<const Bound> bound_;
   const CalleeBase* const* callees_;

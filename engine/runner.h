@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/error.h"
@@ -57,10 +58,12 @@ std::invoke_result_t<OnSuccess&> run(OnSuccess&& on_success, OnFailure&& on_fail
         break;
       case Move::StayCall:
         if (const detail::CaptureOp* op = detail::capture_op(step.callee)) {
-          if (op->slot >= marks.size()) marks.resize(op->slot + std::size_t{1}, 0);
+          constexpr std::size_t kClosed = detail::OpenCaptures::kClosed;
+          if (op->slot >= marks.size()) marks.resize(op->slot + std::size_t{1}, kClosed);
+          const std::size_t from = std::exchange(marks[op->slot], kClosed);
           if (op->kind == detail::CaptureKind::Mark) marks[op->slot] = std::min(position, text.size());
           if (op->kind == detail::CaptureKind::Capture) {
-            const std::size_t from = marks[op->slot];
+            if (from == kClosed) throw InvalidArgument("a capture of a slot that is not open");
             op->on_text(text.substr(from, std::min(position, text.size()) - from));
           }
         } else {

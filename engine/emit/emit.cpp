@@ -70,8 +70,8 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
   // One part after another: the entries note jumps that the blocks read.
   std::string out = preamble(table, plan, options);
   out += print_members(print, direct, w);
-  out += entry_points();
-  out += run_head(plan.large, options.restrict_text, options.name);
+  out += entry_points(w.capture_slots(), plan.large);
+  out += run_head(plan.large, options.restrict_text, options.name, w.capture_slots());
   if (table.rows() == 0) return out + "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n" + closing(options);
   out += entries(w);
   out += blocks(std::move(rows), w);

@@ -40,7 +40,7 @@ constexpr std::string_view kTaken[] = {"tabparse", "std", "kRows", "kDirectTypes
                                        "kClassOf", "run", "feed", "finish", "run_bytes", "text_rows", "end_rows",
                                        "kDataFirst", "kDataKey", "kDataTo", "kDataNext", "kDataHow", "kEndRow",
                                        "kEndTo", "kDataGo", "kDataDense", "kDenseFrom", "kDenseRow", "step_of_data_row",
-                                       "data_calls"};
+                                       "data_calls", "kCaptureSlots"};
 
 // Why `name` cannot name the struct or a namespace, or empty when it can.
 std::string refusal(std::string_view name, bool global) {

@@ -36,8 +36,10 @@ void check_names(const EmitOptions& options);
 
 std::string preamble(const CompactTable& table, const emit_plan::Plan& plan, const EmitOptions& options);
 std::string print_members(const TableFingerprint& print, std::span<const void* const> direct, const Writer& w);
-std::string entry_points();
-std::string run_head(bool large, bool restrict_text, const std::string& self);
+// `slots`: the table's capture slots, 0 for none (note [generated captures] in
+// engine/generated.h).
+std::string entry_points(std::size_t slots, bool large);
+std::string run_head(bool large, bool restrict_text, const std::string& self, std::size_t slots);
 std::string entries(Writer& w);
 std::string exits(const Writer& w);
 // The struct's end, and the namespace's.

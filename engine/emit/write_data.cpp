@@ -41,7 +41,8 @@ std::string data_loop(Writer& w, const std::string& self) {
   out += "      const std::uint32_t how = kDataHow[step];\n";
   out += "      row = kDataNext[step];\n";
   out += "      if (how == tabparse::generated::kPlainStep) {\n        ++p;\n        continue;\n      }\n";
-  out += "      data_calls<Direct...>(c, tabparse::generated::chain_of(how), s);\n";
+  out += std::string("      data_calls<Direct...>(c, tabparse::generated::chain_of(how), s") +
+         (w.capture_slots() > 0 ? ", p, o" : "") + ");\n";
   out += "      p += tabparse::generated::advance_of(how);\n";
   out += "      switch (tabparse::generated::then_code(how)) {\n";
   out += "        case tabparse::generated::then_code(tabparse::Then::Accept): " + w.jump("accept") + "\n";
@@ -66,7 +67,12 @@ std::string data_calls(const Writer& w) {
   std::string out = "  // The calls of a step of data, by its chain.\n";
   out += "  template <class... Direct>\n";
   out += "  [[gnu::always_inline]] static void data_calls([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
-  out += "                                                std::uint32_t chain, [[maybe_unused]] unsigned s) {\n";
+  out += std::string("                                                std::uint32_t chain, [[maybe_unused]] unsigned s") +
+         (w.capture_slots() > 0
+              ? ",\n                                                [[maybe_unused]] const unsigned char* p,"
+                " [[maybe_unused]] tabparse::detail::OpenCaptures* o"
+              : "") +
+         ") {\n";
   out += "    switch (chain) {\n";
   for (std::size_t i = 1; i < data.chains.size(); ++i)
     out += "      case " + std::to_string(i) + ":\n" + w.calls(data.chains[i], "s", "        ") + "        break;\n";

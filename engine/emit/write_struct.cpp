@@ -83,6 +83,8 @@ std::string print_members(const TableFingerprint& print, std::span<const void* c
   std::string out = "  // What the code was generated from, which bind_generated checks a Parser against.\n";
   out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
   out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / kDirectKinds) + ";\n";
+  if (w.capture_slots() > 0)
+    out += "  static constexpr std::size_t kCaptureSlots = " + std::to_string(w.capture_slots()) + ";\n";
   out += "  static constexpr std::array<tabparse::CalleeFingerprint, " + std::to_string(print.callee_fingerprints.size()) +
          "> kCallees{{\n";
   for (std::size_t i = 0; i < print.callee_fingerprints.size(); ++i) {
@@ -112,7 +114,10 @@ std::string print_members(const TableFingerprint& print, std::span<const void* c
   return out + "\n";
 }
 
-std::string entry_points() {
+std::string entry_points(std::size_t slots, bool large) {
+  // note [generated captures] in engine/generated.h
+  const std::string open = slots == 0 ? "" : ", o";
+  const std::string open_parameter = slots == 0 ? "" : ", tabparse::detail::OpenCaptures* o";
   std::string out;
   out += "  // Runs the table over `text`, with the callees in the order of kCallees; those\n";
   out += "  // of the Direct types are called inline.\n";
@@ -121,33 +126,44 @@ std::string entry_points() {
   out += "                                                    const OnSuccess& on_success, const OnFailure& on_failure,\n";
   out += "                                                    std::string_view text) {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());\n";
+  std::string whole_open;
+  if (slots > 0 && large) {
+    out += "    tabparse::detail::OpenCaptures open(kCaptureSlots);\n    open.enter(begin);\n";
+    whole_open = ", &open";
+  } else if (slots > 0) {
+    whole_open = ", nullptr";
+  }
   out += "    return tabparse::conclude(\n";
-  out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()), on_success,\n";
-  out += "        on_failure);\n  }\n\n";
+  out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()" + whole_open +
+         "),\n        on_success, on_failure);\n  }\n\n";
   out += "  // Takes a run that stands in `row` over `piece`: where it stopped, and the row it\n";
   out += "  // stands in when it used the piece up.\n";
   out += "  template <class... Direct>\n";
   out += "  static tabparse::Fed<std::size_t> feed(const tabparse::CalleeBase* const* c, std::size_t row,\n";
-  out += "                                           std::string_view piece) {\n";
+  out += "                                           std::string_view piece" + open_parameter + ") {\n";
   out += "    const auto* begin = reinterpret_cast<const unsigned char*>(piece.data());\n";
-  out += "    return run_bytes<tabparse::generated::Mode::Feed, Direct...>(c, row, begin, begin + piece.size());\n  }\n\n";
+  out += "    return run_bytes<tabparse::generated::Mode::Feed, Direct...>(c, row, begin, begin + piece.size()" + open +
+         ");\n  }\n\n";
   out += "  // Takes a run that stands in `row` to its exit at the end of the text.\n";
   out += "  template <class... Direct>\n";
-  out += "  static tabparse::Then finish(const tabparse::CalleeBase* const* c, std::size_t row) {\n";
-  out += "    return run_bytes<tabparse::generated::Mode::Finish, Direct...>(c, row, nullptr, nullptr);\n  }\n\n";
+  out += "  static tabparse::Then finish(const tabparse::CalleeBase* const* c, std::size_t row" + open_parameter + ") {\n";
+  out += "    return run_bytes<tabparse::generated::Mode::Finish, Direct...>(c, row, nullptr, nullptr" + open +
+         ");\n  }\n\n";
   return out;
 }
 
-std::string run_head(bool large, bool restrict_text, const std::string& self) {
+std::string run_head(bool large, bool restrict_text, const std::string& self, std::size_t slots) {
   std::string out;
   out += "  // The one loop of every run: a whole text from row 0 to its exit (Whole), a piece\n";
   out += "  // from `row` to the piece's end or an exit (Feed), or from `row` at the end of the\n";
   out += std::string("  // text to the exit (Finish).") + (large ? "\n" : " Every direct call is inlined (flatten).\n");
   // The compilers honour a pointer's promise not to alias as a parameter's; as a
   // local variable's they may ignore it.
+  const std::string open_parameter = slots == 0 ? "" : ", [[maybe_unused]] tabparse::detail::OpenCaptures* o";
+  const std::string open = slots == 0 ? "" : ", o";
   const std::string parameters = std::string("      [[maybe_unused]] const unsigned char* ") +
                                  (restrict_text ? "__restrict " : "") +
-                                 "p, [[maybe_unused]] const unsigned char* const end) {\n";
+                                 "p, [[maybe_unused]] const unsigned char* const end" + open_parameter + ") {\n";
   out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
   if (!large) {
     out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
@@ -157,13 +173,16 @@ std::string run_head(bool large, bool restrict_text, const std::string& self) {
   // note [large plans] in engine/emit.h
   const std::string end_rows = "tabparse::generated::end_rows<" + self + ", Direct...>";
   out += "  static tabparse::generated::Reached<kMode> run_bytes(const tabparse::CalleeBase* const* c, std::size_t row,\n";
-  out += "                                                     const unsigned char* p, const unsigned char* const end) {\n";
+  out += std::string("                                                     const unsigned char* p, const unsigned char* const end") +
+         (slots == 0 ? "" : ",\n                                                     tabparse::detail::OpenCaptures* o") +
+         ") {\n";
   out += "    if constexpr (kMode == tabparse::generated::Mode::Finish) {\n";
-  out += "      return " + end_rows + "(c, row);\n";
+  out += "      return " + end_rows + "(c, row" + (slots == 0 ? "" : ", p, o") + ");\n";
   out += "    } else {\n";
-  out += "      const tabparse::Fed<std::size_t> stop = text_rows<Direct...>(c, row, p, end);\n";
+  out += "      const tabparse::Fed<std::size_t> stop = text_rows<Direct...>(c, row, p, end" + open + ");\n";
   out += "      if constexpr (kMode == tabparse::generated::Mode::Feed) return stop;\n";
-  out += "      else return stop.then == tabparse::Then::Advance ? " + end_rows + "(c, stop.cursor) : stop.then;\n";
+  out += "      else return stop.then == tabparse::Then::Advance ? " + end_rows + "(c, stop.cursor" +
+         (slots == 0 ? "" : ", stop.stop, o") + ") : stop.then;\n";
   out += "    }\n  }\n\n";
   out += "  // From `row` over the text to an exit or the text's end, where it returns the row.\n";
   out += "  template <class... Direct>\n";
@@ -190,6 +209,9 @@ std::string entries(Writer& w) {
   std::string out;
   // Declared before the entries, which jump past where it would be otherwise.
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
+  // note [generated captures] in engine/generated.h
+  if (w.capture_slots() > 0 && !plan.large)
+    out += "    [[maybe_unused]] tabparse::generated::Marks<" + std::to_string(w.capture_slots()) + "> m;\n";
   if (!data.dense.empty()) out += "    std::uint32_t d = 0;  // in a row listed in full: its cell\n";
   if (data.has_rows) out += "    std::uint32_t step = 0;  // of data\n";
   if (plan.large) {

@@ -1,5 +1,9 @@
 #include "engine/emit/writer.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/run/captures.h"
 #include "engine/text/step_text.h"
 
 namespace tabparse::detail::emit_code {
@@ -27,12 +31,39 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
     const std::size_t number = numbers_.at(callee);
     const std::size_t place = print_.callee_fingerprints[number].place;
     const std::string c = "c[" + std::to_string(number) + "]";
+    if (const std::uint32_t capture = print_.callee_fingerprints[number].capture; capture != 0) {
+      // note [generated captures] in engine/generated.h
+      const std::string mode = large_ ? "tabparse::generated::Mode::Feed" : "kMode";
+      const std::string marks = large_ ? "tabparse::generated::no_marks" : "m";
+      const std::string slot = std::to_string(capture >> 2) + "u";
+      switch (static_cast<CaptureKind>(capture & 3)) {
+        case CaptureKind::Mark:
+          out += indent + "tabparse::generated::mark<" + mode + ">(" + marks + ", o, " + slot + ", p);\n";
+          break;
+        case CaptureKind::Unmark:
+          out += indent + "tabparse::generated::unmark<" + mode + ">(" + marks + ", o, " + slot + ");\n";
+          break;
+        case CaptureKind::Capture:
+          out += indent + "tabparse::generated::capture<" + mode + ", " +
+                 (place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(place)) + ", Direct...>(" +
+                 c + ", " + marks + ", o, " + slot + ", p);\n";
+          break;
+      }
+      continue;
+    }
     if (place == kNotDirect)
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
     else
       out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
   }
   return out;
+}
+
+std::size_t Writer::capture_slots() const {
+  std::size_t slots = 0;
+  for (const CalleeFingerprint& callee : print_.callee_fingerprints)
+    if (callee.capture != 0) slots = std::max<std::size_t>(slots, (callee.capture >> 2) + std::size_t{1});
+  return slots;
 }
 
 std::string Writer::names(const std::vector<const CalleeBase*>& calls) const {

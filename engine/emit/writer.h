@@ -36,6 +36,8 @@ class Writer {
       : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {}
 
   const emit_plan::Plan& plan() const { return plan_; }
+  // The capture slots of the table (engine/run/captures.h): 0 for none.
+  std::size_t capture_slots() const;
   const emit_data::DataRows& data() const { return data_; }
   bool large() const { return large_; }
 

@@ -106,6 +106,7 @@ class OpenCaptures {
   // piece's bytes up to `at`.
   std::string_view text(std::uint32_t slot, const unsigned char* at) {
     const std::size_t from = marks_[slot];
+    if (from == kClosed) not_open();
     marks_[slot] = kClosed;
     const std::size_t to = offset(at);
     if (from >= base_) return {reinterpret_cast<const char*>(begin_) + (from - base_), to - (from - base_)};
@@ -147,6 +148,8 @@ class OpenCaptures {
   std::size_t offset(const unsigned char* at) const noexcept {
     return begin_ == nullptr ? 0 : static_cast<std::size_t>(at - begin_);
   }
+  // Only a table made by hand can capture a slot that is not open.
+  [[noreturn]] static void not_open() { throw InvalidArgument("a capture of a slot that is not open"); }
   void check(std::size_t bytes) const {
     if (bytes > limit_) throw CaptureTooLong(limit_);
   }

@@ -101,4 +101,21 @@ inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t ro
   }
 }
 
+// The same for a grammar with captures (note [generated captures] in
+// engine/generated.h): the calls of its chains take where the run stands, p, and
+// its OpenCaptures.
+template <class Code, class... Direct, class Open>
+inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row, const unsigned char* p, Open* o) {
+  for (;;) {
+    const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
+    if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
+    const std::uint32_t step = Code::kEndTo[at - Code::kEndRow];
+    const std::uint32_t how = Code::kDataHow[step];
+    Code::template data_calls<Direct...>(c, chain_of(how), 256u, p, o);
+    const Then then = then_of(how);
+    if (!goes_on(then)) return then;
+    row = Code::kDataNext[step];
+  }
+}
+
 }  // namespace tabparse::generated

@@ -183,6 +183,24 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                                                     then_do(seq(alt(items), optional(chr(' '))), c.direct_handler("item"))));
                        },
                        "abcdhx9 ", flatten_rows < 256 ? "ab ab 9 ab" : "", true, flatten_rows});
+    // Captures, nested and side by side, failing part way, under commit, at the end
+    // of the text, with per-byte handlers beside them; called directly and through
+    // their thunks; in the small form, the large one and the large one mostly as
+    // data, whose rows make a capture's calls by chain.
+    for (const auto& [flatten_rows, code_rows] : {std::pair<std::size_t, std::size_t>{256, 256}, {2, 256}, {2, 1}})
+      cases.push_back({flatten_rows < 256 ? (code_rows < 256 ? "captures written large, mostly as data"
+                                                             : "captures written large")
+                                          : "captures",
+                       [](const CallLog& c) {
+                         const Automaton word =
+                             capture(many1(range_with('a', 'b', c.direct_char_handler("l"))), c.direct_text_handler("w"));
+                         const Automaton number = capture(many(range('0', '1')), c.text_handler("n"));
+                         const Automaton pair = capture(seq({word, chr('='), number}), c.direct_text_handler("pair"));
+                         const Automaton tried = alt(capture(seq(chr('a'), chr('0')), c.text_handler("a0")), pair);
+                         return compiled(many(seq(commit(capture(tried, c.text_handler("item"))),
+                                                  optional(capture(chr(','), c.direct_text_handler("comma"))))));
+                       },
+                       "ab=01,", flatten_rows < 256 ? "ab=01,a=1" : "", true, flatten_rows, code_rows});
     // A keyword set joined by alt, written large: rows that differ from others in a
     // letter or two, calls at the end of the text, handlers through thunks. Then
     // the same with only the rows of "abc " as code: the rest are data, most of
