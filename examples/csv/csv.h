@@ -1,17 +1,21 @@
 #pragma once
-// CSV of numbers and quoted texts: rows of cells separated by ',', each row ending
-// in LF or CRLF (the last one too).
+// CSV of numbers and quoted texts: rows of cells separated by ',', each row
+// ending in LF or CRLF (the last one too).
 //
 //   csv    = row* end
 //   row    = cell (',' cell)* (LF | CR LF)
 //   cell   = quoted | number
-//   quoted = '"' (any byte but '"' | '""')* '"'      may hold ',', line ends and '""'
-//   number = ('-' | '+')? digit+ ('.' digit*)?
+//   quoted = '"' (any byte but '"' | '""')* '"'      may hold ',', line ends
+//   and '""' number = ('-' | '+')? digit+ ('.' digit*)?
 //
-// Every cell holds a number or a quoted text: an empty cell is an error (write ""
-// for an empty text). The grammar is the whole text; a row, once begun, is
-// committed, and so is each cell after a ',': a row cut short, inside a quoted text
-// too, is an error where it stops.
+// Every cell holds a number or a quoted text: an empty cell is an error (write
+// "" for an empty text). The grammar is the whole text; a row, once begun, is
+// committed, and so is each cell after a ',': a row cut short, inside a quoted
+// text too, is an error where it stops.
+//
+// Each cell is captured, a quoted one with its quotes: its handler receives its
+// bytes as one view and adds the cell to the row, which is written at its line
+// end.
 
 #include <cstddef>
 #include <string>
@@ -20,19 +24,18 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "engine/method.h"
-#include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
 namespace csv {
 
 // The state of a run: the row being read, and what the rows read so far add up
-// to. Handlers call its methods with the text of each cell, and at the ',' or the
-// line end after it.
+// to. Handlers call its methods with the text of each cell, and at the ',' or
+// the line end after it.
 class Reader {
- public:
-  // With `out`, each row is written there as CSV again: numbers in their shortest
-  // form, texts quoted.
-  explicit Reader(std::string* out = nullptr) : out_(out) {}
+public:
+  // With `out`, each row is written there as CSV again: numbers in their
+  // shortest form, texts quoted.
+  explicit Reader(std::string *out = nullptr) : out_(out) {}
 
   void number(std::string_view number);
   // A quoted cell as written: its quotes, and each '"' in it doubled.
@@ -40,23 +43,14 @@ class Reader {
   void end_cell(int);
   void end_row(int);
 
-  // The bytes of a cell, one at a time, to `pending_`; the call on the byte after
-  // the cell hands them to number or text.
-  void pending_char(int c) { pending_.push_back(static_cast<char>(c)); }
-  void end_pending_cell(int);
-  void end_pending_row(int);
-
   std::size_t rows() const { return rows_; }
   std::size_t cells() const { return cells_; }
   double number_sum() const { return number_sum_; }
   std::size_t text_bytes() const { return text_bytes_; }
 
- private:
-  void end_pending();
-
-  std::string* out_;
-  std::string row_;  // the row so far, written to out_ once it ends
-  std::string pending_;
+private:
+  std::string *out_;
+  std::string row_; // the row so far, written to out_ once it ends
   std::size_t rows_ = 0;
   std::size_t cells_ = 0;
   double number_sum_ = 0.0;
@@ -65,16 +59,17 @@ class Reader {
 
 using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<Method<&Reader::pending_char>, Method<&Reader::end_pending_cell>,
-                                        Method<&Reader::end_pending_row>>
+inline constexpr tabparse::CallDirectly<
+    Method<&Reader::number>, Method<&Reader::text>, Method<&Reader::end_cell>,
+    Method<&Reader::end_row>>
     kDirect{};
 
 // The rows of a whole text, their handlers calling `reader`.
-tabparse::Automaton csv_grammar(Reader& reader);
+tabparse::Automaton csv_grammar(Reader &reader);
 
-// The same job by hand: the same calls on `reader`, and the same end, at the text's
-// end or at the byte where it goes wrong.
+// The same job by hand: the same calls on `reader`, and the same end, at the
+// text's end or at the byte where it goes wrong.
 using examples::HandResult;
-HandResult hand_parse(std::string_view text, Reader& reader);
+HandResult hand_parse(std::string_view text, Reader &reader);
 
-}  // namespace csv
+} // namespace csv

@@ -1,6 +1,7 @@
 #include "examples/http/http.h"
 
 #include "engine/combinators.h"
+#include "examples/common/grammar_kit.h"
 
 namespace http {
 
@@ -59,24 +60,22 @@ std::pair<std::string_view, std::string_view> Reader::header(std::size_t i) cons
 }
 
 Automaton head_grammar(Reader& reader) {
-  const CharHandler pending_char(Method<&Reader::pending_char>{&reader}, "pending_char");
-  const CharHandler end_method(Method<&Reader::end_method>{&reader}, "end_method");
-  const CharHandler end_target(Method<&Reader::end_target>{&reader}, "end_target");
-  const CharHandler end_version(Method<&Reader::end_version>{&reader}, "end_version");
+  const TextHandler method(Method<&Reader::request_method>{&reader}, "method");
+  const TextHandler target(Method<&Reader::request_target>{&reader}, "target");
+  const TextHandler version(Method<&Reader::request_version>{&reader}, "version");
   const CharHandler end_request(Method<&Reader::end_request>{&reader}, "end_request");
-  const CharHandler end_name(Method<&Reader::end_name>{&reader}, "end_name");
-  const CharHandler end_value(Method<&Reader::end_value>{&reader}, "end_value");
+  const TextHandler name(Method<&Reader::name>{&reader}, "name");
+  const TextHandler value(Method<&Reader::value>{&reader}, "value");
   const CharHandler end_header(Method<&Reader::end_header>{&reader}, "end_header");
   const CharHandler end_head(Method<&Reader::end_head>{&reader}, "end_head");
 
-  const Automaton token = many1(byte_class(is_tchar, pending_char));
-  const Automaton version =
-      seq({byte_class(is_digit, pending_char), chr_with('.', pending_char), byte_class(is_digit, pending_char)});
+  const Automaton token = many1(byte_class(is_tchar));
   const Automaton request_line =
-      seq({token, chr_with(' ', end_method), many1(byte_class(is_target_char, pending_char)), chr_with(' ', end_target),
-           literal("HTTP/"), version, chr_with('\r', end_version), chr_with('\n', end_request)});
-  const Automaton header_line = seq({token, chr_with(':', end_name), many(byte_class(is_field_byte, pending_char)),
-                                     chr_with('\r', end_value), chr_with('\n', end_header)});
+      seq({capture(token, method), chr(' '), capture(many1(byte_class(is_target_char)), target), chr(' '),
+           literal("HTTP/"), capture(seq({byte_class(is_digit), chr('.'), byte_class(is_digit)}), version), chr('\r'),
+           chr_with('\n', end_request)});
+  const Automaton header_line = seq({capture(token, name), chr(':'), capture(many(byte_class(is_field_byte)), value),
+                                     chr('\r'), chr_with('\n', end_header)});
   return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }
 
@@ -84,8 +83,8 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   const std::size_t size = text.size();
   auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
-  // The bytes of `bytes`, in order, calling `call` with the last: false, leaving i
-  // where one differs, if one does.
+  // The bytes of `bytes`, in order, calling `call` with the last: false,
+  // leaving i where one differs, if one does.
   auto expect = [&](std::string_view bytes, void (Reader::*call)(int) = nullptr) {
     for (std::size_t k = 0; k < bytes.size(); ++k, ++i) {
       if (at(i) != static_cast<unsigned char>(bytes[k])) return false;
@@ -103,18 +102,18 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   };
 
   if (!token()) return {false, i};
-  reader.method(since(first));
+  reader.request_method(since(first));
   if (!expect(" ") || !is_target_char(at(i))) return {false, i};
   first = i;
   while (is_target_char(at(i))) ++i;
-  reader.target(since(first));
+  reader.request_target(since(first));
   if (!expect(" HTTP/")) return {false, i};
   first = i;
   if (!is_digit(at(i))) return {false, i};
   ++i;
   if (!expect(".") || !is_digit(at(i))) return {false, i};
   ++i;
-  reader.version(since(first));
+  reader.request_version(since(first));
   if (!expect("\r\n", &Reader::end_request)) return {false, i};
   while (token()) {
     reader.name(since(first));

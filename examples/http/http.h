@@ -4,13 +4,19 @@
 //
 //   head         = request-line header-line* CR LF
 //   request-line = token SP target SP "HTTP/" digit '.' digit CR LF
-//   header-line  = token ':' field-byte* CR LF   the value, blanks around it dropped
-//   token        = tchar+                        a method or a header name
+//   header-line  = token ':' field-byte* CR LF   the value, blanks around it
+//   dropped token        = tchar+                        a method or a header
+//   name
 //
 // The grammar is the whole head, and accepts at its last byte, so a run over a
-// longer text stops there. A header line is decided by its first byte (a token's,
-// where the empty line has CR) and, once begun, committed: a header cut short, or
-// a name followed by CR, is an error where it stops, not the end of the head.
+// longer text stops there. A header line is decided by its first byte (a
+// token's, where the empty line has CR) and, once begun, committed: a header
+// cut short, or a name followed by CR, is an error where it stops, not the end
+// of the head.
+//
+// The method, the target, the version, each header's name and value are
+// captured: their handlers receive the bytes as one view; a line is written at
+// its LF.
 
 #include <cstddef>
 #include <string>
@@ -21,36 +27,27 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "engine/method.h"
-#include "examples/common/grammar_kit.h"
 #include "examples/common/hand_result.h"
 
 namespace http {
 
 // The state of a run: the request read so far, line by line. Handlers call its
-// methods with the text of each part of a line, and at the LF that ends the line.
+// methods with the text of each part of a line, and at the LF that ends the
+// line.
 class Reader {
  public:
   // With `out`, each part of the head is written there as a line as it is read.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void method(std::string_view method) { method_.assign(method); }
-  void target(std::string_view target) { target_.assign(target); }
-  void version(std::string_view version) { version_.assign(version); }
+  void request_method(std::string_view method) { method_.assign(method); }
+  void request_target(std::string_view target) { target_.assign(target); }
+  void request_version(std::string_view version) { version_.assign(version); }
   void end_request(int);
   void name(std::string_view name);
   // A header's value as written, blanks around it and all.
   void value(std::string_view value);
   void end_header(int);
   void end_head(int) { head_ended_ = true; }
-
-  // The bytes of a part, one at a time, to `pending_`; the call on the byte after
-  // the part hands them to method, target, version, name or value.
-  void pending_char(int c) { pending_.push_back(static_cast<char>(c)); }
-  void end_method(int) { method(take_pending()); }
-  void end_target(int) { target(take_pending()); }
-  void end_version(int) { version(take_pending()); }
-  void end_name(int) { name(take_pending()); }
-  void end_value(int) { value(take_pending()); }
 
   bool head_ended() const { return head_ended_; }
   const std::string& method() const { return method_; }
@@ -68,8 +65,6 @@ class Reader {
     std::size_t value_size;
   };
 
-  std::string take_pending() { return std::exchange(pending_, std::string()); }
-
   std::string* out_;
   std::string method_;
   std::string target_;
@@ -77,16 +72,15 @@ class Reader {
   std::string fields_;  // the names and values of the headers, one after another
   std::vector<Field> headers_;
   Field field_{};  // the header being read
-  std::string pending_;
   bool head_ended_ = false;
 };
 
 using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<
-    Method<&Reader::pending_char>, Method<&Reader::end_method>, Method<&Reader::end_target>,
-    Method<&Reader::end_version>, Method<&Reader::end_request>, Method<&Reader::end_name>, Method<&Reader::end_value>,
-    Method<&Reader::end_header>, Method<&Reader::end_head>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::request_method>, Method<&Reader::request_target>,
+                                        Method<&Reader::request_version>, Method<&Reader::end_request>,
+                                        Method<&Reader::name>, Method<&Reader::value>, Method<&Reader::end_header>,
+                                        Method<&Reader::end_head>>
     kDirect{};
 
 // The head of a request, its handlers calling `reader`.
