@@ -1,7 +1,6 @@
 #include "examples/bench/records_bytes.h"
 
 #include <charconv>
-#include <system_error>
 
 #include "engine/combinators.h"
 
@@ -22,29 +21,10 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void Reader::key_start(int c) {
-  key_.assign(1, static_cast<char>(c));
-  value_.clear();
-}
-
-void Reader::end_text(int) {
-  ++records_;
-  text_bytes_ += value_.size();
-  if (out_ != nullptr) write('"' + value_ + '"');
-}
-
-void Reader::end_number(int) {
-  // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-  const char* first = value_.data() + (value_.front() == '+' ? 1 : 0);
-  double number = 0.0;
-  std::from_chars(first, value_.data() + value_.size(), number);
-  ++records_;
-  number_sum_ += number;
-  if (out_ != nullptr) {
-    char shown[32];
-    const auto written = std::to_chars(shown, shown + sizeof shown, number);
-    write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
-  }
+void Reader::write_number(double number) {
+  char shown[32];
+  const auto written = std::to_chars(shown, shown + sizeof shown, number);
+  write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
 }
 
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }

@@ -11,8 +11,8 @@
 //   number  = ('-' | '+')? digit+ ('.' digit+)?
 //
 
+#include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,23 +24,41 @@
 namespace records_bytes {
 
 // The state of a run: the record being read, and what the records read so far
-// add up to. Handlers call its methods; it never sees the text itself.
+// add up to. Handlers call its methods; it never sees the text itself. They are
+// defined here, as records::Reader's are, so that the two differ in their
+// handlers alone.
 class Reader {
  public:
   // With `out`, each record is written there as a line: `key = 42` or `key = "text"`.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void key_start(int c);
+  void key_start(int c) {
+    key_.assign(1, static_cast<char>(c));
+    value_.clear();
+  }
   void key_char(int c) { key_.push_back(static_cast<char>(c)); }
   void value_char(int c) { value_.push_back(static_cast<char>(c)); }
-  void end_text(int);
-  void end_number(int);
+  void end_text(int) {
+    ++records_;
+    text_bytes_ += value_.size();
+    if (out_ != nullptr) write('"' + value_ + '"');
+  }
+  void end_number(int) {
+    // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
+    const char* first = value_.data() + (value_.front() == '+' ? 1 : 0);
+    double number = 0.0;
+    std::from_chars(first, value_.data() + value_.size(), number);
+    ++records_;
+    number_sum_ += number;
+    if (out_ != nullptr) write_number(number);
+  }
 
   std::size_t records() const { return records_; }
   double number_sum() const { return number_sum_; }
   std::size_t text_bytes() const { return text_bytes_; }
 
  private:
+  void write_number(double number);
   void write(std::string_view shown);
 
   std::string* out_;

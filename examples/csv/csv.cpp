@@ -1,6 +1,5 @@
 #include "examples/csv/csv.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "engine/combinators.h"
@@ -17,101 +16,58 @@ namespace {
 bool is_sign(int c) { return c == '-' || c == '+'; }
 bool is_unquoted(int c) { return c != '"'; }
 
-} // namespace
+}  // namespace
 
-void Reader::number(std::string_view number) {
-  // The grammar has checked the form; from_chars rounds correctly, but takes no
-  // '+'.
-  if (number.front() == '+')
-    number.remove_prefix(1);
-  double value = 0.0;
-  std::from_chars(number.data(), number.data() + number.size(), value);
-  number_sum_ += value;
-  if (out_ != nullptr) {
-    char shown[32];
-    const auto written = std::to_chars(shown, shown + sizeof shown, value);
-    row_.append(shown, written.ptr);
-  }
+void Reader::write_number(double number) {
+  char shown[32];
+  const auto written = std::to_chars(shown, shown + sizeof shown, number);
+  row_.append(shown, written.ptr);
 }
 
-void Reader::text(std::string_view quoted) {
-  // Two quotes around it, and two in it for each of its own.
-  const auto quotes =
-      static_cast<std::size_t>(std::count(quoted.begin(), quoted.end(), '"'));
-  text_bytes_ += quoted.size() - 2 - (quotes - 2) / 2;
-  if (out_ != nullptr)
-    row_.append(quoted);
+void Reader::write_row() {
+  out_->append(row_).push_back('\n');
+  row_.clear();
 }
 
-void Reader::end_cell(int) {
-  ++cells_;
-  if (out_ != nullptr)
-    row_.push_back(',');
-}
-
-void Reader::end_row(int) {
-  ++cells_;
-  ++rows_;
-  if (out_ != nullptr) {
-    out_->append(row_).push_back('\n');
-    row_.clear();
-  }
-}
-
-Automaton csv_grammar(Reader &reader) {
+Automaton csv_grammar(Reader& reader) {
   const TextHandler number(Method<&Reader::number>{&reader}, "number");
   const TextHandler text(Method<&Reader::text>{&reader}, "text");
   const CharHandler end_cell(Method<&Reader::end_cell>{&reader}, "end_cell");
   const CharHandler end_row(Method<&Reader::end_row>{&reader}, "end_row");
 
   // A doubled quote is a quote that another quoted part follows.
-  const Automaton part =
-      seq({chr('"'), many(byte_class(is_unquoted)), chr('"')});
+  const Automaton part = seq({chr('"'), many(byte_class(is_unquoted)), chr('"')});
   const Automaton digits = many(byte_class(is_digit));
-  const Automaton unsigned_number =
-      seq(many1(byte_class(is_digit)), optional(seq(chr('.'), digits)));
-  const Automaton cell = alt(
-      capture(seq(part, many(part)), text),
-      capture(alt(unsigned_number, seq(byte_class(is_sign), unsigned_number)),
-              number));
-  const Automaton row = seq(
-      {cell, many(commit(seq(chr_with(',', end_cell), cell))),
-       alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
+  const Automaton unsigned_number = seq(many1(byte_class(is_digit)), optional(seq(chr('.'), digits)));
+  const Automaton cell = alt(capture(seq(part, many(part)), text),
+                             capture(alt(unsigned_number, seq(byte_class(is_sign), unsigned_number)), number));
+  const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
+                             alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
   return seq(many(commit(row)), end_of_input());
 }
 
-HandResult hand_parse(std::string_view text, Reader &reader) {
+HandResult hand_parse(std::string_view text, Reader& reader) {
   const std::size_t size = text.size();
-  auto at = [&](std::size_t i) {
-    return i < size ? static_cast<unsigned char>(text[i]) : 256;
-  };
+  auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
   while (i < size) {
-    for (;;) { // the cells of a row
+    for (;;) {  // the cells of a row
       const std::size_t first = i;
       if (at(i) == '"') {
-        for (++i;;
-             ++i) { // past a quote that opens the text or doubles one in it
-          while (i < size && at(i) != '"')
-            ++i;
-          if (i == size)
-            return {false, i};
-          ++i; // the closing quote, or the first of two
-          if (at(i) != '"')
-            break; // closing
+        for (++i;; ++i) {  // past a quote that opens the text or doubles one in it
+          while (i < size && at(i) != '"') ++i;
+          if (i == size) return {false, i};
+          ++i;                      // the closing quote, or the first of two
+          if (at(i) != '"') break;  // closing
         }
         reader.text(text.substr(first, i - first));
       } else {
-        if (is_sign(at(i)))
-          ++i;
-        if (!is_digit(at(i)))
-          return {false, i};
-        while (is_digit(at(i)))
-          ++i;
+        if (is_sign(at(i))) ++i;
+        if (!is_digit(at(i))) return {false, i};
+        while (is_digit(at(i))) ++i;
         if (at(i) == '.') {
           ++i;
-          while (is_digit(at(i)))
-            ++i;
+          while (is_digit(at(i))) ++i;
         }
         reader.number(text.substr(first, i - first));
       }
@@ -123,10 +79,8 @@ HandResult hand_parse(std::string_view text, Reader &reader) {
         reader.end_row(at(i++));
         break;
       }
-      if (at(i) != '\r')
-        return {false, i};
-      if (at(i + 1) != '\n')
-        return {false, i + 1};
+      if (at(i) != '\r') return {false, i};
+      if (at(i + 1) != '\n') return {false, i + 1};
       reader.end_row(at(i + 1));
       i += 2;
       break;
@@ -135,4 +89,4 @@ HandResult hand_parse(std::string_view text, Reader &reader) {
   return {true, i};
 }
 
-} // namespace csv
+}  // namespace csv

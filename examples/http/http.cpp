@@ -18,39 +18,22 @@ bool is_tchar(int c) {
 }
 bool is_target_char(int c) { return c > ' ' && c < 127; }
 bool is_field_byte(int c) { return c == '\t' || (c >= ' ' && c < 256 && c != 127); }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-void Reader::end_request(int) {
-  if (out_ != nullptr)
-    out_->append("method ")
-        .append(method_)
-        .append("\ntarget ")
-        .append(target_)
-        .append("\nversion ")
-        .append(version_)
-        .push_back('\n');
+void Reader::write_request() {
+  out_->append("method ")
+      .append(method_)
+      .append("\ntarget ")
+      .append(target_)
+      .append("\nversion ")
+      .append(version_)
+      .push_back('\n');
 }
 
-void Reader::name(std::string_view name) {
-  field_ = Field{fields_.size(), name.size(), 0};
-  fields_.append(name);
-}
-
-void Reader::value(std::string_view value) {
-  while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
-  while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);
-  field_.value_size = value.size();
-  fields_.append(value);
-}
-
-void Reader::end_header(int) {
-  headers_.push_back(field_);
-  if (out_ != nullptr) {
-    const auto [name, value] = header(headers_.size() - 1);
-    out_->append("header ").append(name).append(": ").append(value).push_back('\n');
-  }
+void Reader::write_header() {
+  const auto [name, value] = header(headers_.size() - 1);
+  out_->append("header ").append(name).append(": ").append(value).push_back('\n');
 }
 
 std::pair<std::string_view, std::string_view> Reader::header(std::size_t i) const {
@@ -83,8 +66,8 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   const std::size_t size = text.size();
   auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
-  // The bytes of `bytes`, in order, calling `call` with the last: false,
-  // leaving i where one differs, if one does.
+  // The bytes of `bytes`, in order, calling `call` with the last: false, leaving i
+  // where one differs, if one does.
   auto expect = [&](std::string_view bytes, void (Reader::*call)(int) = nullptr) {
     for (std::size_t k = 0; k < bytes.size(); ++k, ++i) {
       if (at(i) != static_cast<unsigned char>(bytes[k])) return false;

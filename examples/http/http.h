@@ -4,19 +4,16 @@
 //
 //   head         = request-line header-line* CR LF
 //   request-line = token SP target SP "HTTP/" digit '.' digit CR LF
-//   header-line  = token ':' field-byte* CR LF   the value, blanks around it
-//   dropped token        = tchar+                        a method or a header
-//   name
+//   header-line  = token ':' field-byte* CR LF   the value, blanks around it dropped
+//   token        = tchar+                        a method or a header name
 //
 // The grammar is the whole head, and accepts at its last byte, so a run over a
-// longer text stops there. A header line is decided by its first byte (a
-// token's, where the empty line has CR) and, once begun, committed: a header
-// cut short, or a name followed by CR, is an error where it stops, not the end
-// of the head.
+// longer text stops there. A header line is decided by its first byte (a token's,
+// where the empty line has CR) and, once begun, committed: a header cut short, or
+// a name followed by CR, is an error where it stops, not the end of the head.
 //
-// The method, the target, the version, each header's name and value are
-// captured: their handlers receive the bytes as one view; a line is written at
-// its LF.
+// The method, the target, the version, and each header's name and value are
+// captured: their handlers receive the bytes as one view; a line is written at its LF.
 
 #include <cstddef>
 #include <string>
@@ -32,8 +29,9 @@
 namespace http {
 
 // The state of a run: the request read so far, line by line. Handlers call its
-// methods with the text of each part of a line, and at the LF that ends the
-// line.
+// methods with the text of each part of a line, and at the LF that ends the line.
+// They are defined here, so that every form of a run (the hand loop too) can
+// inline them.
 class Reader {
  public:
   // With `out`, each part of the head is written there as a line as it is read.
@@ -42,11 +40,24 @@ class Reader {
   void request_method(std::string_view method) { method_.assign(method); }
   void request_target(std::string_view target) { target_.assign(target); }
   void request_version(std::string_view version) { version_.assign(version); }
-  void end_request(int);
-  void name(std::string_view name);
+  void end_request(int) {
+    if (out_ != nullptr) write_request();
+  }
+  void name(std::string_view name) {
+    field_ = Field{fields_.size(), name.size(), 0};
+    fields_.append(name);
+  }
   // A header's value as written, blanks around it and all.
-  void value(std::string_view value);
-  void end_header(int);
+  void value(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    field_.value_size = value.size();
+    fields_.append(value);
+  }
+  void end_header(int) {
+    headers_.push_back(field_);
+    if (out_ != nullptr) write_header();
+  }
   void end_head(int) { head_ended_ = true; }
 
   bool head_ended() const { return head_ended_; }
@@ -64,6 +75,9 @@ class Reader {
     std::size_t name_size;
     std::size_t value_size;
   };
+
+  void write_request();
+  void write_header();
 
   std::string* out_;
   std::string method_;

@@ -16,114 +16,71 @@ namespace {
 
 bool is_key_start(int c) { return is_letter(c) || c == '_'; }
 bool is_key_char(int c) { return is_key_start(c) || is_digit(c); }
-bool is_text_char(int c) {
-  return is_key_char(c) || c == '.' || c == '+' || c == '-';
-}
+bool is_text_char(int c) { return is_key_char(c) || c == '.' || c == '+' || c == '-'; }
 bool is_sign(int c) { return c == '-' || c == '+'; }
 bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-} // namespace
+}  // namespace
 
-void Reader::number(std::string_view number) {
-  // The grammar has checked the form; from_chars rounds correctly, but takes no
-  // '+'.
-  if (number.front() == '+')
-    number.remove_prefix(1);
-  std::from_chars(number.data(), number.data() + number.size(), number_);
+void Reader::write_text() { write('"' + value_ + '"'); }
+
+void Reader::write_number() {
+  char shown[32];
+  const auto written = std::to_chars(shown, shown + sizeof shown, number_);
+  write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
 }
 
-void Reader::end_text(int) {
-  ++records_;
-  text_bytes_ += value_.size();
-  if (out_ != nullptr)
-    write('"' + value_ + '"');
-}
+void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
-void Reader::end_number(int) {
-  ++records_;
-  number_sum_ += number_;
-  if (out_ != nullptr) {
-    char shown[32];
-    const auto written = std::to_chars(shown, shown + sizeof shown, number_);
-    write(
-        std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
-  }
-}
-
-void Reader::write(std::string_view shown) {
-  out_->append(key_).append(" = ").append(shown).push_back('\n');
-}
-
-Automaton records_grammar(Reader &reader) {
+Automaton records_grammar(Reader& reader) {
   const TextHandler key(Method<&Reader::key>{&reader}, "key");
   const TextHandler text(Method<&Reader::text>{&reader}, "text");
   const TextHandler number(Method<&Reader::number>{&reader}, "number");
   const CharHandler end_text(Method<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Method<&Reader::end_number>{&reader},
-                               "end_number");
+  const CharHandler end_number(Method<&Reader::end_number>{&reader}, "end_number");
 
   const Automaton digits = many1(byte_class(is_digit));
-  const Automaton number_part = seq({optional(byte_class(is_sign)), digits,
-                                     optional(commit(seq(chr('.'), digits)))});
+  const Automaton number_part = seq({optional(byte_class(is_sign)), digits, optional(commit(seq(chr('.'), digits)))});
   const Automaton record =
-      seq({capture(seq(byte_class(is_key_start), many(byte_class(is_key_char))),
-                   key),
-           chr('='),
-           alt(seq(capture(seq(byte_class(is_letter),
-                               many(byte_class(is_text_char))),
-                           text),
-                   chr_with(';', end_text)),
+      seq({capture(seq(byte_class(is_key_start), many(byte_class(is_key_char))), key), chr('='),
+           alt(seq(capture(seq(byte_class(is_letter), many(byte_class(is_text_char))), text), chr_with(';', end_text)),
                seq(capture(number_part, number), chr_with(';', end_number))),
            many(byte_class(is_blank))});
   return seq(many(commit(record)), end_of_input());
 }
 
-HandResult hand_parse(std::string_view text, Reader &reader) {
+HandResult hand_parse(std::string_view text, Reader& reader) {
   const std::size_t size = text.size();
-  auto at = [&](std::size_t i) {
-    return i < size ? static_cast<unsigned char>(text[i]) : 256;
-  };
+  auto at = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(text[i]) : 256; };
   std::size_t i = 0;
   while (i < size) {
-    if (!is_key_start(at(i)))
-      return {false, i};
+    if (!is_key_start(at(i))) return {false, i};
     std::size_t first = i++;
-    while (is_key_char(at(i)))
-      ++i;
+    while (is_key_char(at(i))) ++i;
     reader.key(text.substr(first, i - first));
-    if (at(i) != '=')
-      return {false, i};
+    if (at(i) != '=') return {false, i};
     first = ++i;
     if (is_letter(at(i))) {
-      while (is_text_char(at(i)))
-        ++i;
+      while (is_text_char(at(i))) ++i;
       reader.text(text.substr(first, i - first));
-      if (at(i) != ';')
-        return {false, i};
+      if (at(i) != ';') return {false, i};
       reader.end_text(at(i++));
     } else {
-      if (is_sign(at(i)))
-        ++i;
-      if (!is_digit(at(i)))
-        return {false, i};
-      while (is_digit(at(i)))
-        ++i;
+      if (is_sign(at(i))) ++i;
+      if (!is_digit(at(i))) return {false, i};
+      while (is_digit(at(i))) ++i;
       if (at(i) == '.') {
         ++i;
-        if (!is_digit(at(i)))
-          return {false, i};
-        while (is_digit(at(i)))
-          ++i;
+        if (!is_digit(at(i))) return {false, i};
+        while (is_digit(at(i))) ++i;
       }
       reader.number(text.substr(first, i - first));
-      if (at(i) != ';')
-        return {false, i};
+      if (at(i) != ';') return {false, i};
       reader.end_number(at(i++));
     }
-    while (is_blank(at(i)))
-      ++i;
+    while (is_blank(at(i))) ++i;
   }
   return {true, i};
 }
 
-} // namespace records
+}  // namespace records

@@ -8,15 +8,16 @@
 //   text    = letter (letter | digit | '_' | '.' | '+' | '-')*
 //   number  = ('-' | '+')? digit+ ('.' digit+)?
 //
-// The grammar is the whole text. A record is decided by its first byte and,
-// once begun, committed: a record cut short, at the end of the text too, is an
-// error where it stops, not the end of the records. So is a fraction: a '.'
-// must be followed by digits (`3.;` is an error at the ';', not the number 3).
+// The grammar is the whole text. A record is decided by its first byte and, once
+// begun, committed: a record cut short, at the end of the text too, is an error
+// where it stops, not the end of the records. So is a fraction: a '.' must be
+// followed by digits (`3.;` is an error at the ';', not the number 3).
 //
-// The key, the text and the number are captured: their handlers receive the
-// bytes as one view. They only keep them; the record is counted and written at
-// its ';', so that a record cut short writes nothing.
+// The key, the text and the number are captured: their handlers receive the bytes
+// as one view. They only keep them; the record is counted and written at its ';',
+// so that a record cut short writes nothing.
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,30 +30,44 @@
 namespace records {
 
 // The state of a run: the record being read, and what the records read so far
-// add up to. Handlers call its methods with the text of a key or a value, and
-// at the ';' that ends a record.
+// add up to. Handlers call its methods with the text of a key or a value, and at
+// the ';' that ends a record. They are defined here, so that every form of a run
+// (the hand loop too) can inline them.
 class Reader {
-public:
-  // With `out`, each record is written there as a line: `key = 42` or `key =
-  // "text"`.
-  explicit Reader(std::string *out = nullptr) : out_(out) {}
+ public:
+  // With `out`, each record is written there as a line: `key = 42` or `key = "text"`.
+  explicit Reader(std::string* out = nullptr) : out_(out) {}
 
   void key(std::string_view key) { key_.assign(key); }
   void text(std::string_view text) { value_.assign(text); }
-  void number(std::string_view number);
-  void end_text(int);
-  void end_number(int);
+  void number(std::string_view number) {
+    // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
+    if (number.front() == '+') number.remove_prefix(1);
+    std::from_chars(number.data(), number.data() + number.size(), number_);
+  }
+  void end_text(int) {
+    ++records_;
+    text_bytes_ += value_.size();
+    if (out_ != nullptr) write_text();
+  }
+  void end_number(int) {
+    ++records_;
+    number_sum_ += number_;
+    if (out_ != nullptr) write_number();
+  }
 
   std::size_t records() const { return records_; }
   double number_sum() const { return number_sum_; }
   std::size_t text_bytes() const { return text_bytes_; }
 
-private:
+ private:
+  void write_text();
+  void write_number();
   void write(std::string_view shown);
 
-  std::string *out_;
+  std::string* out_;
   std::string key_;
-  std::string value_; // the text of a record, kept until its ';'
+  std::string value_;  // the text of a record, kept until its ';'
   double number_ = 0.0;
   std::size_t records_ = 0;
   double number_sum_ = 0.0;
@@ -62,18 +77,16 @@ private:
 using tabparse::Method;
 
 // Parsers built from records_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<
-    Method<&Reader::key>, Method<&Reader::text>, Method<&Reader::number>,
-    Method<&Reader::end_number>, Method<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::key>, Method<&Reader::text>, Method<&Reader::number>,
+                                        Method<&Reader::end_number>, Method<&Reader::end_text>>
     kDirect{};
 
 // The records of a whole text, their handlers calling `reader`.
-tabparse::Automaton records_grammar(Reader &reader);
+tabparse::Automaton records_grammar(Reader& reader);
 
-// The same job as a run of records_grammar, by hand: the same calls on
-// `reader`, and the same end, at the text's end or at the byte where it goes
-// wrong.
+// The same job as a run of records_grammar, by hand: the same calls on `reader`,
+// and the same end, at the text's end or at the byte where it goes wrong.
 using examples::HandResult;
-HandResult hand_parse(std::string_view text, Reader &reader);
+HandResult hand_parse(std::string_view text, Reader& reader);
 
-} // namespace records
+}  // namespace records
