@@ -22,9 +22,11 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void Reader::write_text() { write('"' + value_ + '"'); }
-
-void Reader::write_number() {
+void Reader::write_record() {
+  if (is_text_) {
+    write('"' + value_ + '"');
+    return;
+  }
   char shown[32];
   const auto written = std::to_chars(shown, shown + sizeof shown, number_);
   write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
@@ -34,18 +36,15 @@ void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").ap
 
 Automaton records_grammar(Reader& reader) {
   const TextHandler key(Method<&Reader::key>{&reader}, "key");
-  const TextHandler text(Method<&Reader::text>{&reader}, "text");
-  const TextHandler number(Method<&Reader::number>{&reader}, "number");
-  const CharHandler end_text(Method<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Method<&Reader::end_number>{&reader}, "end_number");
+  const TextHandler value(Method<&Reader::value>{&reader}, "value");
+  const CharHandler end_record(Method<&Reader::end_record>{&reader}, "end_record");
 
+  const Automaton text = seq(byte_class(is_letter), many(byte_class(is_text_char)));
   const Automaton digits = many1(byte_class(is_digit));
-  const Automaton number_part = seq({optional(byte_class(is_sign)), digits, optional(commit(seq(chr('.'), digits)))});
+  const Automaton number = seq({optional(byte_class(is_sign)), digits, optional(commit(seq(chr('.'), digits)))});
   const Automaton record =
       seq({capture(seq(byte_class(is_key_start), many(byte_class(is_key_char))), key), chr('='),
-           alt(seq(capture(seq(byte_class(is_letter), many(byte_class(is_text_char))), text), chr_with(';', end_text)),
-               seq(capture(number_part, number), chr_with(';', end_number))),
-           many(byte_class(is_blank))});
+           capture(alt(text, number), value), chr_with(';', end_record), many(byte_class(is_blank))});
   return seq(many(commit(record)), end_of_input());
 }
 
@@ -62,9 +61,6 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
     first = ++i;
     if (is_letter(at(i))) {
       while (is_text_char(at(i))) ++i;
-      reader.text(text.substr(first, i - first));
-      if (at(i) != ';') return {false, i};
-      reader.end_text(at(i++));
     } else {
       if (is_sign(at(i))) ++i;
       if (!is_digit(at(i))) return {false, i};
@@ -74,10 +70,10 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
         if (!is_digit(at(i))) return {false, i};
         while (is_digit(at(i))) ++i;
       }
-      reader.number(text.substr(first, i - first));
-      if (at(i) != ';') return {false, i};
-      reader.end_number(at(i++));
     }
+    reader.value(text.substr(first, i - first));
+    if (at(i) != ';') return {false, i};
+    reader.end_record(at(i++));
     while (is_blank(at(i))) ++i;
   }
   return {true, i};

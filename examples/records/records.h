@@ -39,21 +39,24 @@ class Reader {
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
   void key(std::string_view key) { key_.assign(key); }
-  void text(std::string_view text) { value_.assign(text); }
-  void number(std::string_view number) {
+  // A text, or a number: the grammar tells them apart by their first byte.
+  void value(std::string_view value) {
+    is_text_ = value.front() != '+' && value.front() != '-' && (value.front() < '0' || value.front() > '9');
+    if (is_text_) {
+      value_.assign(value);
+      return;
+    }
     // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-    if (number.front() == '+') number.remove_prefix(1);
-    std::from_chars(number.data(), number.data() + number.size(), number_);
+    if (value.front() == '+') value.remove_prefix(1);
+    std::from_chars(value.data(), value.data() + value.size(), number_);
   }
-  void end_text(int) {
+  void end_record(int) {
     ++records_;
-    text_bytes_ += value_.size();
-    if (out_ != nullptr) write_text();
-  }
-  void end_number(int) {
-    ++records_;
-    number_sum_ += number_;
-    if (out_ != nullptr) write_number();
+    if (is_text_)
+      text_bytes_ += value_.size();
+    else
+      number_sum_ += number_;
+    if (out_ != nullptr) write_record();
   }
 
   std::size_t records() const { return records_; }
@@ -61,14 +64,14 @@ class Reader {
   std::size_t text_bytes() const { return text_bytes_; }
 
  private:
-  void write_text();
-  void write_number();
+  void write_record();
   void write(std::string_view shown);
 
   std::string* out_;
   std::string key_;
   std::string value_;  // the text of a record, kept until its ';'
   double number_ = 0.0;
+  bool is_text_ = false;
   std::size_t records_ = 0;
   double number_sum_ = 0.0;
   std::size_t text_bytes_ = 0;
@@ -77,8 +80,7 @@ class Reader {
 using tabparse::Method;
 
 // Parsers built from records_grammar call every handler directly.
-inline constexpr tabparse::CallDirectly<Method<&Reader::key>, Method<&Reader::text>, Method<&Reader::number>,
-                                        Method<&Reader::end_number>, Method<&Reader::end_text>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::key>, Method<&Reader::value>, Method<&Reader::end_record>>
     kDirect{};
 
 // The records of a whole text, their handlers calling `reader`.
