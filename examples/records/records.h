@@ -13,9 +13,9 @@
 // where it stops, not the end of the records. So is a fraction: a '.' must be
 // followed by digits (`3.;` is an error at the ';', not the number 3).
 //
-// The key, the text and the number are captured: their handlers receive the bytes
-// as one view. They only keep them; the record is counted and written at its ';',
-// so that a record cut short writes nothing.
+// The key and the value, text or number, are captured: their handlers receive the
+// bytes as one view. They only keep them; the record is counted and written at its
+// ';', so that a record cut short writes nothing.
 
 #include <charconv>
 #include <cstddef>
@@ -30,8 +30,8 @@
 namespace records {
 
 // The state of a run: the record being read, and what the records read so far
-// add up to. Handlers call its methods with the text of a key or a value, and at
-// the ';' that ends a record. They are defined here, so that every form of a run
+// add up to. Handlers call its methods with the text of a key and of a value, and
+// at the ';' that ends a record. They are defined here, so that every form of a run
 // (the hand loop too) can inline them.
 class Reader {
  public:
