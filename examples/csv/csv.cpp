@@ -30,8 +30,7 @@ void Reader::write_row() {
 }
 
 Automaton csv_grammar(Reader& reader) {
-  const TextHandler number(Method<&Reader::number>{&reader}, "number");
-  const TextHandler text(Method<&Reader::text>{&reader}, "text");
+  const TextHandler cell_text(Method<&Reader::cell>{&reader}, "cell");
   const CharHandler end_cell(Method<&Reader::end_cell>{&reader}, "end_cell");
   const CharHandler end_row(Method<&Reader::end_row>{&reader}, "end_row");
 
@@ -39,8 +38,8 @@ Automaton csv_grammar(Reader& reader) {
   const Automaton part = seq({chr('"'), many(byte_class(is_unquoted)), chr('"')});
   const Automaton digits = many(byte_class(is_digit));
   const Automaton unsigned_number = seq(many1(byte_class(is_digit)), optional(seq(chr('.'), digits)));
-  const Automaton cell = alt(capture(seq(part, many(part)), text),
-                             capture(alt(unsigned_number, seq(byte_class(is_sign), unsigned_number)), number));
+  const Automaton cell =
+      capture(alt({seq(part, many(part)), unsigned_number, seq(byte_class(is_sign), unsigned_number)}), cell_text);
   const Automaton row = seq({cell, many(commit(seq(chr_with(',', end_cell), cell))),
                              alt(chr_with('\n', end_row), seq(chr('\r'), chr_with('\n', end_row)))});
   return seq(many(commit(row)), end_of_input());
@@ -60,7 +59,6 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
           ++i;                      // the closing quote, or the first of two
           if (at(i) != '"') break;  // closing
         }
-        reader.text(text.substr(first, i - first));
       } else {
         if (is_sign(at(i))) ++i;
         if (!is_digit(at(i))) return {false, i};
@@ -69,8 +67,8 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
           ++i;
           while (is_digit(at(i))) ++i;
         }
-        reader.number(text.substr(first, i - first));
       }
+      reader.cell(text.substr(first, i - first));
       if (at(i) == ',') {
         reader.end_cell(at(i++));
         continue;

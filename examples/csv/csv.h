@@ -39,20 +39,13 @@ class Reader {
   // form, texts quoted.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  void number(std::string_view number) {
-    // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-    if (number.front() == '+') number.remove_prefix(1);
-    double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
-    number_sum_ += value;
-    if (out_ != nullptr) write_number(value);
-  }
-  // A quoted cell as written: its quotes, and each '"' in it doubled.
-  void text(std::string_view quoted) {
-    // Two quotes around it, and two in it for each of its own.
-    const auto quotes = static_cast<std::size_t>(std::count(quoted.begin(), quoted.end(), '"'));
-    text_bytes_ += quoted.size() - 2 - (quotes - 2) / 2;
-    if (out_ != nullptr) row_.append(quoted);
+  // A cell as written: a number, or a quoted text, its quotes and each '"' in it
+  // doubled; the grammar tells them apart by their first byte.
+  void cell(std::string_view cell) {
+    if (cell.front() == '"')
+      text(cell);
+    else
+      number(cell);
   }
   void end_cell(int) {
     ++cells_;
@@ -70,6 +63,20 @@ class Reader {
   std::size_t text_bytes() const { return text_bytes_; }
 
  private:
+  void number(std::string_view number) {
+    // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
+    if (number.front() == '+') number.remove_prefix(1);
+    double value = 0.0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    number_sum_ += value;
+    if (out_ != nullptr) write_number(value);
+  }
+  void text(std::string_view quoted) {
+    // Two quotes around it, and two in it for each of its own.
+    const auto quotes = static_cast<std::size_t>(std::count(quoted.begin(), quoted.end(), '"'));
+    text_bytes_ += quoted.size() - 2 - (quotes - 2) / 2;
+    if (out_ != nullptr) row_.append(quoted);
+  }
   void write_number(double number);
   void write_row();
 
@@ -83,8 +90,7 @@ class Reader {
 
 using tabparse::Method;
 
-inline constexpr tabparse::CallDirectly<Method<&Reader::number>, Method<&Reader::text>, Method<&Reader::end_cell>,
-                                        Method<&Reader::end_row>>
+inline constexpr tabparse::CallDirectly<Method<&Reader::cell>, Method<&Reader::end_cell>, Method<&Reader::end_row>>
     kDirect{};
 
 // The rows of a whole text, their handlers calling `reader`.
