@@ -14,9 +14,7 @@ namespace tabparse {
 namespace detail {
 
 Handler capture_handler(CaptureOp op) {
-  std::string name = op.kind == CaptureKind::Mark     ? "mark "
-                     : op.kind == CaptureKind::Unmark ? "unmark "
-                                                      : "capture ";
+  std::string name = op.kind == CaptureKind::Mark ? "mark " : op.kind == CaptureKind::Unmark ? "unmark " : "capture ";
   name += std::to_string(op.slot);
   if (op.kind == CaptureKind::Capture && !op.on_text.name().empty()) name += " " + op.on_text.name();
   return Handler(std::move(op), std::move(name));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/construct/example_text.h"
+#include "engine/run/captures.h"
 
 
 namespace tabparse::detail {
@@ -23,6 +24,12 @@ const Transition* lone_default(const Automaton& a, int state) {
 
 bool forwards(const Transition* t, int to) { return t != nullptr && std::holds_alternative<Epsilon>(t->label) && t->target == to; }
 bool calls_then(const Transition* t, int to) { return t != nullptr && std::holds_alternative<Action>(t->label) && t->target == to; }
+// Whether `t` is a capture's step of the given kind (engine/run/captures.h) that leads to `to`.
+bool captures_then(const Transition* t, CaptureKind kind, int to) {
+  if (!calls_then(t, to)) return false;
+  const CaptureOp* op = capture_op(std::get<Action>(t->label).handler.callee());
+  return op != nullptr && op->kind == kind;
+}
 
 // Where an operand begins and how long it is.
 struct Span {
@@ -68,6 +75,12 @@ Layout read_layout(const Automaton& a, int start, int length) {
   const int accept = start + kAcceptState;
   const int reject = start + kRejectState;
   const int end = start + length;
+  // capture: a Mark for a head, the operand's exits forwarding to a Capture and an
+  // Unmark after it, which lead to the combinator's own.
+  if (length >= 8 && captures_then(head, CaptureKind::Mark, first) && forwards(on_success, end - 2) &&
+      forwards(on_failure, end - 1) && captures_then(lone_default(a, end - 2), CaptureKind::Capture, accept) &&
+      captures_then(lone_default(a, end - 1), CaptureKind::Unmark, reject))
+    return Layout{"capture", {Span{first, length - 5}}, 1};
   auto unary = [&](std::string_view kind) { return Layout{kind, {Span{first, length - 3}}, 1}; };
   auto binary = [&](std::string_view kind, int second) {
     if (second < first + 3 || second > end - 3) return leaf;
@@ -230,6 +243,9 @@ Structure::Structure(const Automaton& a) : innermost_(a.size(), -1) {
     nodes_[static_cast<std::size_t>(index)].copied = std::move(layout.copied);
     const int owned_end = layout.count == 0 ? here.end() : here.start + kFirstInnerState;
     for (int s = here.start; s < owned_end; ++s) innermost_[static_cast<std::size_t>(s)] = index;
+    // A capture's Capture and Unmark follow its operand.
+    if (layout.kind == "capture")
+      for (int s = here.end() - 2; s < here.end(); ++s) innermost_[static_cast<std::size_t>(s)] = index;
     for (std::size_t i = 0; i < layout.count; ++i) {
       const int operand = size();
       nodes_[static_cast<std::size_t>(index)].operands[i] = operand;

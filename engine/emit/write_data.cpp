@@ -67,12 +67,13 @@ std::string data_calls(const Writer& w) {
   std::string out = "  // The calls of a step of data, by its chain.\n";
   out += "  template <class... Direct>\n";
   out += "  [[gnu::always_inline]] static void data_calls([[maybe_unused]] const tabparse::CalleeBase* const* c,\n";
-  out += std::string("                                                std::uint32_t chain, [[maybe_unused]] unsigned s") +
-         (w.capture_slots() > 0
-              ? ",\n                                                [[maybe_unused]] const unsigned char* p,"
-                " [[maybe_unused]] tabparse::detail::OpenCaptures* o"
-              : "") +
-         ") {\n";
+  out +=
+      std::string("                                                std::uint32_t chain, [[maybe_unused]] unsigned s") +
+      (w.capture_slots() > 0
+           ? ",\n                                                [[maybe_unused]] const unsigned char* p,"
+             " [[maybe_unused]] tabparse::detail::OpenCaptures* o"
+           : "") +
+      ") {\n";
   out += "    switch (chain) {\n";
   for (std::size_t i = 1; i < data.chains.size(); ++i)
     out += "      case " + std::to_string(i) + ":\n" + w.calls(data.chains[i], "s", "        ") + "        break;\n";

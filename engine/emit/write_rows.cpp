@@ -89,7 +89,8 @@ std::string head(const RowCode& r) {
   std::string code = r.w.large() ? "" : kIn + "// state " + std::to_string(r.row) + "\n";
   code += kIn + "if (p == end) " + r.w.text_ends(r.row) + "\n";
   const bool skips = plan.stay >= 0 && r.group(plan.stay).codes == 256 && r.group(plan.stay).step.calls.empty();
-  if (!skips && (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || !plan.groups.front().step.calls.empty())) {
+  if (!skips &&
+      (r.to_data || plan.stay >= 0 || plan.order.size() > 1 || r.w.passes_code(plan.groups.front().step.calls))) {
     code += kIn + "s = *p;\n  " + r.read + ":\n";
     r.w.read_code();
   }

@@ -134,8 +134,8 @@ std::string entry_points(std::size_t slots, bool large) {
     whole_open = ", nullptr";
   }
   out += "    return tabparse::conclude(\n";
-  out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()" + whole_open +
-         "),\n        on_success, on_failure);\n  }\n\n";
+  out += "        run_bytes<tabparse::generated::Mode::Whole, Direct...>(c, 0, begin, begin + text.size()" +
+         whole_open + "),\n        on_success, on_failure);\n  }\n\n";
   out += "  // Takes a run that stands in `row` over `piece`: where it stopped, and the row it\n";
   out += "  // stands in when it used the piece up.\n";
   out += "  template <class... Direct>\n";
@@ -146,7 +146,8 @@ std::string entry_points(std::size_t slots, bool large) {
          ");\n  }\n\n";
   out += "  // Takes a run that stands in `row` to its exit at the end of the text.\n";
   out += "  template <class... Direct>\n";
-  out += "  static tabparse::Then finish(const tabparse::CalleeBase* const* c, std::size_t row" + open_parameter + ") {\n";
+  out +=
+      "  static tabparse::Then finish(const tabparse::CalleeBase* const* c, std::size_t row" + open_parameter + ") {\n";
   out += "    return run_bytes<tabparse::generated::Mode::Finish, Direct...>(c, row, nullptr, nullptr" + open +
          ");\n  }\n\n";
   return out;
@@ -173,9 +174,12 @@ std::string run_head(bool large, bool restrict_text, const std::string& self, st
   // note [large plans] in engine/emit.h
   const std::string end_rows = "tabparse::generated::end_rows<" + self + ", Direct...>";
   out += "  static tabparse::generated::Reached<kMode> run_bytes(const tabparse::CalleeBase* const* c, std::size_t row,\n";
-  out += std::string("                                                     const unsigned char* p, const unsigned char* const end") +
-         (slots == 0 ? "" : ",\n                                                     tabparse::detail::OpenCaptures* o") +
-         ") {\n";
+  out +=
+      std::string(
+          "                                                     const unsigned char* p, const unsigned char* const "
+          "end") +
+      (slots == 0 ? "" : ",\n                                                     tabparse::detail::OpenCaptures* o") +
+      ") {\n";
   out += "    if constexpr (kMode == tabparse::generated::Mode::Finish) {\n";
   out += "      return " + end_rows + "(c, row" + (slots == 0 ? "" : ", p, o") + ");\n";
   out += "    } else {\n";

@@ -59,6 +59,12 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
   return out;
 }
 
+bool Writer::passes_code(const std::vector<const CalleeBase*>& calls) const {
+  for (const CalleeBase* callee : calls)
+    if (print_.callee_fingerprints[numbers_.at(callee)].capture == 0) return true;
+  return false;
+}
+
 std::size_t Writer::capture_slots() const {
   std::size_t slots = 0;
   for (const CalleeFingerprint& callee : print_.callee_fingerprints)

@@ -44,6 +44,8 @@ class Writer {
   // The statements that make `calls` with the code `code` (an expression).
   std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
                     const std::string& indent) const;
+  // Whether the statements of `calls` read the code: a capture's steps do not.
+  bool passes_code(const std::vector<const CalleeBase*>& calls) const;
   // The callees' names, for a comment.
   std::string names(const std::vector<const CalleeBase*>& calls) const;
 

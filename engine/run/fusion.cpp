@@ -1,13 +1,37 @@
 #include "engine/run/fusion.h"
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "engine/error.h"
+#include "engine/run/captures.h"
 #include "engine/run/chain.h"
 
 namespace tabparse::detail {
 
 namespace {
+
+// A Mark and a later Unmark of its slot in one list, with no Capture of it
+// between, open and close the slot at one position: nothing sees it open, so both
+// go (a part that a capture holds, failing before it consumes, as the last item
+// of a many does).
+void drop_empty_captures(std::vector<const CalleeBase*>& calls) {
+  for (std::size_t j = 0; j < calls.size(); ++j) {
+    const CaptureOp* unmark = capture_op(calls[j]);
+    if (unmark == nullptr || unmark->kind != CaptureKind::Unmark) continue;
+    for (std::size_t i = j; i-- > 0;) {
+      const CaptureOp* op = capture_op(calls[i]);
+      if (op == nullptr || op->slot != unmark->slot) continue;
+      if (op->kind == CaptureKind::Mark) {
+        calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(j));
+        calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(i));
+        j -= 2;  // the next call has moved to j - 1
+      }
+      break;
+    }
+  }
+}
 
 // The rule of note [fusion], over a table of `rows` rows whose column at hand gives
 // `step_at(row)`; errors name the symbol `symbol()`. The chain is followed with
@@ -52,6 +76,7 @@ void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt&
     fused.then = Then::Hold;
     fused.next = at;
   }
+  drop_empty_captures(fused.calls);
 }
 
 }  // namespace

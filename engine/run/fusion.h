@@ -45,5 +45,8 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
 // of steps that consume nothing, which a run would go round for ever, and still
 // does, through the same handlers. Plain inward Stays, which a collapsed table
 // never holds, are followed the same way.
+// A capture's Mark and Unmark of one slot in one fused step, with no Capture of
+// that slot between them, are dropped: the slot would open and close at one
+// position, unseen (engine/run/captures.h).
 
 }  // namespace tabparse::detail

@@ -155,15 +155,16 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // A capture's steps are numbered by their kind, a Capture by its handler's type
   // (note [captures]).
   auto number = [direct](const CalleeBase* callee) {
-    const CaptureOp* op = capture_op(callee);
-    if (op != nullptr && op->kind == CaptureKind::Mark) return kMark;
-    if (op != nullptr && op->kind == CaptureKind::Unmark) return kUnmark;
     const std::size_t place = call_place(*callee, direct);
-    if (place == kNotDirect) return op != nullptr ? kCaptureThroughThunk : kThroughThunk;
-    return kFirstDirect + static_cast<unsigned>(place);
+    return place == kNotDirect ? kThroughThunk : kFirstDirect + static_cast<unsigned>(place);
+  };
+  auto capture_of = [&number](const CalleeBase* callee) {
+    const std::uint32_t kind_and_slot = capture_code(callee);
+    if (kind_and_slot == 0) return kind_and_slot;
+    return (kind_and_slot >> 2) << 8 | number(callee) << 2 | (kind_and_slot & 3);
   };
   capture_slots_ = tabparse::detail::capture_slots(table.callees());
-  if (capture_slots_ > (std::uint32_t{1} << 30)) throw InvalidArgument("too many nested captures");
+  if (capture_slots_ > (std::uint32_t{1} << 24)) throw InvalidArgument("too many nested captures");
 
   FusedStep chain;
   for (std::size_t row = 0; row < rows; ++row) {
@@ -183,7 +184,8 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
           for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->thunk, callee, number(callee), capture_code(callee)});
+            code->calls.push_back(Call{callee->thunk, callee,
+                                       capture_code(callee) != 0 ? kThroughThunk : number(callee), capture_of(callee)});
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
           code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
           code->call_count += chain.calls.size();
@@ -304,7 +306,8 @@ Program::Listing Program::listing() const {
     Listing::Step step{place_of(next), {}, then_of(flags), (flags & kStays) != 0, (flags & kFollows) != 0,
                        (flags & kEndsConsumed) != 0};
     for (const Call* call = calls; call != nullptr && call->thunk != nullptr; ++call) {
-      const unsigned number = call->number & ~kLastCall;
+      const unsigned number =
+          call->capture != 0 ? call->capture >> 2 & ((1u << kCaptureNumberBits) - 1) : call->number & ~kLastCall;
       step.calls.push_back({call->callee, number >= kFirstDirect ? number - kFirstDirect : kNotDirect});
     }
     return step;

@@ -189,18 +189,20 @@ class Program {
     CalleeBase::Thunk thunk;
     const CalleeBase* callee;
     unsigned number;
-    std::uint32_t capture = 0;  // slot << 2 | CaptureKind; 0 for any other call
+    // A capture's step (note [captures]): slot << 8 | its handler's number << 2 |
+    // CaptureKind; 0 for any other call.
+    std::uint32_t capture = 0;
   };
   // note [call numbers]
   static constexpr unsigned kEndOfList = 0;     // the entry that ends a list
   static constexpr unsigned kThroughThunk = 1;  // a callee of none of the direct types
-  static constexpr unsigned kMark = 2;          // a capture's steps (note [captures])
-  static constexpr unsigned kUnmark = 3;
-  static constexpr unsigned kCaptureThroughThunk = 4;  // a Capture whose handler is of none of the direct types
-  static constexpr unsigned kFirstDirect = 5;  // then the places of CallDirectly::types, in order
-  static constexpr unsigned kLastCall = 64;    // flag: the last call of its list
-  static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes <= kLastCall);
-  static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes == 50, "make_calls has a case for each number");
+  static constexpr unsigned kFirstDirect = 2;   // then the places of CallDirectly::types, in order
+  static constexpr unsigned kLastCall = 32;     // flag: the last call of its list
+  static_assert(kFirstDirect + 2 * kMaxDirectTypes <= kLastCall);
+  // A Capture's handler is numbered in `capture`, where the places of TextHandler
+  // types fit, and make_calls never sees one.
+  static constexpr unsigned kCaptureNumberBits = 6;
+  static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes < (1u << kCaptureNumberBits));
 
   // Beside a step's Then: the step is in its row's stay range (note [staying in a
   // row]), or it consumes and leads to the row placed right after its own (note
@@ -264,10 +266,21 @@ class Program {
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
+  template <class... Direct>
+  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code) { make_calls<Direct...>(list, code); }
+  template <class... Direct>
+  [[gnu::noinline]] static void make_capture_calls_apart(const Call* list, int code, const unsigned char* at,
+                                                         OpenCaptures* open) {
+    make_capture_calls<Direct...>(list, code, at, *open);
+  }
+  // make_calls_apart, or make_capture_calls_apart for a grammar with captures.
   template <bool kCaptures, class... Direct>
-  [[gnu::noinline]] static void make_calls_apart(const Call* list, int code, const unsigned char* at,
-                                                 OpenCaptures* open) {
-    calls_of<kCaptures, Direct...>(list, code, at, open);
+  [[gnu::always_inline]] static void calls_apart(const Call* list, int code, [[maybe_unused]] const unsigned char* at,
+                                                 [[maybe_unused]] OpenCaptures* open) {
+    if constexpr (kCaptures)
+      make_capture_calls_apart<Direct...>(list, code, at, open);
+    else
+      make_calls_apart<Direct...>(list, code);
   }
   // Makes the calls of `list` at `at`: make_calls for a grammar without captures,
   // which ignores `at` and `open`, make_capture_calls for one with.
@@ -285,7 +298,7 @@ class Program {
   template <class... Direct>
   static void make_capture_calls(const Call* list, int code, const unsigned char* at, OpenCaptures& open) {
     for (const Call* call = list; call->thunk != nullptr; ++call) {
-      const std::uint32_t slot = call->capture >> 2;
+      const std::uint32_t slot = call->capture >> 8;
       switch (static_cast<CaptureKind>(call->capture & 3)) {
         case CaptureKind::Mark:
           open.mark(slot, at);
@@ -299,7 +312,7 @@ class Program {
           if constexpr (sizeof...(Direct) == 0)
             on_text->text_thunk(on_text, text);
           else
-            call_text_numbered<Direct...>(call->number & ~kLastCall, on_text, text,
+            call_text_numbered<Direct...>(call->capture >> 2 & ((1u << kCaptureNumberBits) - 1), on_text, text,
                                           std::make_index_sequence<kDirectKinds * sizeof...(Direct)>{});
           break;
         }
@@ -307,7 +320,7 @@ class Program {
           if constexpr (sizeof...(Direct) == 0)
             call->thunk(call->callee, code);
           else
-            call_numbered<Direct...>(*call, code, std::make_index_sequence<kDirectKinds * sizeof...(Direct)>{});
+            call_numbered<Direct...>(*call, code, std::make_index_sequence<2 * sizeof...(Direct)>{});
       }
     }
   }
@@ -366,12 +379,7 @@ class Program {
           TABPARSE_CALL_CASES(17) TABPARSE_CALL_CASES(18) TABPARSE_CALL_CASES(19) TABPARSE_CALL_CASES(20)
           TABPARSE_CALL_CASES(21) TABPARSE_CALL_CASES(22) TABPARSE_CALL_CASES(23) TABPARSE_CALL_CASES(24)
           TABPARSE_CALL_CASES(25) TABPARSE_CALL_CASES(26) TABPARSE_CALL_CASES(27) TABPARSE_CALL_CASES(28)
-          TABPARSE_CALL_CASES(29) TABPARSE_CALL_CASES(30) TABPARSE_CALL_CASES(31) TABPARSE_CALL_CASES(32)
-          TABPARSE_CALL_CASES(33) TABPARSE_CALL_CASES(34) TABPARSE_CALL_CASES(35) TABPARSE_CALL_CASES(36)
-          TABPARSE_CALL_CASES(37) TABPARSE_CALL_CASES(38) TABPARSE_CALL_CASES(39) TABPARSE_CALL_CASES(40)
-          TABPARSE_CALL_CASES(41) TABPARSE_CALL_CASES(42) TABPARSE_CALL_CASES(43) TABPARSE_CALL_CASES(44)
-          TABPARSE_CALL_CASES(45) TABPARSE_CALL_CASES(46) TABPARSE_CALL_CASES(47) TABPARSE_CALL_CASES(48)
-          TABPARSE_CALL_CASES(49)
+          TABPARSE_CALL_CASES(29) TABPARSE_CALL_CASES(30) TABPARSE_CALL_CASES(31)
         }
       }
 #undef TABPARSE_CALL_CASES
@@ -427,10 +435,21 @@ class Program {
   // `row`, which it moves on. Never inlined: its loop needs every register, and
   // inlined into a larger caller it kept the row on the stack, which made each step
   // wait for a store and a load.
-  // With kCaptures, `open` is the run's OpenCaptures, told of the piece already.
+  template <class Layout, class... Direct>
+  [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece) const {
+    return rows_loop<Layout, false, Direct...>(row, piece, nullptr);
+  }
+  // The same for a grammar with captures (note [captures]): `open` is the run's
+  // OpenCaptures, told of the piece already. A function of its own, so that the
+  // loop without captures keeps the registers it had.
+  template <class Layout, class... Direct>
+  [[gnu::noinline]] Fed<Cursor> feed_rows_capturing(const typename Layout::Row* row, std::string_view piece,
+                                                    OpenCaptures* open) const {
+    return rows_loop<Layout, true, Direct...>(row, piece, open);
+  }
   template <class Layout, bool kCaptures, class... Direct>
-  [[gnu::noinline]] Fed<Cursor> feed_rows(const typename Layout::Row* row, std::string_view piece,
-                                          OpenCaptures* open) const;
+  [[gnu::always_inline]] Fed<Cursor> rows_loop(const typename Layout::Row* row, std::string_view piece,
+                                               OpenCaptures* open) const;
   // The steps that read kEndOfInput, from `row` to the exit; `at` is where a
   // capture's steps there stand (note [captures]).
   template <class Layout, bool kCaptures, class... Direct>
@@ -455,7 +474,7 @@ class Program {
   const std::uint16_t* offsets_ = nullptr;  // where in a row each byte's step lies, in bytes
   std::size_t width_ = 1;                   // steps per row; kEndOfInput's is the last
   const void* const* direct_ = nullptr;    // the `direct` it was built with
-  std::size_t capture_slots_ = 0;           // 0: the loop without captures
+  std::size_t capture_slots_ = 0;          // 0: the loop without captures
 };
 
 // note [row layout]
@@ -535,9 +554,8 @@ class Program {
 
 // note [captures]
 // A capture's steps are calls like any other (engine/run/captures.h): construction
-// numbers a Mark kMark, an Unmark kUnmark and a Capture by the place of its
-// handler's type among the direct types, or kCaptureThroughThunk, and records the
-// kind and slot in the call. The loop for a grammar with captures is the same
+// records in each its kind and slot, and for a Capture its handler's number, by
+// the place of the handler's type among the direct types. The loop for a grammar with captures is the same
 // template instantiated with kCaptures: its calls go through make_capture_calls,
 // which hands a Mark and a Capture the position the step reads at. A grammar
 // without captures runs the instantiation without, whose code is what it was
@@ -586,18 +604,18 @@ template <class... Direct>
 Fed<Program::Cursor> Program::feed_piece(Cursor cursor, std::string_view piece, OpenCaptures* open) const {
   // note [rows by class]
   if (open != nullptr) {
-    if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, true, Direct...>(cursor.byte_row_, piece, open);
+    if (cursor.byte_row_ != nullptr) return feed_rows_capturing<ByByte, Direct...>(cursor.byte_row_, piece, open);
     if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-    return feed_rows<ByClass, true, Direct...>(cursor.row_, piece, open);
+    return feed_rows_capturing<ByClass, Direct...>(cursor.row_, piece, open);
   }
-  if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, false, Direct...>(cursor.byte_row_, piece, nullptr);
+  if (cursor.byte_row_ != nullptr) return feed_rows<ByByte, Direct...>(cursor.byte_row_, piece);
   if (cursor.row_ == nullptr) throw IndexOutOfBounds();  // state 0 is not a row
-  return feed_rows<ByClass, false, Direct...>(cursor.row_, piece, nullptr);
+  return feed_rows<ByClass, Direct...>(cursor.row_, piece);
 }
 
 template <class Layout, bool kCaptures, class... Direct>
-Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::string_view piece,
-                                        [[maybe_unused]] OpenCaptures* open) const {
+inline Fed<Program::Cursor> Program::rows_loop(const typename Layout::Row* row, std::string_view piece,
+                                               [[maybe_unused]] OpenCaptures* open) const {
   using LayoutRow = typename Layout::Row;
   const std::uint16_t* const offsets = offsets_;
   const std::size_t width = width_;
@@ -621,15 +639,15 @@ Fed<Program::Cursor> Program::feed_rows(const typename Layout::Row* row, std::st
         } else if ((calls[0].number & kLastCall) != 0 && (!kCaptures || calls[0].capture == 0)) {
           at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
         } else {
-          make_calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
+          calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
           while (++at != end && static_cast<unsigned>(*at) - lo < span)
-            make_calls_apart<kCaptures, Direct...>(calls, *at, at, open);
+            calls_apart<kCaptures, Direct...>(calls, *at, at, open);
         }
         continue;
       }
       // A step that does not consume: it goes on from where it leads, or it ends
       // the run.
-      if (calls != nullptr) make_calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
+      if (calls != nullptr) calls_apart<kCaptures, Direct...>(calls, static_cast<int>(code), at, open);
       const Then then = then_of(flags);
       if (then != Then::Hold) {
         const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]

@@ -31,7 +31,9 @@ class ProgramPieces {
   Fed<Cursor> feed(Cursor cursor, std::string_view piece, OpenCaptures* open) const {
     return program_->feed(cursor, piece, open, CallDirectly<Direct...>{});
   }
-  Then finish(Cursor cursor, OpenCaptures* open) const { return program_->finish(cursor, open, CallDirectly<Direct...>{}); }
+  Then finish(Cursor cursor, OpenCaptures* open) const {
+    return program_->finish(cursor, open, CallDirectly<Direct...>{});
+  }
   std::size_t capture_slots() const noexcept { return program_->capture_slots(); }
   // Only a run that reached an exit concludes, and a run over no rows reaches none.
   Result conclude(Then exit) const { return tabparse::conclude(exit, built_->on_success, built_->on_failure); }

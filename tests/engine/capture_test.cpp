@@ -7,19 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/check_choices.h"
 #include "engine/combinators.h"
 #include "engine/error.h"
 #include "engine/parser.h"
 #include "engine/resumable.h"
 #include "engine/runner.h"
+#include "tests/engine/random_automata.h"
 #include "tests/engine/splits.h"
 #include "tests/support/call_log.h"
 #include "tests/support/reference.h"
+#include "tests/support/texts.h"
 
 namespace tabparse {
 namespace {
@@ -78,7 +83,11 @@ Log every_form(const Build& build, std::string_view text) {
   SCOPED_TRACE(::testing::Message() << "text '" << text << "'");
   const CallLog log;
   const Automaton grammar = build(Handlers{log, false});
-  const Log model = logged(log, [&] { return testing::reference_run(grammar, text).outcome == testing::Outcome::Accept; });
+  const Log model = logged(log, [&] {
+    const testing::Outcome outcome = testing::reference_run(grammar, text).outcome;
+    if (outcome == testing::Outcome::OutOfBounds) throw IndexOutOfBounds();
+    return outcome == testing::Outcome::Accept;
+  });
   const auto parser = make_parser(accept, reject, grammar);
   EXPECT_EQ(logged(log, [&] { return run(accept, reject, parser.table(), text); }), model) << "table";
   EXPECT_EQ(logged(log, [&] { return parser(text); }), model) << "Program";
@@ -122,8 +131,9 @@ TEST(Capture, HandsOverWhatItsPartConsumed) {
       {"an empty text", [](const Handlers& h) { return capture(many(digit()), h.text("n")); }, "", {"n[]", "accept"}},
       {"nested: the inner first, when it ends",
        [](const Handlers& h) {
-         return capture(seq({capture(many1(letter()), h.text("key")), chr('='), capture(many(digit()), h.text("value"))}),
-                        h.text("pair"));
+         return capture(
+             seq({capture(many1(letter()), h.text("key")), chr('='), capture(many(digit()), h.text("value"))}),
+             h.text("pair"));
        },
        "ab=12",
        {"key[ab]", "value[12]", "pair[ab=12]", "accept"}},
@@ -153,7 +163,9 @@ TEST(Capture, HandsOverWhatItsPartConsumed) {
        "a1b2c",
        {"item[a1]", "item[b2]", "accept"}},
       {"optional that fails part way",
-       [](const Handlers& h) { return seq(optional(capture(literal("ab"), h.text("ab"))), capture(many(letter()), h.text("rest"))); },
+       [](const Handlers& h) {
+         return seq(optional(capture(literal("ab"), h.text("ab"))), capture(many(letter()), h.text("rest")));
+       },
        "axy",
        {"rest[xy]", "accept"}},
       {"a capture that fails ends the run with no call",
@@ -170,7 +182,8 @@ TEST(Capture, HandsOverWhatItsPartConsumed) {
        {"item[a1]", "reject"}},
       {"commit inside a capture",
        [](const Handlers& h) {
-         return alt(capture(seq(chr('a'), commit(seq(chr('b'), chr('c')))), h.text("abc")), capture(chr('x'), h.text("x")));
+         return alt(capture(seq(chr('a'), commit(seq(chr('b'), chr('c')))), h.text("abc")),
+                    capture(chr('x'), h.text("x")));
        },
        "abd",
        {"reject"}},
@@ -216,6 +229,40 @@ TEST(Capture, CrossesPieces) {
             (Log{"w[" + big + "]", "accept"}));
 }
 
+// Random grammars with captures among their combinators, over every text of up
+// to four symbols and longer random ones: every form makes the model's calls.
+TEST(Capture, RandomGrammarsRunAlikeInEveryForm) {
+  std::size_t captured = 0;
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    const Build build = [seed](const Handlers& h) {
+      testing::RandomAutomata random(
+          seed, [&h](const std::string& n) { return h.plain(n); }, [&h](const std::string& n) { return h.ch(n); },
+          [&h](const std::string& n) { return h.text(n); });
+      return random.grammar(4);
+    };
+    try {
+      (void)make_parser(accept, reject, build(Handlers{CallLog(), false}));
+    } catch (const Error&) {
+      continue;  // a repetition of a part that can succeed without consuming, a bare head
+    }
+    std::vector<std::string> texts = testing::texts_over("abc", 3);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 4; ++i) {
+      std::string text(8 + rng() % 24, 'a');
+      for (char& ch : text) ch = static_cast<char>('a' + rng() % 4);
+      texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+      const Log calls = every_form(build, text);
+      for (const std::string& call : calls)
+        if (call.find('[') != std::string::npos) ++captured;
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(captured, 500u);  // the grammars do capture
+}
+
 // A run in pieces keeps the bytes of the captures still open and no more: a
 // finished capture frees them, a longer one than the limit raises.
 TEST(Capture, KeepsOnlyOpenCapturesUpToItsLimit) {
@@ -257,6 +304,39 @@ TEST(Capture, RefusesWhatItCannotRun) {
   const auto parser = make_parser(accept, reject, capture(chr('a'), TextHandler([](std::string_view) {})));
   EXPECT_THROW((void)parser.program().feed(parser.program().start(), "a"), InvalidArgument);
   EXPECT_EQ(parser.program().capture_slots(), 1u);
+}
+
+// A capture changes no accepted language: the choice checks find the same faults
+// through it, with the capture in their path, and a diagnosis stops at the same
+// place for the same reason.
+TEST(Capture, ChangesNoChoiceNorDiagnosis) {
+  const TextHandler f([](std::string_view) {}, "f");
+  auto c = [&f](const Automaton& a) { return capture(a, f); };
+  struct Pair {
+    Automaton plain;
+    Automaton captured;
+  };
+  const std::vector<Pair> pairs = {
+      {many(alt(literal("a"), literal("ab"))), many(c(alt(c(literal("a")), c(literal("ab")))))},
+      {seq({many1(chr('a')), chr('b'), chr(';')}), seq({c(many1(chr('a'))), c(chr('b')), chr(';')})},
+      {many(commit(seq(chr('a'), chr('b')))), many(c(commit(c(seq(chr('a'), chr('b'))))))},
+      {alt(seq(chr('a'), optional(chr('b'))), literal("ab")),
+       alt(c(seq(chr('a'), c(optional(chr('b'))))), literal("ab"))},
+  };
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "pair " << i);
+    const std::vector<ChoiceReport> plain = check_choices(pairs[i].plain);
+    const std::vector<ChoiceReport> captured = check_choices(pairs[i].captured);
+    ASSERT_EQ(captured.size(), plain.size());
+    for (std::size_t r = 0; r < plain.size(); ++r) {
+      EXPECT_EQ(captured[r].example, plain[r].example);
+      EXPECT_NE(captured[r].path.find("capture"), std::string::npos) << captured[r].path;
+    }
+    const auto p = make_parser(accept, reject, pairs[i].plain);
+    const auto q = make_parser(accept, reject, pairs[i].captured);
+    for (const std::string& text : testing::texts_over("ab;x", 3))
+      EXPECT_EQ(q.diagnose(text).message(), p.diagnose(text).message()) << "text '" << text << "'";
+  }
 }
 
 // Nesting takes a slot per level, whatever the siblings.

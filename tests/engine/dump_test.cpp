@@ -124,6 +124,89 @@ TEST(Dump, PrintsRowsByClass) {
             "  'a': then state 4, follows\n");
 }
 
+// A capture's steps in every dump, by kind and slot: nested captures take a slot
+// each, a Capture's handler type its own place among the direct types, and the
+// Program drops a Mark that its own step unmarks.
+TEST(Dump, PrintsCaptures) {
+  const testing::CallLog c;
+  using Direct = CallDirectly<testing::Logged>;
+  const Automaton a =
+      capture(seq(capture(many1(chr('a')), c.direct_text_handler("as")), chr(';')), c.text_handler("item"));
+  EXPECT_EQ(dump(a),
+            "0: Action(mark 1) -> 3\n"
+            "1: []\n"
+            "2: []\n"
+            "3: Epsilon -> 6\n"
+            "4: Epsilon -> 26\n"
+            "5: Epsilon -> 27\n"
+            "6: Action(mark 0) -> 9\n"
+            "7: Epsilon -> 23\n"
+            "8: Epsilon -> 5\n"
+            "9: Epsilon -> 12\n"
+            "10: Epsilon -> 21\n"
+            "11: Epsilon -> 22\n"
+            "12: CharRange('a') -> 13, Otherwise -> 14\n"
+            "13: Epsilon -> 15\n"
+            "14: Epsilon -> 11\n"
+            "15: Epsilon -> 18\n"
+            "16: Epsilon -> 10\n"
+            "17: Epsilon -> 11\n"
+            "18: CharRange('a') -> 19, Otherwise -> 20\n"
+            "19: Epsilon -> 18\n"
+            "20: Epsilon -> 16\n"
+            "21: Action(capture 0 as) -> 7\n"
+            "22: Action(unmark 0) -> 8\n"
+            "23: CharRange(';') -> 24, Otherwise -> 25\n"
+            "24: Epsilon -> 4\n"
+            "25: Epsilon -> 5\n"
+            "26: Action(capture 1 item) -> 1\n"
+            "27: Action(unmark 1) -> 2\n");
+  EXPECT_EQ(dump(compile(a)),
+            "0: else StayCall mark 1 -> 3\n"
+            "1: else Stay -> -1\n"
+            "2: else Stay -> -1\n"
+            "3: else StayCall mark 0 -> 4\n"
+            "4: 'a' Consume -> 5 | else StayCall unmark 0 -> 10\n"
+            "5: 'a' Consume -> 5 | else StayCall capture 0 as -> 8\n"
+            "6: else StayCall capture 0 as -> 8\n"
+            "7: else StayCall unmark 0 -> 10\n"
+            "8: ';' Consume -> 9 | else StayCall unmark 1 -> 2\n"
+            "9: else StayCall capture 1 item -> 1\n"
+            "10: else StayCall unmark 1 -> 2\n");
+  EXPECT_EQ(dump(Program(compile(a), Direct::types), Direct::types),
+            "program by byte: 11 rows of 257 steps, starting at row 0\n"
+            "built to call 1 type directly; a run with the given types calls them directly\n"
+            "callees: c0 mark 1 (thunk), c1 mark 0 (thunk), c2 capture 0 as (direct 2), c3 unmark 1 (thunk), c4 "
+            "capture 1 item (thunk), c5 unmark 0 (thunk)\n"
+            "row 0: state 0\n"
+            "  0..'`' 'b'..end: then failure\n"
+            "  'a': calls c0 c1, then state 5, follows\n"
+            "row 1: state 5, stay range 'a'\n"
+            "  0..':' '<'..'`' 'b'..end: calls c2 c3, then failure\n"
+            "  ';': calls c2, then state 9, follows\n"
+            "  'a': then state 5, stays\n"
+            "row 2: state 9\n"
+            "  0..end: calls c4, then success\n"
+            "row 3: state 1, an exit: never read\n"
+            "row 4: state 2, an exit: never read\n"
+            "row 5: state 3\n"
+            "  0..'`' 'b'..end: calls c3, then failure\n"
+            "  'a': calls c1, then state 5\n"
+            "row 6: state 4\n"
+            "  0..'`' 'b'..end: calls c5 c3, then failure\n"
+            "  'a': then state 5\n"
+            "row 7: state 6\n"
+            "  0..':' '<'..end: calls c2 c3, then failure\n"
+            "  ';': calls c2, then state 9\n"
+            "row 8: state 7\n"
+            "  0..end: calls c5 c3, then failure\n"
+            "row 9: state 8\n"
+            "  0..':' '<'..end: calls c3, then failure\n"
+            "  ';': then state 9\n"
+            "row 10: state 10\n"
+            "  0..end: calls c3, then failure\n");
+}
+
 TEST(Dump, ProgramOfNoRows) { EXPECT_EQ(dump(Program::no_rows()), "no rows\n"); }
 
 TEST(Errors, PrintedForms) {

@@ -24,11 +24,22 @@ class RandomAutomata {
   RandomAutomata(std::uint32_t seed, std::function<Handler(const std::string&)> make_handler,
                  std::function<CharHandler(const std::string&)> make_char_handler)
       : rng_(seed), make_handler_(std::move(make_handler)), make_char_handler_(std::move(make_char_handler)) {}
+  // The same, with captures among the combinators, their handlers made by
+  // `make_text_handler`; without one, no grammar holds a capture (and the
+  // grammars of a seed are what they always were).
+  RandomAutomata(std::uint32_t seed, std::function<Handler(const std::string&)> make_handler,
+                 std::function<CharHandler(const std::string&)> make_char_handler,
+                 std::function<TextHandler(const std::string&)> make_text_handler)
+      : rng_(seed),
+        make_handler_(std::move(make_handler)),
+        make_char_handler_(std::move(make_char_handler)),
+        make_text_handler_(std::move(make_text_handler)) {}
 
   // A grammar of nested combinators, at most `depth` deep. Handlers are named
   // h0, h1, ... so that dumps tell them apart.
   Automaton grammar(int depth) {
     if (depth == 0 || below(4) == 0) return primitive();
+    if (make_text_handler_ && below(4) == 0) return capture(grammar(depth - 1), make_text_handler_(next_name()));
     switch (below(10)) {
       case 0: return seq(grammar(depth - 1), grammar(depth - 1));
       case 1: return alt(grammar(depth - 1), grammar(depth - 1));
@@ -111,6 +122,7 @@ class RandomAutomata {
   std::mt19937 rng_;
   std::function<Handler(const std::string&)> make_handler_;
   std::function<CharHandler(const std::string&)> make_char_handler_;
+  std::function<TextHandler(const std::string&)> make_text_handler_;
   int next_name_ = 0;
 };
 

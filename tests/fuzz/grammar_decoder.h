@@ -6,8 +6,8 @@
 // compiling stays quick.
 //
 // A first byte below 0xF0 picks a primitive or a binary combinator; one from 0xF0
-// up a literal, a list form or commit, so that inputs written before those were
-// decoded still decode mostly as they did.
+// up a literal, a list form, commit or (0xFF) capture, so that inputs written
+// before those were decoded still decode mostly as they did.
 //
 // The decoder can keep the parts it built (Part::operands): the combinators as
 // check_choices reads them back from the states, a list folded from the right and a
@@ -68,6 +68,11 @@ class GrammarDecoder {
     const int b = in_.byte();
     if (b >= 0xF0) {
       if (leaves_only || b < 0xF6) return literal_part();
+      if (b == 0xFF) {
+        Part a = part(depth + 1);
+        if (a.grammar.size() > max_states_ / 2) return a;
+        return unary("capture", std::move(a), [&](const Automaton& g) { return capture(g, text_handler()); });
+      }
       if (b >= 0xFD) {
         Part a = part(depth + 1);
         if (a.grammar.size() > max_states_ / 2) return a;
@@ -119,6 +124,7 @@ class GrammarDecoder {
  private:
   Handler handler() { return recorders_.handlers[static_cast<std::size_t>(in_.below(4))]; }
   CharHandler char_handler() { return recorders_.char_handlers[static_cast<std::size_t>(in_.below(4))]; }
+  TextHandler text_handler() { return recorders_.text_handlers[static_cast<std::size_t>(in_.below(4))]; }
 
   static Part leaf(Automaton a) { return Part{std::move(a), "primitive", {}}; }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Handlers for fuzzed grammars: four of each kind, h0..h3 and c0..c3, all logging
-// into one CallLog, so that two runs can be compared call for call. h2, h3, c2 and
-// c3 hold a testing::Logged, which a parser built with CallDirectly<Logged> calls
-// directly; the others are lambdas, always called through their thunks.
+// Handlers for fuzzed grammars: four of each kind, h0..h3, c0..c3 and t0..t3 (the
+// text handlers of captures), all logging into one CallLog, so that two runs can
+// be compared call for call. h2, h3, c2, c3, t2 and t3 hold a testing::Logged,
+// which a parser built with CallDirectly<Logged> calls directly; the others are
+// lambdas, always called through their thunks.
 
 #include <cstddef>
 #include <limits>
@@ -21,6 +22,7 @@ struct Recorders {
   testing::CallLog log{std::numeric_limits<std::size_t>::max()};
   std::vector<Handler> handlers;
   std::vector<CharHandler> char_handlers;
+  std::vector<TextHandler> text_handlers;
 };
 
 inline Recorders make_recorders() {
@@ -32,9 +34,11 @@ inline Recorders make_recorders() {
     const std::string number = std::to_string(id);
     const std::string h = std::string("h").append(number);
     const std::string c = std::string("c").append(number);
+    const std::string t = std::string("t").append(number);
     const bool direct = id >= kEach / 2;
     r.handlers.push_back(direct ? r.log.direct_handler(h) : r.log.handler(h));
     r.char_handlers.push_back(direct ? r.log.direct_char_handler(c) : r.log.char_handler(c));
+    r.text_handlers.push_back(direct ? r.log.direct_text_handler(t) : r.log.text_handler(t));
   }
   return r;
 }

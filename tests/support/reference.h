@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
-#include <vector>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "engine/automaton.h"
 #include "engine/run/captures.h"

@@ -65,6 +65,20 @@ inline TransitionTable random_grammar(std::uint32_t seed, std::uint32_t kinds, c
   return compiled(random.grammar(4));
 }
 
+// The same with captures among the combinators, their handlers called directly
+// or not as `kinds` says.
+inline TransitionTable random_capturing_grammar(std::uint32_t seed, std::uint32_t kinds, const CallLog& c) {
+  auto handler = [&c, kinds](const std::string& n) { return kinds % 2 != 0 ? c.handler(n) : c.direct_handler(n); };
+  auto char_handler = [&c, kinds](const std::string& n) {
+    return kinds % 3 != 0 ? c.char_handler(n) : c.direct_char_handler(n);
+  };
+  auto text_handler = [&c, kinds](const std::string& n) {
+    return kinds % 5 < 2 ? c.text_handler(n) : c.direct_text_handler(n);
+  };
+  RandomAutomata random(seed, handler, char_handler, text_handler);
+  return compiled(random.grammar(4));
+}
+
 inline TransitionTable random_table(std::uint32_t seed, const CallLog& c) {
   std::mt19937 rng(seed);
   auto below = [&rng](std::uint32_t bound) { return static_cast<int>(rng() % bound); };
@@ -188,19 +202,19 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     // their thunks; in the small form, the large one and the large one mostly as
     // data, whose rows make a capture's calls by chain.
     for (const auto& [flatten_rows, code_rows] : {std::pair<std::size_t, std::size_t>{256, 256}, {2, 256}, {2, 1}})
-      cases.push_back({flatten_rows < 256 ? (code_rows < 256 ? "captures written large, mostly as data"
-                                                             : "captures written large")
-                                          : "captures",
-                       [](const CallLog& c) {
-                         const Automaton word =
-                             capture(many1(range_with('a', 'b', c.direct_char_handler("l"))), c.direct_text_handler("w"));
-                         const Automaton number = capture(many(range('0', '1')), c.text_handler("n"));
-                         const Automaton pair = capture(seq({word, chr('='), number}), c.direct_text_handler("pair"));
-                         const Automaton tried = alt(capture(seq(chr('a'), chr('0')), c.text_handler("a0")), pair);
-                         return compiled(many(seq(commit(capture(tried, c.text_handler("item"))),
-                                                  optional(capture(chr(','), c.direct_text_handler("comma"))))));
-                       },
-                       "ab=01,", flatten_rows < 256 ? "ab=01,a=1" : "", true, flatten_rows, code_rows});
+      cases.push_back(
+          {flatten_rows < 256 ? (code_rows < 256 ? "captures written large, mostly as data" : "captures written large")
+                              : "captures",
+           [](const CallLog& c) {
+             const Automaton word =
+                 capture(many1(range_with('a', 'b', c.direct_char_handler("l"))), c.direct_text_handler("w"));
+             const Automaton number = capture(many(range('0', '1')), c.text_handler("n"));
+             const Automaton pair = capture(seq({word, chr('='), number}), c.direct_text_handler("pair"));
+             const Automaton tried = alt(capture(seq(chr('a'), chr('0')), c.text_handler("a0")), pair);
+             return compiled(many(seq(commit(capture(tried, c.text_handler("item"))),
+                                      optional(capture(chr(','), c.direct_text_handler("comma"))))));
+           },
+           "ab=01,", flatten_rows < 256 ? "ab=01,a=1" : "", true, flatten_rows, code_rows});
     // A keyword set joined by alt, written large: rows that differ from others in a
     // letter or two, calls at the end of the text, handlers through thunks. Then
     // the same with only the rows of "abc " as code: the rest are data, most of
@@ -276,6 +290,19 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
       cases.push_back({"random grammar " + std::to_string(seed) + ", rows as data",
                        [seed](const CallLog& c) { return random_grammar(seed + 100, seed, c); },
+                       std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0, seed % 3});
+    // Random grammars with captures, in the three forms.
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+      cases.push_back({"random grammar with captures " + std::to_string(seed),
+                       [seed](const CallLog& c) { return random_capturing_grammar(seed, seed, c); },
+                       std::string("abcd\0\xff", 6), seed % 4 == 0 ? "abcabcaadb" : "", seed % 2 == 0});
+    for (std::uint32_t seed = 1; seed <= 6; ++seed)
+      cases.push_back({"random grammar with captures " + std::to_string(seed) + ", written large",
+                       [seed](const CallLog& c) { return random_capturing_grammar(seed + 50, seed, c); },
+                       std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0});
+    for (std::uint32_t seed = 1; seed <= 6; ++seed)
+      cases.push_back({"random grammar with captures " + std::to_string(seed) + ", rows as data",
+                       [seed](const CallLog& c) { return random_capturing_grammar(seed + 150, seed, c); },
                        std::string("abcd\0\xff", 6), seed % 2 == 0 ? "abcabcaadb" : "", seed % 2 == 0, 0, seed % 3});
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
       cases.push_back({"random table " + std::to_string(seed) + ", rows as data",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/combinators.h"
 #include "engine/compact.h"
+#include "engine/compile.h"
 #include "engine/dump.h"
 #include "engine/error.h"
 #include "engine/run/fingerprint.h"
@@ -153,6 +156,40 @@ TEST(Fingerprint, ADamagedPrintIsRefused) {
     } catch (const GeneratedCodeMismatch& e) {
       EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
     }
+  }
+}
+
+}  // namespace
+}  // namespace tabparse::testing
+
+namespace tabparse::testing {
+namespace {
+
+using namespace tabparse::detail;
+
+// A capture's steps print with their kind and slot, and a Capture with its
+// handler's place among the direct types; a plain handler of the same name in
+// their place is another table, which binding refuses at that step.
+TEST(Fingerprint, RecordsCapturesByKindAndSlot) {
+  const CallLog log;
+  const CompactTable captured = compile(capture(many1(chr('a')), log.direct_text_handler("w")));
+  const TableFingerprint print = fingerprint(captured, kDirect);
+  std::vector<CalleeFingerprint> expected = {{"mark 0", kNotDirect, 0u << 2 | 1u}, {"capture 0 w", 2, 0u << 2 | 3u},
+                                             {"unmark 0", kNotDirect, 0u << 2 | 2u}};
+  std::vector<CalleeFingerprint> printed = print.callee_fingerprints;
+  std::sort(printed.begin(), printed.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  EXPECT_EQ(printed, expected);
+  EXPECT_NO_THROW(match_fingerprint(captured, kDirect, print.rows, print.steps, print.callee_fingerprints));
+
+  // The same steps, each capture's step a plain handler of its name.
+  std::vector<CalleeFingerprint> plain = print.callee_fingerprints;
+  for (CalleeFingerprint& callee : plain) callee.capture = 0;
+  try {
+    match_fingerprint(captured, kDirect, print.rows, print.steps, plain);
+    FAIL() << "a plain handler matched a capture's step";
+  } catch (const GeneratedCodeMismatch& e) {
+    EXPECT_NE(e.why().find("a capture's step, slot 0"), std::string::npos) << e.why();
   }
 }
 
