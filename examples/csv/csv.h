@@ -39,8 +39,8 @@ class Reader {
   // form, texts quoted.
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
-  // A cell as written: a number, or a quoted text, its quotes and each '"' in it
-  // doubled; the grammar tells them apart by their first byte.
+  // A cell as written: a number, or a quoted text, which begins with its quote, and
+  // in which each '"' is doubled.
   void cell(std::string_view cell) {
     if (cell.front() == '"')
       text(cell);

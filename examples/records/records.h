@@ -39,7 +39,7 @@ class Reader {
   explicit Reader(std::string* out = nullptr) : out_(out) {}
 
   void key(std::string_view key) { key_.assign(key); }
-  // A text, or a number: the grammar tells them apart by their first byte.
+  // A text, which begins with a letter, or a number, with a sign or a digit.
   void value(std::string_view value) {
     is_text_ = value.front() != '+' && value.front() != '-' && (value.front() < '0' || value.front() > '9');
     if (is_text_) {
