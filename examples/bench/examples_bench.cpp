@@ -7,7 +7,10 @@
 //   BM_<format>_generated  the same grammar generated as C++ at build time, bound to it
 //   BM_<format>_hand       a loop written by hand for the same job (hand_parse), making
 //                          the same calls on the same Reader
-// Before anything is timed, the four are run once and must agree on everything the
+// and, for records, BM_records_bytes_{engine,pieces,generated}: the same three ways
+// over the grammar whose handlers take each byte of a key or value
+// (bench/records_bytes.h), against which the captures are timed.
+// Before anything is timed, the ways are run once and must agree on everything the
 // Reader adds up and on the bytes read; a disagreement turns the format's benchmarks
 // into errors. examples/README.md says how to turn the medians into ratios.
 
@@ -21,12 +24,14 @@
 
 #include "engine/generated.h"
 #include "engine/parser.h"
+#include "examples/bench/records_bytes.h"
 #include "examples/common/text_run.h"
 #include "examples/csv/csv.h"
 #include "examples/http/http.h"
 #include "examples/records/records.h"
 #include "generated/csv_parser.h"
 #include "generated/head_parser.h"
+#include "generated/records_bytes_parser.h"
 #include "generated/records_parser.h"
 
 namespace {
@@ -151,6 +156,12 @@ auto& records_forms() {
       forms(&records::records_grammar, records::kDirect);
   return forms;
 }
+auto& records_bytes_forms() {
+  static Forms<records_bytes::Reader, records_bytes::RecordsBytesParser, decltype(&records_bytes::records_grammar),
+               std::remove_const_t<decltype(records_bytes::kDirect)>>
+      forms(&records_bytes::records_grammar, records_bytes::kDirect);
+  return forms;
+}
 auto& csv_forms() {
   static Forms<csv::Reader, csv::CsvParser, decltype(&csv::csv_grammar), std::remove_const_t<decltype(csv::kDirect)>>
       forms(&csv::csv_grammar, csv::kDirect);
@@ -166,13 +177,16 @@ auto& http_forms() {
 Summary records_sum(const records::Reader& r) {
   return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
 }
+Summary records_bytes_sum(const records_bytes::Reader& r) {
+  return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
+}
 Summary csv_sum(const csv::Reader& r) {
   return {.units = r.cells() * 1000000 + r.rows(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
 }
 Summary http_sum(const http::Reader& r) {
   std::size_t bytes = r.method().size() + r.target().size() + r.version().size();
-  for (const auto& [name, value] : r.headers()) bytes += name.size() + value.size();
-  return {.units = r.headers().size(), .text_bytes = bytes};
+  for (std::size_t i = 0; i < r.headers(); ++i) bytes += r.header(i).first.size() + r.header(i).second.size();
+  return {.units = r.headers(), .text_bytes = bytes};
 }
 
 enum class Way { Engine, Pieces, Generated, Hand };
@@ -188,13 +202,19 @@ Summary run_way(Way way, F& f, const std::string& text, Sum sum, HandParse hand_
     case Way::Generated:
       return by_whole(f.generated, f.reader, text, sum);
     case Way::Hand:
-      return by_hand(f.reader, text, hand_parse, sum);
+      if constexpr (!std::is_null_pointer_v<HandParse>) return by_hand(f.reader, text, hand_parse, sum);
+      break;
   }
   return {};
 }
 
 Summary records_run(Way way, const std::string& text) {
   return run_way(way, records_forms(), text, records_sum, records::hand_parse);
+}
+// No hand loop of its own: the hand way is records'.
+Summary records_bytes_run(Way way, const std::string& text) {
+  if (way == Way::Hand) return records_run(way, text);
+  return run_way(way, records_bytes_forms(), text, records_bytes_sum, nullptr);
 }
 Summary csv_run(Way way, const std::string& text) { return run_way(way, csv_forms(), text, csv_sum, csv::hand_parse); }
 Summary http_run(Way way, const std::string& text) {
@@ -228,6 +248,10 @@ const std::string* records_input() {
   static const std::string* input = checked(records_run, text);
   return input;
 }
+const std::string* records_bytes_input() {
+  static const std::string* input = records_input() == nullptr ? nullptr : checked(records_bytes_run, *records_input());
+  return input;
+}
 const std::string* csv_input() {
   static const std::string text = csv_text();
   static const std::string* input = checked(csv_run, text);
@@ -242,6 +266,11 @@ void BM_records_engine(benchmark::State& s) { measure<records_run>(s, Way::Engin
 void BM_records_pieces(benchmark::State& s) { measure<records_run>(s, Way::Pieces, records_input()); }
 void BM_records_generated(benchmark::State& s) { measure<records_run>(s, Way::Generated, records_input()); }
 void BM_records_hand(benchmark::State& s) { measure<records_run>(s, Way::Hand, records_input()); }
+void BM_records_bytes_engine(benchmark::State& s) { measure<records_bytes_run>(s, Way::Engine, records_bytes_input()); }
+void BM_records_bytes_pieces(benchmark::State& s) { measure<records_bytes_run>(s, Way::Pieces, records_bytes_input()); }
+void BM_records_bytes_generated(benchmark::State& s) {
+  measure<records_bytes_run>(s, Way::Generated, records_bytes_input());
+}
 void BM_csv_engine(benchmark::State& s) { measure<csv_run>(s, Way::Engine, csv_input()); }
 void BM_csv_pieces(benchmark::State& s) { measure<csv_run>(s, Way::Pieces, csv_input()); }
 void BM_csv_generated(benchmark::State& s) { measure<csv_run>(s, Way::Generated, csv_input()); }
@@ -255,6 +284,9 @@ BENCHMARK(BM_records_engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_records_pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_records_generated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_records_hand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_bytes_engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_bytes_pieces)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_records_bytes_generated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_pieces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_csv_generated)->Unit(benchmark::kMicrosecond);

@@ -7,8 +7,8 @@
 //
 // Exit status: 0 when the text was read, 1 when it was rejected (the message says
 // where and why), 2 for a usage error, input that cannot be read or held in
-// memory, or output that cannot be written (whatever the text was: the output is
-// lost).
+// memory (in pieces, a key or a value longer than a run keeps between pieces), or
+// output that cannot be written (whatever the text was: the output is lost).
 
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/error.h"
 #include "examples/common/text_run.h"
 
 namespace examples {
@@ -102,8 +103,10 @@ int run_text(const P& parser, const Options& options, const Usage& usage, std::s
     std::fprintf(stderr, "%s: cannot write the output: %s\n", usage.program, lost.c_str());
     return kFailed;
   };
+  std::string name;  // the input's, once it is open
   try {
     Input input(options.path);
+    name = input.name();
     Ran ran;
     if (options.piece == 0) {
       ran = run_whole(parser, input.read_all());
@@ -131,6 +134,10 @@ int run_text(const P& parser, const Options& options, const Usage& usage, std::s
     return end(kFailed, error.message);
   } catch (const std::bad_alloc&) {
     return end(kFailed, "out of memory");
+  } catch (const tabparse::CaptureTooLong& error) {
+    // In pieces, the text of a key or a value that is still open is all the run
+    // keeps beyond its piece, up to a limit.
+    return end(kFailed, name + ": " + error.message());
   }
 }
 

@@ -11,10 +11,10 @@
 namespace examples {
 
 // The byte class `contains` (a predicate over 0..255) as one choice of its runs of
-// bytes, each calling `handler` with the byte it consumes. Every alternative is one
-// byte long, so the choice fails only without consuming.
+// bytes, each calling `handler` (if given) with the byte it consumes. Every
+// alternative is one byte long, so the choice fails only without consuming.
 template <class Contains>
-tabparse::Automaton byte_class(Contains contains, const tabparse::CharHandler& handler) {
+tabparse::Automaton byte_class(Contains contains, const tabparse::CharHandler& handler = {}) {
   std::vector<tabparse::Automaton> runs;
   for (int lo = 0; lo < 256;) {
     if (!contains(lo)) {

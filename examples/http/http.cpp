@@ -1,6 +1,7 @@
 #include "examples/http/http.h"
 
 #include "engine/combinators.h"
+#include "examples/common/grammar_kit.h"
 
 namespace http {
 
@@ -17,62 +18,48 @@ bool is_tchar(int c) {
 }
 bool is_target_char(int c) { return c > ' ' && c < 127; }
 bool is_field_byte(int c) { return c == '\t' || (c >= ' ' && c < 256 && c != 127); }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimmed(const std::string& value) {
-  std::size_t first = 0;
-  std::size_t last = value.size();
-  while (first < last && is_blank(value[first])) ++first;
-  while (last > first && is_blank(value[last - 1])) --last;
-  return value.substr(first, last - first);
-}
 
 }  // namespace
 
-void Reader::start_target(int) {
-  method_ = token_;
-  token_.clear();
+void Reader::write_request() {
+  out_->append("method ")
+      .append(method_)
+      .append("\ntarget ")
+      .append(target_)
+      .append("\nversion ")
+      .append(version_)
+      .push_back('\n');
 }
 
-void Reader::end_request(int) {
-  if (out_ != nullptr)
-    out_->append("method ")
-        .append(method_)
-        .append("\ntarget ")
-        .append(target_)
-        .append("\nversion ")
-        .append(version_)
-        .push_back('\n');
+void Reader::write_header() {
+  const auto [name, value] = header(headers_.size() - 1);
+  out_->append("header ").append(name).append(": ").append(value).push_back('\n');
 }
 
-void Reader::start_value(int) { value_.clear(); }
-
-void Reader::end_header(int) {
-  headers_.emplace_back(token_, trimmed(value_));
-  token_.clear();
-  if (out_ != nullptr)
-    out_->append("header ").append(headers_.back().first).append(": ").append(headers_.back().second).push_back('\n');
+std::pair<std::string_view, std::string_view> Reader::header(std::size_t i) const {
+  const Field& field = headers_[i];
+  const std::string_view name = std::string_view(fields_).substr(field.at, field.name_size);
+  return {name, std::string_view(fields_).substr(field.at + field.name_size, field.value_size)};
 }
 
 Automaton head_grammar(Reader& reader) {
-  const CharHandler token_char(Method<&Reader::token_char>{&reader}, "token_char");
-  const CharHandler start_target(Method<&Reader::start_target>{&reader}, "start_target");
-  const CharHandler target_char(Method<&Reader::target_char>{&reader}, "target_char");
-  const CharHandler version_digit(Method<&Reader::version_digit>{&reader}, "version_digit");
+  const TextHandler method(Method<&Reader::request_method>{&reader}, "method");
+  const TextHandler target(Method<&Reader::request_target>{&reader}, "target");
+  const TextHandler version(Method<&Reader::request_version>{&reader}, "version");
   const CharHandler end_request(Method<&Reader::end_request>{&reader}, "end_request");
-  const CharHandler start_value(Method<&Reader::start_value>{&reader}, "start_value");
-  const CharHandler value_char(Method<&Reader::value_char>{&reader}, "value_char");
+  const TextHandler name(Method<&Reader::name>{&reader}, "name");
+  const TextHandler value(Method<&Reader::value>{&reader}, "value");
   const CharHandler end_header(Method<&Reader::end_header>{&reader}, "end_header");
   const CharHandler end_head(Method<&Reader::end_head>{&reader}, "end_head");
 
   // Named, so that a message says "expected a method" or "a token character"
   // where it would list the fifteen punctuation marks and the letters and digits.
-  const Automaton token = many1(named("token character", byte_class(is_tchar, token_char)));
+  const Automaton token = many1(named("token character", byte_class(is_tchar)));
   const Automaton request_line =
-      seq({named("method", token), chr_with(' ', start_target), many1(byte_class(is_target_char, target_char)), chr(' '),
-           literal("HTTP/"), byte_class(is_digit, version_digit), chr_with('.', version_digit),
-           byte_class(is_digit, version_digit), chr('\r'), chr_with('\n', end_request)});
-  const Automaton header_line = seq({named("header name", token), chr_with(':', start_value), many(byte_class(is_field_byte, value_char)),
+      seq({named("method", capture(token, method)), chr(' '), capture(many1(byte_class(is_target_char)), target), chr(' '),
+           literal("HTTP/"), capture(seq({byte_class(is_digit), chr('.'), byte_class(is_digit)}), version), chr('\r'),
+           chr_with('\n', end_request)});
+  const Automaton header_line = seq({named("header name", capture(token, name)), chr(':'), capture(many(byte_class(is_field_byte)), value),
                                      chr('\r'), chr_with('\n', end_header)});
   return seq({request_line, many(commit(header_line)), chr('\r'), chr_with('\n', end_head)});
 }
@@ -90,23 +77,35 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
     }
     return true;
   };
+  // The bytes from `first` up to i.
+  auto since = [&](std::size_t first) { return text.substr(first, i - first); };
+  std::size_t first = 0;
   auto token = [&] {
-    if (!is_tchar(at(i))) return false;
-    while (is_tchar(at(i))) reader.token_char(at(i++));
-    return true;
+    first = i;
+    while (is_tchar(at(i))) ++i;
+    return i > first;
   };
 
-  if (!token() || !expect(" ", &Reader::start_target) || !is_target_char(at(i))) return {false, i};
-  while (is_target_char(at(i))) reader.target_char(at(i++));
+  if (!token()) return {false, i};
+  reader.request_method(since(first));
+  if (!expect(" ") || !is_target_char(at(i))) return {false, i};
+  first = i;
+  while (is_target_char(at(i))) ++i;
+  reader.request_target(since(first));
   if (!expect(" HTTP/")) return {false, i};
+  first = i;
   if (!is_digit(at(i))) return {false, i};
-  reader.version_digit(at(i++));
-  if (!expect(".", &Reader::version_digit) || !is_digit(at(i))) return {false, i};
-  reader.version_digit(at(i++));
+  ++i;
+  if (!expect(".") || !is_digit(at(i))) return {false, i};
+  ++i;
+  reader.request_version(since(first));
   if (!expect("\r\n", &Reader::end_request)) return {false, i};
   while (token()) {
-    if (!expect(":", &Reader::start_value)) return {false, i};
-    while (is_field_byte(at(i))) reader.value_char(at(i++));
+    reader.name(since(first));
+    if (!expect(":")) return {false, i};
+    first = i;
+    while (is_field_byte(at(i))) ++i;
+    reader.value(since(first));
     if (!expect("\r\n", &Reader::end_header)) return {false, i};
   }
   if (!expect("\r\n", &Reader::end_head)) return {false, i};

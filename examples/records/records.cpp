@@ -1,9 +1,9 @@
 #include "examples/records/records.h"
 
 #include <charconv>
-#include <system_error>
 
 #include "engine/combinators.h"
+#include "examples/common/grammar_kit.h"
 
 namespace records {
 
@@ -22,51 +22,31 @@ bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void Reader::key_start(int c) {
-  key_.assign(1, static_cast<char>(c));
-  value_.clear();
-}
-
-void Reader::end_text(int) {
-  ++records_;
-  text_bytes_ += value_.size();
-  if (out_ != nullptr) write('"' + value_ + '"');
-}
-
-void Reader::end_number(int) {
-  // The grammar has checked the form; from_chars rounds correctly, but takes no '+'.
-  const char* first = value_.data() + (value_.front() == '+' ? 1 : 0);
-  double number = 0.0;
-  std::from_chars(first, value_.data() + value_.size(), number);
-  ++records_;
-  number_sum_ += number;
-  if (out_ != nullptr) {
-    char shown[32];
-    const auto written = std::to_chars(shown, shown + sizeof shown, number);
-    write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
+void Reader::write_record() {
+  if (is_text_) {
+    write('"' + value_ + '"');
+    return;
   }
+  char shown[32];
+  const auto written = std::to_chars(shown, shown + sizeof shown, number_);
+  write(std::string_view(shown, static_cast<std::size_t>(written.ptr - shown)));
 }
 
 void Reader::write(std::string_view shown) { out_->append(key_).append(" = ").append(shown).push_back('\n'); }
 
 Automaton records_grammar(Reader& reader) {
-  const CharHandler key_start(Method<&Reader::key_start>{&reader}, "key_start");
-  const CharHandler key_char(Method<&Reader::key_char>{&reader}, "key_char");
-  const CharHandler value_char(Method<&Reader::value_char>{&reader}, "value_char");
-  const CharHandler end_text(Method<&Reader::end_text>{&reader}, "end_text");
-  const CharHandler end_number(Method<&Reader::end_number>{&reader}, "end_number");
+  const TextHandler key(Method<&Reader::key>{&reader}, "key");
+  const TextHandler value(Method<&Reader::value>{&reader}, "value");
+  const CharHandler end_record(Method<&Reader::end_record>{&reader}, "end_record");
 
-  const Automaton key = seq(byte_class(is_key_start, key_start), many(byte_class(is_key_char, key_char)));
-  const Automaton text =
-      seq({byte_class(is_letter, value_char), many(byte_class(is_text_char, value_char)), chr_with(';', end_text)});
-  const Automaton digits = many1(byte_class(is_digit, value_char));
-  const Automaton fraction = commit(seq(chr_with('.', value_char), digits));
-  const Automaton number =
-      seq({optional(byte_class(is_sign, value_char)), digits, optional(fraction), chr_with(';', end_number)});
+  const Automaton text = seq(byte_class(is_letter), many(byte_class(is_text_char)));
+  const Automaton digits = many1(byte_class(is_digit));
+  const Automaton number = seq({optional(byte_class(is_sign)), digits, optional(commit(seq(chr('.'), digits)))});
   // Named, so that a message says "expected a value" or "a record" for the
   // bytes that could begin one.
-  const Automaton record =
-      named("record", seq({key, chr('='), named("value", alt(text, number)), many(byte_class(is_blank, {}))}));
+  const Automaton record = named("record",
+      seq({capture(seq(byte_class(is_key_start), many(byte_class(is_key_char))), key), chr('='),
+           named("value", capture(alt(text, number), value)), chr_with(';', end_record), many(byte_class(is_blank))}));
   return seq(many(commit(record)), end_of_input());
 }
 
@@ -76,26 +56,26 @@ HandResult hand_parse(std::string_view text, Reader& reader) {
   std::size_t i = 0;
   while (i < size) {
     if (!is_key_start(at(i))) return {false, i};
-    reader.key_start(at(i++));
-    while (is_key_char(at(i))) reader.key_char(at(i++));
+    std::size_t first = i++;
+    while (is_key_char(at(i))) ++i;
+    reader.key(text.substr(first, i - first));
     if (at(i) != '=') return {false, i};
-    ++i;
+    first = ++i;
     if (is_letter(at(i))) {
-      while (is_text_char(at(i))) reader.value_char(at(i++));
-      if (at(i) != ';') return {false, i};
-      reader.end_text(at(i++));
+      while (is_text_char(at(i))) ++i;
     } else {
-      if (is_sign(at(i))) reader.value_char(at(i++));
+      if (is_sign(at(i))) ++i;
       if (!is_digit(at(i))) return {false, i};
-      while (is_digit(at(i))) reader.value_char(at(i++));
+      while (is_digit(at(i))) ++i;
       if (at(i) == '.') {
-        reader.value_char(at(i++));
+        ++i;
         if (!is_digit(at(i))) return {false, i};
-        while (is_digit(at(i))) reader.value_char(at(i++));
+        while (is_digit(at(i))) ++i;
       }
-      if (at(i) != ';') return {false, i};
-      reader.end_number(at(i++));
     }
+    reader.value(text.substr(first, i - first));
+    if (at(i) != ';') return {false, i};
+    reader.end_record(at(i++));
     while (is_blank(at(i))) ++i;
   }
   return {true, i};

@@ -174,6 +174,21 @@ TEST(ExamplePrograms, SayWhereALongRecordOrLineGoesWrong) {
                         1});
 }
 
+// In pieces, a run keeps the text of a key or a value still open at the end of a
+// piece, up to 1 MiB: a longer one is refused with status 2, after the records
+// before it. Read whole, the text is at hand, and a key of any length is read.
+TEST(ExamplePrograms, RefuseInPiecesAKeyLongerThanARunKeeps) {
+  const std::string key(std::size_t{2} << 20, 'k');
+  const std::string text = "a=1;\n" + key + "=2;";
+  for (const char* form : {"--pieces 65536", "--pieces 7", "--generated --pieces 65536", "--generated --pieces 7"}) {
+    EXPECT_EQ(run(kRecords, form, text),
+              (Outcome{"a = 1\n", "records: standard input: capture longer than 1048576 bytes\n", 2}))
+        << form;
+  }
+  for (const char* form : {"", "--generated"})
+    EXPECT_EQ(run(kRecords, form, text), (Outcome{"a = 1\n" + key + " = 2\n", "", 0})) << form;
+}
+
 // What a run holds: a piece, and neither the text nor the record it is in. The
 // memory of the sanitizers' allocators is not the program's.
 class ExampleProgramMemory : public tabparse::testing::ProgramDirectory {
