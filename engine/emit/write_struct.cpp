@@ -46,8 +46,9 @@ std::string steps_literal(const std::string& steps) {
 // `otherwise` is what a row of no case does: by default, a row a run never stands
 // in between pieces, only a cursor that no run made.
 std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases,
-                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();") {
-  std::string out = "      switch (row) {\n";
+                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();",
+                       const std::string& on = "row") {
+  std::string out = "      switch (" + on + ") {\n";
   for (const auto& [label, rows] : cases) {
     out += "        ";
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -149,7 +150,11 @@ std::string run_head(bool large, bool restrict_text, const std::string& self) {
                                  "p, [[maybe_unused]] const unsigned char* const end) {\n";
   out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
   if (!large) {
-    out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
+    // Out of line, so that the text's pointer stays a parameter whose promise not
+    // to alias the compilers keep: inlined into its caller, g++ took a byte of the
+    // text for a possible read of a handler's global and kept the global in memory
+    // across the loop (note [one loop head] in engine/emit/writer.cpp).
+    out += "  [[gnu::flatten, gnu::noinline]] static tabparse::generated::Reached<kMode> run_bytes(\n";
     return out + "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n" +
            parameters;
   }
@@ -205,6 +210,14 @@ std::string entries(Writer& w) {
                   otherwise;
     }
     return out + row_switch(feed_entries, otherwise).substr(2);
+  }
+  if (w.referenced("hub")) {
+    // Every run enters the rows by the hub (note [one loop head] in engine/emit/writer.cpp).
+    out += "    std::size_t next = 0;  // the row that the hub enters: row 0 in a whole run\n";
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n      next = row;\n";
+    out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +
+           "    }\n";
+    return out + "  hub:\n" + row_switch(feed_entries, "throw tabparse::IndexOutOfBounds();", "next").substr(2);
   }
   out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
   out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +
