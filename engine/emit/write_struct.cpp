@@ -217,7 +217,7 @@ std::string entries(Writer& w) {
     out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n      next = row;\n";
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +
            "    }\n";
-    std::string hub = row_switch(feed_entries, "throw tabparse::IndexOutOfBounds();", "next");
+    std::string hub = row_switch(feed_entries, "throw tabparse::IndexOutOfBounds();", "tabparse::generated::hub_row(next)");
     for (std::size_t at = 0; at < hub.size(); at = hub.find('\n', at) + 1) hub.erase(at, 2);  // at the rows' depth
     return out + "  hub:\n" + hub;
   }

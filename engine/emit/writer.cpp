@@ -72,10 +72,13 @@ std::string Writer::to_data(std::size_t row) {
 // one to a row written at or before it sets `next` and goes to the hub, one switch
 // before the rows that every run enters by as well, so that every cycle of rows
 // passes the hub, the one head of the loop. A step that stays in its row is a
-// loop of its own inside it and goes straight on.
+// loop of its own inside it and goes straight on. Where the compiler does not
+// need the hub (engine/generated.h: kOneLoopHead), the step goes straight on.
 std::string Writer::to_row(std::size_t row) {
   if (large_ || position_.at(row) > position_.at(current_)) return jump(text_label(row));
-  return "next = " + std::to_string(row) + "; " + jump("hub");
+  const std::string straight = jump(text_label(row));
+  return "if constexpr (tabparse::generated::kOneLoopHead) { next = " + std::to_string(row) + "; " + jump("hub") +
+         " } else { " + straight + " }";
 }
 
 std::string Writer::text_ends(std::size_t row) {

@@ -85,7 +85,8 @@ TEST(Emit, ProfileMarksLikelyTests) {
 
 // Rows jump straight only to rows written after them; a step back to an earlier
 // row (or to its own, but for its stay loop) goes through the hub, so that every
-// cycle of rows passes one head (note [one loop head] in engine/emit/writer.cpp).
+// cycle of rows passes one head (note [one loop head] in engine/emit/writer.cpp),
+// where the compiler needs one; the straight jump back is the other compilers'.
 // Whatever order a profile gives the rows, the hub enters each of them.
 TEST(Emit, StepsBackGoThroughTheHub) {
   const CallLog c;
@@ -105,6 +106,10 @@ TEST(Emit, StepsBackGoThroughTheHub) {
       ASSERT_NE(target, std::string::npos) << label << "\n" << code;
       const std::string hub = code.substr(code.find("\n  hub:\n"), rows - code.find("\n  hub:\n"));
       EXPECT_NE(hub.find("goto " + label + ";"), std::string::npos) << label << " is not the hub's\n" << code;
+      const std::string number = label.substr(4);
+      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead) { next = " + number +
+                                 "; goto hub; } else { ";
+      if (at >= by_hub.size() && code.compare(at - by_hub.size(), by_hub.size(), by_hub) == 0) continue;
       if (at < rows) {
         EXPECT_GT(at, code.find("\n  hub:\n")) << label << "\n" << code;  // the hub's switch
       } else {
