@@ -2,6 +2,7 @@
 // that bind_generated checks, the entry points, the head of the run, where a run
 // starts and the exits.
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -213,11 +214,21 @@ std::string entries(Writer& w) {
   }
   if (w.referenced("hub")) {
     // Every run enters the rows by the hub (note [one loop head] in engine/emit/writer.cpp).
+    // A piece's row is checked before it: a throw inside the loop would be a call
+    // there, across which g++ keeps no global in a register.
+    std::map<std::string, std::vector<std::size_t>> checked;
+    for (const auto& [label, rows] : feed_entries) checked["hub"].insert(checked["hub"].end(), rows.begin(), rows.end());
+    std::string feed = row_switch(checked);
+    feed.replace(feed.find("goto hub;"), 9, "next = row; break;");
     out += "    std::size_t next = 0;  // the row that the hub enters: row 0 in a whole run\n";
-    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n      next = row;\n";
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + feed;
     out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +
            "    }\n";
-    std::string hub = row_switch(feed_entries, "throw tabparse::IndexOutOfBounds();", "tabparse::generated::hub_row(next)");
+    // The last row's case is the default: `next` holds a row of code here.
+    std::map<std::string, std::vector<std::size_t>> cases = feed_entries;
+    const std::string last = std::prev(cases.end())->first;
+    cases.erase(std::prev(cases.end()));
+    std::string hub = row_switch(cases, "goto " + last + ";", "tabparse::generated::hub_row(next)");
     for (std::size_t at = 0; at < hub.size(); at = hub.find('\n', at) + 1) hub.erase(at, 2);  // at the rows' depth
     return out + "  hub:\n" + hub;
   }
