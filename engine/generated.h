@@ -138,6 +138,24 @@ struct NoMarks {
 };
 inline NoMarks no_marks;
 
+// The rows' one loop head, the hub (note [one loop head] in
+// engine/emit/writer.cpp). g++ needs it to keep handlers' globals in registers,
+// and it must stay a switch: `hub_row` hides the row's value from g++'s jump
+// threading, which would otherwise jump past the hub to the row and make the
+// loop many-headed again. clang keeps them in registers over the many heads
+// and runs faster without the hub's switch, so under clang a step goes to an
+// earlier row straight.
+#if defined(__GNUC__) && !defined(__clang__)
+inline constexpr bool kOneLoopHead = true;
+[[gnu::always_inline]] inline std::size_t hub_row(std::size_t row) {
+  __asm__("" : "+r"(row));
+  return row;
+}
+#else
+inline constexpr bool kOneLoopHead = false;
+[[gnu::always_inline]] inline std::size_t hub_row(std::size_t row) { return row; }
+#endif
+
 }  // namespace generated
 
 namespace detail {

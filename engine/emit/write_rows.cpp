@@ -232,6 +232,7 @@ std::string run_of_rows(std::size_t row, Writer& w) {
 }  // namespace
 
 Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
+  w.write_row(row);
   const bool to_data = plan.coded < plan.order.size();
   const RowCode r{row, plan, w, w.read_label(row), to_data,
                   "row = " + std::to_string(row) + "; " + (to_data ? w.jump("data_s") : "")};

@@ -2,6 +2,7 @@
 // that bind_generated checks, the entry points, the head of the run, where a run
 // starts and the exits.
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,8 +47,9 @@ std::string steps_literal(const std::string& steps) {
 // `otherwise` is what a row of no case does: by default, a row a run never stands
 // in between pieces, only a cursor that no run made.
 std::string row_switch(const std::map<std::string, std::vector<std::size_t>>& cases,
-                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();") {
-  std::string out = "      switch (row) {\n";
+                       const std::string& otherwise = "throw tabparse::IndexOutOfBounds();",
+                       const std::string& on = "row") {
+  std::string out = "      switch (" + on + ") {\n";
   for (const auto& [label, rows] : cases) {
     out += "        ";
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -168,7 +170,11 @@ std::string run_head(bool large, bool restrict_text, const std::string& self, st
                                  "p, [[maybe_unused]] const unsigned char* const end" + open_parameter + ") {\n";
   out += "  template <tabparse::generated::Mode kMode, class... Direct>\n";
   if (!large) {
-    out += "  [[gnu::flatten]] static tabparse::generated::Reached<kMode> run_bytes(\n";
+    // Out of line, so that the text's pointer stays a parameter whose promise not
+    // to alias the compilers keep: inlined into its caller, g++ took a byte of the
+    // text for a possible read of a handler's global and kept the global in memory
+    // across the loop (note [one loop head] in engine/emit/writer.cpp).
+    out += "  [[gnu::flatten, gnu::noinline]] static tabparse::generated::Reached<kMode> run_bytes(\n";
     return out + "      [[maybe_unused]] const tabparse::CalleeBase* const* c, [[maybe_unused]] std::size_t row,\n" +
            parameters;
   }
@@ -236,6 +242,26 @@ std::string entries(Writer& w) {
                   otherwise;
     }
     return out + row_switch(feed_entries, otherwise).substr(2);
+  }
+  if (w.referenced("hub")) {
+    // Every run enters the rows by the hub (note [one loop head] in engine/emit/writer.cpp).
+    // A piece's row is checked before it: a throw inside the loop would be a call
+    // there, across which g++ keeps no global in a register.
+    std::map<std::string, std::vector<std::size_t>> checked;
+    for (const auto& [label, rows] : feed_entries) checked["hub"].insert(checked["hub"].end(), rows.begin(), rows.end());
+    std::string feed = row_switch(checked);
+    feed.replace(feed.find("goto hub;"), 9, "next = row; break;");
+    out += "    std::size_t next = 0;  // the row that the hub enters: row 0 in a whole run\n";
+    out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + feed;
+    out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +
+           "    }\n";
+    // The last row's case is the default: `next` holds a row of code here.
+    std::map<std::string, std::vector<std::size_t>> cases = feed_entries;
+    const std::string last = std::prev(cases.end())->first;
+    cases.erase(std::prev(cases.end()));
+    std::string hub = row_switch(cases, "goto " + last + ";", "tabparse::generated::hub_row(next)");
+    for (std::size_t at = 0; at < hub.size(); at = hub.find('\n', at) + 1) hub.erase(at, 2);  // at the rows' depth
+    return out + "  hub:\n" + hub;
   }
   out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
   out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +

@@ -82,8 +82,9 @@ std::string Writer::go(const FusedStep& step, bool at_end) {
   switch (step.then) {
     case Then::Advance:
     case Then::Hold:
-      if (!at_end && plan_.text_rows.at(step.next).data) return to_data(step.next);
-      return jump(at_end ? end_label(step.next) : text_label(step.next));
+      if (at_end) return jump(end_label(step.next));
+      if (plan_.text_rows.at(step.next).data) return to_data(step.next);
+      return to_row(step.next);
     case Then::Accept:
     case Then::Reject:
     case Then::OutOfBounds:
@@ -96,6 +97,25 @@ std::string Writer::to_data(std::size_t row) {
   const auto cell = data_.cell_of.find(row);
   if (cell == data_.cell_of.end()) return "row = " + std::to_string(row) + "; " + jump("data");
   return "d = " + std::to_string(cell->second) + "u; " + jump("dense");
+}
+
+// note [one loop head]
+// A small plan's rows jump to each other in any order, and a cycle of them that
+// a run may enter at several rows is a loop with many heads. The compilers keep a
+// handler's global in a register across a loop of one head only: over the many
+// heads g++ read `numbers`' running total back from memory at each number, which
+// made each number wait on the store of the one before (0.67 of the hand loop on
+// short numbers). So a step goes straight on only to a row written after its own;
+// one to a row written at or before it sets `next` and goes to the hub, one switch
+// before the rows that every run enters by as well, so that every cycle of rows
+// passes the hub, the one head of the loop. A step that stays in its row is a
+// loop of its own inside it and goes straight on. Where the compiler does not
+// need the hub (engine/generated.h: kOneLoopHead), the step goes straight on.
+std::string Writer::to_row(std::size_t row) {
+  if (large_ || position_.at(row) > position_.at(current_)) return jump(text_label(row));
+  const std::string straight = jump(text_label(row));
+  return "if constexpr (tabparse::generated::kOneLoopHead) { next = " + std::to_string(row) + "; " + jump("hub") +
+         " } else { " + straight + " }";
 }
 
 std::string Writer::text_ends(std::size_t row) {

@@ -33,7 +33,9 @@ class Writer {
  public:
   Writer(const emit_plan::Plan& plan, const TableFingerprint& print, std::map<const CalleeBase*, std::size_t> numbers,
          const emit_data::DataRows& data)
-      : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {}
+      : plan_(plan), print_(print), numbers_(std::move(numbers)), data_(data), large_(plan.large) {
+    for (std::size_t i = 0; i < plan.row_order.size(); ++i) position_.emplace(plan.row_order[i], i);
+  }
 
   const emit_plan::Plan& plan() const { return plan_; }
   // The capture slots of the table (engine/run/captures.h): 0 for none.
@@ -48,6 +50,10 @@ class Writer {
   bool passes_code(const std::vector<const CalleeBase*>& calls) const;
   // The callees' names, for a comment.
   std::string names(const std::vector<const CalleeBase*>& calls) const;
+
+  // The row whose code is being written: a step from it to a row written at or
+  // before it goes through the hub (note [one loop head] in engine/emit/writer.cpp).
+  void write_row(std::size_t row) { current_ = row; }
 
   std::string text_label(std::size_t row) const { return (large_ ? "r" : "row_") + std::to_string(row); }
   // The label just after the row reads its code.
@@ -72,12 +78,16 @@ class Writer {
   // A jump from code to a row of data (note [rows as data]): to the loop over
   // rows listed in full with the row's cell, or to the other with the row.
   std::string to_data(std::size_t row);
+  // A step to `row` over the text, from the row being written.
+  std::string to_row(std::size_t row);
 
   const emit_plan::Plan& plan_;
   const TableFingerprint& print_;
   std::map<const CalleeBase*, std::size_t> numbers_;
   const emit_data::DataRows& data_;
   bool large_;
+  std::map<std::size_t, std::size_t> position_;  // of each row of code in the order written
+  std::size_t current_ = 0;
   std::map<std::string, int> used_;
   bool reads_code_ = false;
   bool switches_ = false;

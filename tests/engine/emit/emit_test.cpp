@@ -83,6 +83,42 @@ TEST(Emit, ProfileMarksLikelyTests) {
   EXPECT_EQ(hinted.find("s == 97u) [["), std::string::npos) << hinted;  // a stay loop's test has none
 }
 
+// Rows jump straight only to rows written after them; a step back to an earlier
+// row (or to its own, but for its stay loop) goes through the hub, so that every
+// cycle of rows passes one head (note [one loop head] in engine/emit/writer.cpp),
+// where the compiler needs one; the straight jump back is the other compilers'.
+// Whatever order a profile gives the rows, the hub enters each of them.
+TEST(Emit, StepsBackGoThroughTheHub) {
+  const CallLog c;
+  const TransitionTable t = expand(compile(logged_numbers(c)));
+  for (const char* profile : {"", "-01,1 0,0", "1,5 -2,25 ,,3 4,"}) {
+    EmitOptions options;
+    options.profile = profile;
+    const std::string code = emit(t, options);
+    const std::size_t rows = code.find("\n  row_");
+    ASSERT_NE(rows, std::string::npos) << code;
+    EXPECT_NE(code.find("; goto hub;"), std::string::npos) << code;  // `numbers` goes back to earlier rows
+    for (std::size_t at = code.find("goto row_"); at != std::string::npos; at = code.find("goto row_", at + 1)) {
+      const std::size_t end = code.find_first_not_of("0123456789", at + 9);
+      if (code[end] != ';') continue;  // a jump back to a row's read of its code, inside the row
+      const std::string label = code.substr(at + 5, end - at - 5);
+      const std::size_t target = code.find("\n  " + label + ":\n");
+      ASSERT_NE(target, std::string::npos) << label << "\n" << code;
+      const std::string hub = code.substr(code.find("\n  hub:\n"), rows - code.find("\n  hub:\n"));
+      EXPECT_NE(hub.find("goto " + label + ";"), std::string::npos) << label << " is not the hub's\n" << code;
+      const std::string number = label.substr(4);
+      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead) { next = " + number +
+                                 "; goto hub; } else { ";
+      if (at >= by_hub.size() && code.compare(at - by_hub.size(), by_hub.size(), by_hub) == 0) continue;
+      if (at < rows) {
+        EXPECT_GT(at, code.find("\n  hub:\n")) << label << "\n" << code;  // the hub's switch
+      } else {
+        EXPECT_GT(target, at) << label << " is entered backwards\n" << code;
+      }
+    }
+  }
+}
+
 TEST(Emit, RestrictIsAnOption) {
   const CallLog c;
   const TransitionTable t = expand(compile(logged_number(c)));
