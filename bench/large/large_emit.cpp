@@ -61,12 +61,12 @@ int main(int argc, char** argv) {
     double started = cpu_seconds();
     const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
     const double compiled = cpu_seconds() - started;
-    { rusage u{}; getrusage(RUSAGE_SELF, &u); std::fprintf(stderr, "after compile %.1f\n", static_cast<double>(u.ru_maxrss) / 1024.0); }
     // The table holds the handlers: the automaton, the larger part of the
-    // grammar, is let go before the text is chosen.
+    // grammar, is let go before the text is chosen, and the pages its many small
+    // pieces held go back to the system, where the Parser's Program, allocated
+    // apart from them, would have stacked on top of them.
     grammar.automaton = {};
     malloc_trim(0);
-    { rusage u{}; getrusage(RUSAGE_SELF, &u); std::fprintf(stderr, "after trim %.1f\n", static_cast<double>(u.ru_maxrss) / 1024.0); }
     // A keyword set's text is found by a Parser over the table, let go before
     // the emitter runs: its Program was the larger part of this process's peak.
     std::string text = large::text(shape, grammar, table, counts, bytes);
@@ -83,7 +83,6 @@ int main(int argc, char** argv) {
     }
     // The emitter reads the table alone: a host that emits need not keep the grammar.
     grammar = {};
-    { rusage u{}; getrusage(RUSAGE_SELF, &u); std::fprintf(stderr, "before emit %.1f\n", static_cast<double>(u.ru_maxrss) / 1024.0); }
     started = cpu_seconds();
     const std::string header = tabparse::emit_parser(table, large::Direct::types, options);
     const double emitted = cpu_seconds() - started;
