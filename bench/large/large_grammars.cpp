@@ -116,12 +116,15 @@ std::string text(Shape shape, const Grammar& g, const CompactTable& table, Count
     case Shape::Keywords: {
       // The words that a run of the grammar accepts on their own: alt does not give
       // back what a failed alternative consumed, so a word whose first letters begin
-      // an earlier word is never reached.
-      const auto parser = parser_over(table, Direct{});
+      // an earlier word is never reached. The Parser is let go before the text
+      // is made: together they were the peak of the process that emits.
       std::vector<std::string> reached;
-      for (const std::string& word : g.words) {
-        counts = {};
-        if (parser(word + ' ') && counts.tokens == 1) reached.push_back(word);
+      {
+        const auto parser = parser_over(table, Direct{});
+        for (const std::string& word : g.words) {
+          counts = {};
+          if (parser(word + ' ') && counts.tokens == 1) reached.push_back(word);
+        }
       }
       return words_text(reached, bytes);
     }

@@ -70,7 +70,8 @@ struct RowPlan {
   std::uint64_t taken_of(const Group& g) const {
     return taken.empty() ? 0 : taken[static_cast<std::size_t>(&g - groups.data())];
   }
-  std::vector<int> group_of;  // of each class but the end's
+  // Of each class but the end's; narrow, as a large plan keeps one for every row.
+  std::vector<std::int16_t> group_of;
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
   // How many of `order` the row's code tests; in a large plan the others are

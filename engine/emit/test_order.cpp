@@ -37,6 +37,7 @@ void order_tests(std::size_t row, RowPlan& plan) {
   }
   const std::size_t stay = layout::stay_choice(ways);
   if (stay < ways.size()) plan.stay = way_group[stay];
+  plan.order.reserve(plan.groups.size());  // exactly: a large plan keeps an order for every row
   for (std::size_t g = 0; g < plan.groups.size(); ++g) plan.order.push_back(static_cast<int>(g));
   std::sort(plan.order.begin(), plan.order.end(), before);
   plan.coded = plan.order.size();
