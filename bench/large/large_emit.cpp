@@ -9,6 +9,7 @@
 // about BYTES of text that the grammar accepts whole, whose first 64 KiB are the
 // emitter's profile. The struct is LargeParser.
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -57,18 +58,24 @@ int main(int argc, char** argv) {
     const std::size_t bytes = std::strtoul(argv[6], nullptr, 10);
     large::Counts counts;
     large::Grammar grammar = large::grammar(shape, count, counts);
-    // The text first: a keyword set's is found by a Parser of its own, let go
-    // before the table to emit is made.
-    std::string text = large::text(shape, grammar, counts, bytes);
+    double started = cpu_seconds();
+    const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
+    const double compiled = cpu_seconds() - started;
+    // The table holds the handlers: the automaton, the larger part of the
+    // grammar, is let go before the text is chosen, and the pages its many small
+    // pieces held go back to the system, where the Parser's Program, allocated
+    // apart from them, would have stacked on top of them.
+    grammar.automaton = {};
+    malloc_trim(0);
+    // A keyword set's text is found by a Parser over the table, let go before
+    // the emitter runs: its Program was the larger part of this process's peak.
+    std::string text = large::text(shape, grammar, table, counts, bytes);
     write(argv[5], text);
     const std::size_t words_in_text = distinct_words(shape, text);
     tabparse::EmitOptions options;
     options.name = "LargeParser";
     options.profile = text.substr(0, 1 << 16);
     text = {};  // written: only the profile is emitted from
-    double started = cpu_seconds();
-    const tabparse::CompactTable table = tabparse::compile(grammar.automaton);
-    const double compiled = cpu_seconds() - started;
     if (large::is_word_list(shape)) {
       std::string list;
       for (const std::string& word : grammar.words) list += word + '\n';

@@ -94,17 +94,37 @@ Grammar grammar(Shape shape, std::size_t count, Counts& counts) {
   throw InvalidArgument("unknown shape");
 }
 
+namespace {
+
+// A Parser over `table` that calls the handlers of `F...` directly, as make_parser
+// with CallDirectly<F...> would over the automaton.
+template <class... F>
+auto parser_over(const CompactTable& table, CallDirectly<F...>) {
+  auto accept = [] { return true; };
+  auto reject = [] { return false; };
+  return Parser<decltype(accept), decltype(reject), F...>(accept, reject, table);
+}
+
+}  // namespace
+
 std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t bytes) {
+  return text(shape, g, shape == Shape::Keywords ? compile(g.automaton) : CompactTable{}, counts, bytes);
+}
+
+std::string text(Shape shape, const Grammar& g, const CompactTable& table, Counts& counts, std::size_t bytes) {
   switch (shape) {
     case Shape::Keywords: {
       // The words that a run of the grammar accepts on their own: alt does not give
       // back what a failed alternative consumed, so a word whose first letters begin
-      // an earlier word is never reached.
-      const auto parser = make_parser([] { return true; }, [] { return false; }, g.automaton, Direct{});
+      // an earlier word is never reached. The Parser is let go before the text
+      // is made: together they were the peak of the process that emits.
       std::vector<std::string> reached;
-      for (const std::string& word : g.words) {
-        counts = {};
-        if (parser(word + ' ') && counts.tokens == 1) reached.push_back(word);
+      {
+        const auto parser = parser_over(table, Direct{});
+        for (const std::string& word : g.words) {
+          counts = {};
+          if (parser(word + ' ') && counts.tokens == 1) reached.push_back(word);
+        }
       }
       return words_text(reached, bytes);
     }

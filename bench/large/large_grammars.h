@@ -29,6 +29,7 @@
 
 #include "bench/large/counts.h"
 #include "engine/automaton.h"
+#include "engine/compact.h"
 
 namespace large {
 
@@ -53,5 +54,9 @@ Grammar grammar(Shape shape, std::size_t count, Counts& counts);
 // run reaches; for trie, all of them) at random, C source for the lexer, or request
 // heads.
 std::string text(Shape shape, const Grammar& g, Counts& counts, std::size_t bytes);
+// The same, given `table`, g's automaton compiled (which g need not hold any more):
+// a keyword set's words are tried by a Parser over it, with no second compile.
+std::string text(Shape shape, const Grammar& g, const tabparse::CompactTable& table, Counts& counts,
+                 std::size_t bytes);
 
 }  // namespace large

@@ -82,21 +82,32 @@ std::string emit_parser(const CompactTable& given, std::span<const void* const> 
     for (const auto& [row, step] : plan.end_rows) rows.push_back(end_row(row, step, w));
   const std::string loop = data.has_rows ? data_loop(w, options.name) : "";
 
-  // One part after another: the entries note jumps that the blocks read.
-  std::string out = preamble(table, plan, options);
-  out += print_members(print, direct, w);
-  out += entry_points(w.capture_slots(), plan.large);
-  out += run_head(plan.large, options.restrict_text, options.name, w.capture_slots());
-  if (table.rows() == 0) return out + "    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n" + closing(options);
-  out += entries(w);
-  out += blocks(std::move(rows), w);
-  out += loop;
-  out += exits(w);
-  if (plan.large) {
-    out += '\n';
-    out += data_calls(w);
+  // One part after another: the entries note jumps that the blocks read. The
+  // parts are joined once their size is known: a large header grown by appending
+  // held it twice over at its peak.
+  std::vector<std::string> parts;
+  parts.push_back(preamble(table, plan, options));
+  parts.push_back(print_members(print, direct, w));
+  parts.push_back(entry_points(w.capture_slots(), plan.large));
+  parts.push_back(run_head(plan.large, options.restrict_text, options.name, w.capture_slots()));
+  if (table.rows() == 0) {
+    parts.push_back("    throw tabparse::IndexOutOfBounds();  // state 0 is not a row\n  }\n");
+  } else {
+    parts.push_back(entries(w));
+    parts.push_back(blocks(std::move(rows), w));
+    parts.push_back(loop);
+    parts.push_back(exits(w));
+    if (plan.large) parts.push_back("\n" + data_calls(w));
   }
-  out += closing(options);
+  parts.push_back(closing(options));
+  std::size_t size = 0;
+  for (const std::string& part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string& part : parts) {
+    out += part;
+    part = {};
+  }
   return out;  // not a copy of the header
 }
 

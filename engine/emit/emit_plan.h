@@ -48,7 +48,8 @@ struct Group {
   std::uint16_t range_count = 0;
   std::int16_t first_code = 0;
   std::uint16_t codes = 0;
-  std::uint64_t taken = 0;  // by the profile's run
+  // How often the profile's run takes it is the row's (RowPlan::taken_of): with
+  // the count here, every group was half as large again.
 };
 
 // A group's classes and codes, ascending.
@@ -63,7 +64,14 @@ struct RowPlan {
   // the groups, as a large plan keeps millions of groups of rows of data.
   std::vector<GroupCodes> codes;
   const GroupCodes& codes_of(const Group& g) const { return codes[static_cast<std::size_t>(&g - groups.data())]; }
-  std::vector<int> group_of;  // of each class but the end's
+  // Of each group, how often the profile's run takes it; empty for a row it
+  // never enters, as most rows of a large plan are.
+  std::vector<std::uint64_t> taken;
+  std::uint64_t taken_of(const Group& g) const {
+    return taken.empty() ? 0 : taken[static_cast<std::size_t>(&g - groups.data())];
+  }
+  // Of each class but the end's; narrow, as a large plan keeps one for every row.
+  std::vector<std::int16_t> group_of;
   int stay = -1;              // the group written as the row's stay loop; -1: none
   std::vector<int> order;     // every group, in the order they are tested
   // How many of `order` the row's code tests; in a large plan the others are

@@ -2,6 +2,7 @@
 // with what ordering their tests needs; and, for the rows written as code, their
 // classes and codes.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/emit/plan_passes.h"
@@ -41,7 +42,7 @@ RowPlan group_row(const CompactTable& table, std::size_t row, RowScratch& scratc
     std::size_t g = 0;
     while (g < scratch.leaders.size() && !same(scratch.steps[scratch.leaders[g]], step)) ++g;
     if (g == scratch.leaders.size()) scratch.leaders.push_back(c);
-    plan.group_of[c] = static_cast<int>(g);
+    plan.group_of[c] = static_cast<std::int16_t>(g);
   }
   plan.groups.resize(scratch.leaders.size());
   for (std::size_t g = 0; g < plan.groups.size(); ++g)

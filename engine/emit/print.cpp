@@ -50,7 +50,7 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
                                                   : "test";
       out += std::string("  ") + how + " " + comment_ranges(p.codes_of(group).ranges, p.codes_of(group).ranges.size()) + ":" +
              calls(*group.step, number) + " then " + where(*group.step);
-      if (plan.profiled) out += " (taken " + std::to_string(group.taken) + ")";
+      if (plan.profiled) out += " (taken " + std::to_string(p.taken_of(group)) + ")";
       out += "\n";
     }
     return out;

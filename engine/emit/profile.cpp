@@ -76,7 +76,8 @@ void count_profile(Plan& plan, std::string_view profile, std::size_t rows) {
     const std::size_t c = plan.classes.of_byte[static_cast<unsigned char>(profile[at])];
     const int group = row_plan.group_of[c];
     Group& g = row_plan.groups[static_cast<std::size_t>(group)];
-    ++g.taken;
+    if (row_plan.taken.empty()) row_plan.taken.assign(row_plan.groups.size(), 0);
+    ++row_plan.taken[static_cast<std::size_t>(group)];
     if (foresight && foresight->foresees(row, at, group)) ++plan.foreseen[row];
     if (g.step->then == Then::Advance) {
       ++at;

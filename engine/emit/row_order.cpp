@@ -13,7 +13,7 @@ namespace {
 
 // The weight of a group for the layout decisions: the profile's count first, its
 // codes among equals and where there is no profile.
-std::uint64_t weight(const Group& g) { return g.taken * 512 + g.codes; }
+std::uint64_t weight(const RowPlan& p, const Group& g) { return p.taken_of(g) * 512 + g.codes; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ std::vector<std::size_t> order_rows(const Plan& plan, std::size_t rows) {
     unreached[row] = false;
     leads.clear();
     for (const Group& g : p.groups)
-      if (g.step->then == Then::Advance) leads.push_back(layout::Lead{g.step->next, weight(g)});
+      if (g.step->then == Then::Advance) leads.push_back(layout::Lead{g.step->next, weight(p, g)});
     usual[row] = layout::usual_successor(row, leads, votes, rows);
   }
   const std::vector<std::size_t> place = layout::placement(usual, unreached);

@@ -31,8 +31,8 @@ bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen)
   std::uint64_t usual = foreseen;
   std::uint64_t calling = 0;
   for (const Group& g : p.groups) {
-    usual = std::max(usual, g.taken);
-    if (!g.step->calls.empty()) calling += g.taken;
+    usual = std::max(usual, p.taken_of(g));
+    if (!g.step->calls.empty()) calling += p.taken_of(g);
   }
   return usual * 4 >= taken * 3 || calling * 4 >= taken;
 }
@@ -60,7 +60,7 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::vector<Rank> ranks;
   for (auto& [row, p] : plan.text_rows) {
     std::uint64_t taken = 0;
-    for (const Group& g : p.groups) taken += g.taken;
+    for (const Group& g : p.groups) taken += p.taken_of(g);
     p.data = true;
     if (!plan.profiled || taken > 0) ranks.push_back(Rank{taken, distance.at(row), row});
   }
@@ -91,7 +91,7 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
     }
     std::size_t coded = 0;
     if (plan.profiled) {
-      while (coded < p.order.size() && p.groups[static_cast<std::size_t>(p.order[coded])].taken > 0) ++coded;
+      while (coded < p.order.size() && p.taken_of(p.groups[static_cast<std::size_t>(p.order[coded])]) > 0) ++coded;
     } else {
       coded = std::min(p.order.size(), kFewestTests);
     }

@@ -20,9 +20,9 @@ bool stays_wide(const RowPlan& p) {
   if (!stay.step->calls.empty() || stay.codes == 256 || stay.range_count > kWideRanges) return false;
   // Each run ends in one of the row's other steps.
   std::uint64_t runs = 0;
-  for (const Group& g : p.groups) runs += g.taken;
-  runs -= stay.taken;
-  return stay.taken > 0 && stay.taken >= kWideRun * runs;
+  for (const Group& g : p.groups) runs += p.taken_of(g);
+  runs -= p.taken_of(stay);
+  return p.taken_of(stay) > 0 && p.taken_of(stay) >= kWideRun * runs;
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ std::string hint(const RowPlan& plan, std::size_t at) {
   std::uint64_t reach = 0;
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const Group& g = plan.groups[static_cast<std::size_t>(plan.order[i])];
-    entries += g.taken;
-    if (i >= at && plan.order[i] != plan.stay) reach += g.taken;
+    entries += plan.taken_of(g);
+    if (i >= at && plan.order[i] != plan.stay) reach += plan.taken_of(g);
   }
-  const std::uint64_t taken = plan.groups[static_cast<std::size_t>(plan.order[at])].taken;
+  const std::uint64_t taken = plan.taken_of(plan.groups[static_cast<std::size_t>(plan.order[at])]);
   if (entries == 0) return "";
   if (taken * 1000 < entries) return " [[unlikely]]";
   return taken * 2 > reach ? " [[likely]]" : "";

@@ -82,7 +82,13 @@ std::string preamble(const CompactTable& table, const emit_plan::Plan& plan, con
 }
 
 std::string print_members(const TableFingerprint& print, std::span<const void* const> direct, const Writer& w) {
-  std::string out = "  // What the code was generated from, which bind_generated checks a Parser against.\n";
+  // A large grammar's steps and arrays are megabytes: made first, so that `out`
+  // is allocated once at about its size rather than doubled past it.
+  std::string steps = steps_literal(print.steps);
+  std::string arrays = w.large() ? emit_data::write_arrays(w.data()) : std::string();
+  std::string out;
+  out.reserve(steps.size() + arrays.size() + (std::size_t{1} << 16));
+  out += "  // What the code was generated from, which bind_generated checks a Parser against.\n";
   out += "  static constexpr std::size_t kRows = " + std::to_string(print.rows) + ";\n";
   out += "  static constexpr std::size_t kDirectTypes = " + std::to_string(direct.size() / kDirectKinds) + ";\n";
   if (w.capture_slots() > 0)
@@ -100,8 +106,10 @@ std::string print_members(const TableFingerprint& print, std::span<const void* c
   out += "  // The classes and each row's steps (note [fingerprint text] in engine/run/fingerprint.h).\n";
   // With its length given: g++ counts a literal's length in a constant
   // expression one step at a time, and gives up past 262,144 steps.
-  out += "  static constexpr std::string_view kSteps{\n" + steps_literal(print.steps) + "      , " +
-         std::to_string(print.steps.size()) + "};\n";
+  out += "  static constexpr std::string_view kSteps{\n";
+  out += steps;
+  steps = {};
+  out += "      , " + std::to_string(print.steps.size()) + "};\n";
   if (w.switches()) {
     out += "  // The class of each code, for the rows that switch over it.\n";
     out += "  static constexpr unsigned char kClassOf[256] = {";
@@ -111,7 +119,7 @@ std::string print_members(const TableFingerprint& print, std::span<const void* c
   }
   if (w.large()) {
     out += "  // The rows written as data and the steps at the end of the text (engine/emit/emit_data.h).\n";
-    out += emit_data::write_arrays(w.data());
+    out += arrays;
   }
   out += "\n";
   return out;  // not out + "\n": a large grammar's arrays are megabytes

@@ -142,5 +142,18 @@ TEST(LargeGrammars, EachReadsItsTextWholeCountingEveryWord) {
   EXPECT_THROW(shape_named("words"), tabparse::InvalidArgument);
 }
 
+// large_emit compiles once and lets the automaton go before the text is chosen:
+// the text from the table alone is the text from the grammar, for every shape.
+TEST(LargeGrammars, ChooseTheSameTextFromTheCompiledTable) {
+  for (const Shape shape : {Shape::Keywords, Shape::Trie, Shape::Lexer, Shape::Heads}) {
+    Counts counts;
+    Grammar g = grammar(shape, 300, counts);
+    const std::string from_grammar = text(shape, g, counts, 20000);
+    const tabparse::CompactTable table = tabparse::compile(g.automaton);
+    g.automaton = {};
+    EXPECT_EQ(text(shape, g, table, counts, 20000), from_grammar) << static_cast<int>(shape);
+  }
+}
+
 }  // namespace
 }  // namespace large
