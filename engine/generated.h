@@ -112,14 +112,15 @@ struct Marks {
   }
   Marks(const Marks&) = delete;
   Marks& operator=(const Marks&) = delete;
-  ~Marks() requires(kMode != Mode::Feed) = default;
-  ~Marks() requires(kMode == Mode::Feed) {
-    for (std::size_t k = 0; k < kSlots; ++k) {
-      const auto slot = static_cast<std::uint32_t>(k);
-      if (at[k] == &kClosed)
-        open->unmark(slot);
-      else if (at[k] != &kEarlier)
-        open->mark(slot, at[k]);
+  ~Marks() {
+    if constexpr (kMode == Mode::Feed) {
+      for (std::size_t k = 0; k < kSlots; ++k) {
+        const auto slot = static_cast<std::uint32_t>(k);
+        if (at[k] == &kClosed)
+          open->unmark(slot);
+        else if (at[k] != &kEarlier)
+          open->mark(slot, at[k]);
+      }
     }
   }
 
