@@ -83,33 +83,80 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
 
 // note [generated captures]
 // A grammar with captures (engine/run/captures.h) is written with kCaptureSlots,
-// and its run_bytes takes the run's OpenCaptures. A whole run of a small plan
-// keeps each slot's mark as a pointer of its own, in Marks, so that a capture
-// costs what a hand loop's pointer arithmetic costs; a run in pieces, and any run
-// of a large plan, keeps them in the OpenCaptures, which keeps the bytes of
-// captures still open between pieces. The statements below are the ones the
-// emitter writes for a capture's steps; kMode says which of the two keeps marks.
-template <std::size_t kSlots>
+// and its run_bytes takes the run's OpenCaptures. A run of a small plan over a
+// whole text or over one piece keeps each slot's mark as a pointer of its own, in
+// Marks, so that a capture costs what a hand loop's pointer arithmetic costs: the
+// offsets of the OpenCaptures, and the stores and loads through it, kept the
+// cursor out of its register in every row, and a whole text read through a run
+// in pieces (parse) ran at two thirds of a hand loop. Over a piece, a slot opened
+// in an earlier piece is kEarlier, whose text the OpenCaptures keeps, and the
+// marks go back to the OpenCaptures when the loop returns, however it returns,
+// before the piece is left. The end of a text fed in pieces, and any run of a
+// large plan, keeps them in the OpenCaptures alone. The statements below are the
+// ones the emitter writes for a capture's steps.
+template <Mode kMode, std::size_t kSlots>
 struct Marks {
-  // Where no capture is open: an address of its own, which no text shares.
+  // Where no capture is open, and where one opened in an earlier piece: addresses
+  // of their own, which no text shares.
   static inline const unsigned char kClosed = 0;
-  Marks() { std::fill(std::begin(at), std::end(at), &kClosed); }
+  static inline const unsigned char kEarlier = 0;
+  static constexpr bool kOwn = kMode != Mode::Finish;
+
+  explicit Marks([[maybe_unused]] detail::OpenCaptures* o) {
+    if constexpr (kMode == Mode::Feed) {
+      open = o;
+      for (std::size_t k = 0; k < kSlots; ++k) at[k] = o->is_open(k) ? &kEarlier : &kClosed;
+    } else {
+      std::fill(std::begin(at), std::end(at), &kClosed);
+    }
+  }
+  Marks(const Marks&) = delete;
+  Marks& operator=(const Marks&) = delete;
+  ~Marks() {
+    if constexpr (kMode == Mode::Feed) {
+      for (std::size_t k = 0; k < kSlots; ++k) {
+        const auto slot = static_cast<std::uint32_t>(k);
+        if (at[k] == &kClosed)
+          open->unmark(slot);
+        else if (at[k] != &kEarlier)
+          open->mark(slot, at[k]);
+      }
+    }
+  }
+
   const unsigned char* at[kSlots];
+  detail::OpenCaptures* open = nullptr;  // Feed's, which takes the marks back
 };
 
 template <Mode kMode, class M>
 [[gnu::always_inline]] inline void mark(M& m, detail::OpenCaptures* o, std::uint32_t k, const unsigned char* p) {
-  if constexpr (kMode == Mode::Whole)
+  if constexpr (M::kOwn && kMode != Mode::Finish)
     m.at[k] = p;
   else
     o->mark(k, p);
 }
 template <Mode kMode, class M>
 [[gnu::always_inline]] inline void unmark(M& m, detail::OpenCaptures* o, std::uint32_t k) {
-  if constexpr (kMode == Mode::Whole)
+  if constexpr (M::kOwn && kMode != Mode::Finish)
     m.at[k] = &M::kClosed;
   else
     o->unmark(k);
+}
+// The text of slot k up to p, closing the slot: in the piece, or kept by `o`.
+template <Mode kMode, class M>
+[[gnu::always_inline]] inline std::string_view marked_text(M& m, detail::OpenCaptures* o, std::uint32_t k,
+                                                           const unsigned char* p) {
+  if constexpr (M::kOwn && kMode != Mode::Finish) {
+    const unsigned char* const from = std::exchange(m.at[k], &M::kClosed);
+    if (from == &M::kClosed) [[unlikely]]
+      throw InvalidArgument("a capture of a slot that is not open");
+    if constexpr (kMode == Mode::Feed)
+      if (from == &M::kEarlier) [[unlikely]]
+        return o->text(k, p);
+    return std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(p - from));
+  } else {
+    return o->text(k, p);
+  }
 }
 // Calls the handler of the capture `op` of slot k with its text up to p: at its
 // place among the Direct types, or through its thunk (kNotDirect).
@@ -117,14 +164,7 @@ template <Mode kMode, std::size_t kPlace, class... Direct, class M>
 [[gnu::always_inline]] inline void capture(const CalleeBase* op, M& m, detail::OpenCaptures* o, std::uint32_t k,
                                            const unsigned char* p) {
   const CalleeBase* const on_text = Handler::stored<detail::CaptureOp>(op).on_text.callee();
-  std::string_view text;
-  if constexpr (kMode == Mode::Whole) {
-    const unsigned char* const from = std::exchange(m.at[k], &M::kClosed);
-    if (from == &M::kClosed) throw InvalidArgument("a capture of a slot that is not open");
-    text = std::string_view(reinterpret_cast<const char*>(from), static_cast<std::size_t>(p - from));
-  } else {
-    text = o->text(k, p);
-  }
+  const std::string_view text = marked_text<kMode>(m, o, k, p);
   if constexpr (kPlace == kNotDirect)
     on_text->text_thunk(on_text, text);
   else
@@ -134,6 +174,7 @@ template <Mode kMode, std::size_t kPlace, class... Direct, class M>
 // OpenCaptures, as in pieces.
 struct NoMarks {
   static inline const unsigned char kClosed = 0;
+  static constexpr bool kOwn = false;
   const unsigned char* at[1];
 };
 inline NoMarks no_marks;

@@ -230,7 +230,7 @@ std::string entries(Writer& w) {
   if (w.reads_code()) out += "    unsigned s = 0;  // the code at p\n";
   // note [generated captures] in engine/generated.h
   if (w.capture_slots() > 0 && !plan.large)
-    out += "    [[maybe_unused]] tabparse::generated::Marks<" + std::to_string(w.capture_slots()) + "> m;\n";
+    out += "    [[maybe_unused]] tabparse::generated::Marks<kMode, " + std::to_string(w.capture_slots()) + "> m(o);\n";
   // The two below have no first value: every path sets them before it reads them,
   // and a zero given here, which no read could see, clang still carried through
   // every row of code in a stack slot of its own, and the rows ran slower for it.

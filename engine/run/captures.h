@@ -97,10 +97,14 @@ class OpenCaptures {
   std::size_t kept() const noexcept { return kept_.size(); }
 
   // The piece a run is about to read, which follows every piece before it.
-  void enter(const unsigned char* begin) noexcept { begin_ = begin; }
+  void enter(const unsigned char* begin) noexcept {
+    begin_ = begin;
+    shift_ = base_ - address(begin);
+  }
   // Marks `slot` at `at`, a position in the current piece.
-  void mark(std::uint32_t slot, const unsigned char* at) noexcept { marks_[slot] = base_ + offset(at); }
+  void mark(std::uint32_t slot, const unsigned char* at) noexcept { marks_[slot] = address(at) + shift_; }
   void unmark(std::uint32_t slot) noexcept { marks_[slot] = kClosed; }
+  bool is_open(std::size_t slot) const noexcept { return marks_[slot] != kClosed; }
   // The text from `slot`'s mark to `at`, closing the slot: a view into the current
   // piece when the mark lies in it, else into the bytes kept, which take the
   // piece's bytes up to `at`.
@@ -108,8 +112,10 @@ class OpenCaptures {
     const std::size_t from = marks_[slot];
     if (from == kClosed) not_open();
     marks_[slot] = kClosed;
-    const std::size_t to = offset(at);
-    if (from >= base_) return {reinterpret_cast<const char*>(begin_) + (from - base_), to - (from - base_)};
+    const std::size_t end = address(at) + shift_;
+    // In this piece: the mark is the address it was made at, shifted.
+    if (from >= base_) return {reinterpret_cast<const char*>(from - shift_), end - from};
+    const std::size_t to = end - base_;
     // It began in an earlier piece: the kept bytes run from kept_from_ to base_,
     // and this piece's up to `at` are appended once, whatever asks for them.
     const std::size_t have = kept_from_ + kept_.size() - base_;
@@ -142,12 +148,16 @@ class OpenCaptures {
   }
   // A run that reads no more pieces: the end of the text reads no byte, so its
   // captures take their text from the bytes kept.
-  void enter_end() noexcept { begin_ = nullptr; }
+  void enter_end() noexcept {
+    begin_ = nullptr;
+    shift_ = base_;
+  }
 
  private:
-  std::size_t offset(const unsigned char* at) const noexcept {
-    return begin_ == nullptr ? 0 : static_cast<std::size_t>(at - begin_);
-  }
+  // A position as an address, so that one addition makes it an offset into the
+  // whole text (shift_), with no test for the end of the text, whose position is
+  // null; unsigned, so that the addition wraps where the difference is negative.
+  static std::size_t address(const unsigned char* at) noexcept { return reinterpret_cast<std::uintptr_t>(at); }
   // Only a table made by hand can capture a slot that is not open.
   [[noreturn]] static void not_open() { throw InvalidArgument("a capture of a slot that is not open"); }
   void check(std::size_t bytes) const {
@@ -159,6 +169,7 @@ class OpenCaptures {
   std::size_t kept_from_ = 0;
   std::size_t base_ = 0;  // where the current piece starts in the whole text
   const unsigned char* begin_ = nullptr;
+  std::size_t shift_ = 0;  // base_ less begin_'s address: added to a position's address, its offset
   std::size_t limit_ = kDefaultCaptureLimit;
 };
 
