@@ -258,12 +258,16 @@ std::string blocks(std::vector<Block> blocks, const Writer& w) {
 
 std::string exits(const Writer& w) {
   std::string out;
+  if (w.referenced("text_end")) out += "  text_end:\n    return {tabparse::Then::Advance, row, p};\n";
   for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
                                     {"out_of_bounds", "OutOfBounds"}}) {
     if (!w.referenced(label)) continue;
     out += std::string("  ") + label + ":\n";
     if (w.large()) {
-      out += std::string("    return {tabparse::Then::") + then + ", row, p};\n";
+      // An exit's row is never read (a run goes on from its row only after Advance):
+      // returning `row` here kept it live through every row of code, and clang
+      // carried it there in copies from register to register.
+      out += std::string("    return {tabparse::Then::") + then + ", 0, p};\n";
       continue;
     }
     out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +
