@@ -222,6 +222,11 @@ std::string entries(Writer& w) {
   // every row of code in a stack slot of its own, and the rows ran slower for it.
   if (!data.dense.empty()) out += "    std::uint32_t d;  // in a row listed in full: its cell\n";
   if (data.has_rows) out += "    std::uint32_t step;  // of data\n";
+  // The loops over the rows of data hold no variable of their own: clang sends
+  // every jump out of a scope that has one through one block, which joined the
+  // loops' `d` to every row of code's and kept it live there.
+  if (!data.dense.empty()) out += "    std::uint32_t cell;  // read for a code in a row listed in full\n";
+  if (data.has_rows) out += "    std::uint32_t how;  // of a step of data\n";
   if (plan.large) {
     // Rows of code first; then a row with data, listed in full or not, or a row
     // no run stands in.
