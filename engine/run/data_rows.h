@@ -116,21 +116,27 @@ template <std::size_t N>
   return std::memcmp(p, word, N - 1) == 0;
 }
 
+// The step that `row` takes at the end of the text; IndexOutOfBounds for a row
+// that no run enters there.
+template <class Code>
+inline std::uint32_t end_step(std::size_t row) {
+  if constexpr (requires { Code::kEndRow; }) {
+    const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
+    if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
+    return Code::kEndTo[at - Code::kEndRow];
+  } else {
+    if (row >= std::size(Code::kEndTo) || Code::kEndTo[row] >= std::size(Code::kDataHow)) throw IndexOutOfBounds();
+    return Code::kEndTo[row];
+  }
+}
+
 // From `row` at the end of the text to the exit, with the calls on the way.
 // Raises IndexOutOfBounds for a row that no run enters at the end of the text.
 // Inline, as a member defined in the struct would be: g++ weighs the keyword.
 template <class Code, class... Direct>
 inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row) {
   for (;;) {
-    std::uint32_t step = 0;
-    if constexpr (requires { Code::kEndRow; }) {
-      const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
-      if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
-      step = Code::kEndTo[at - Code::kEndRow];
-    } else {
-      if (row >= std::size(Code::kEndTo) || Code::kEndTo[row] >= std::size(Code::kDataHow)) throw IndexOutOfBounds();
-      step = Code::kEndTo[row];
-    }
+    const std::uint32_t step = end_step<Code>(row);
     const std::uint32_t how = Code::kDataHow[step];
     Code::template data_calls<Direct...>(c, chain_of(how), 256u);
     const Then then = then_of(how);
@@ -145,9 +151,7 @@ inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t ro
 template <class Code, class... Direct, class Open>
 inline Then end_rows([[maybe_unused]] const CalleeBase* const* c, std::size_t row, const unsigned char* p, Open* o) {
   for (;;) {
-    const std::uint32_t* const at = std::lower_bound(std::begin(Code::kEndRow), std::end(Code::kEndRow), row);
-    if (at == std::end(Code::kEndRow) || *at != row) throw IndexOutOfBounds();
-    const std::uint32_t step = Code::kEndTo[at - Code::kEndRow];
+    const std::uint32_t step = end_step<Code>(row);
     const std::uint32_t how = Code::kDataHow[step];
     Code::template data_calls<Direct...>(c, chain_of(how), 256u, p, o);
     const Then then = then_of(how);
