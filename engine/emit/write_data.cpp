@@ -25,7 +25,7 @@ std::string data_loop(Writer& w, const std::string& self) {
     out += "  dense:\n    for (;;) {\n";
     out += "      if (p == end) return {tabparse::Then::Advance, kDenseRow[(d - " + from + ") / " + width + "], p};\n";
     out += "      s = *p;\n";
-    out += "      const std::uint32_t cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
+    out += "      cell = kDataDense[d - " + from + " + kClassOf[s]];\n";
     // A move to the row listed next is taken as guessed, before the cell is read:
     // the processor runs on along a chain of rows while the read is checked.
     out += "      if (cell == d + " + width + ") {\n        d += " + width + ";\n        ++p;\n        continue;\n      }\n";
@@ -48,7 +48,7 @@ std::string data_loop(Writer& w, const std::string& self) {
   if (w.referenced("data_s")) out += "  data_s:\n";
   out += "      step = tabparse::generated::step_of_data_row<" + self + ">(row, kClassOf[s]);\n";
   if (w.referenced("data_go")) out += "  data_go:\n";
-  out += "      const std::uint32_t how = kDataHow[step];\n";
+  out += "      how = kDataHow[step];\n";
   out += "      row = kDataNext[step];\n";
   out += "      if (how == tabparse::generated::kPlainStep) {\n        ++p;\n        continue;\n      }\n";
   out += std::string("      data_calls<Direct...>(c, tabparse::generated::chain_of(how), s") +

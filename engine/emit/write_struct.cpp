@@ -236,6 +236,11 @@ std::string entries(Writer& w) {
   // every row of code in a stack slot of its own, and the rows ran slower for it.
   if (!data.dense.empty()) out += "    std::uint32_t d;  // in a row listed in full: its cell\n";
   if (data.has_rows) out += "    std::uint32_t step;  // of data\n";
+  // The loops over the rows of data hold no variable of their own: clang sends
+  // every jump out of a scope that has one through one block, which joined the
+  // loops' `d` to every row of code's and kept it live there.
+  if (!data.dense.empty()) out += "    std::uint32_t cell;  // read for a code in a row listed in full\n";
+  if (data.has_rows) out += "    std::uint32_t how;  // of a step of data\n";
   if (plan.large) {
     // Rows of code first; then a row with data, listed in full or not, or a row
     // no run stands in.
@@ -292,12 +297,16 @@ std::string blocks(std::vector<Block> blocks, const Writer& w) {
 
 std::string exits(const Writer& w) {
   std::string out;
+  if (w.referenced("text_end")) out += "  text_end:\n    return {tabparse::Then::Advance, row, p};\n";
   for (const auto& [label, then] : {std::pair<const char*, const char*>{"accept", "Accept"}, {"reject", "Reject"},
                                     {"out_of_bounds", "OutOfBounds"}}) {
     if (!w.referenced(label)) continue;
     out += std::string("  ") + label + ":\n";
     if (w.large()) {
-      out += std::string("    return {tabparse::Then::") + then + ", row, p};\n";
+      // An exit's row is never read (a run goes on from its row only after Advance):
+      // returning `row` here kept it live through every row of code, and clang
+      // carried it there in copies from register to register.
+      out += std::string("    return {tabparse::Then::") + then + ", 0, p};\n";
       continue;
     }
     out += std::string("    if constexpr (kMode == tabparse::generated::Mode::Feed) return {tabparse::Then::") + then +

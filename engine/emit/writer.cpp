@@ -120,7 +120,9 @@ std::string Writer::to_row(std::size_t row) {
 
 std::string Writer::text_ends(std::size_t row) {
   if (!large_) return go(FusedStep{{}, Then::Hold, row, false}, true);
-  return "return {tabparse::Then::Advance, " + std::to_string(row) + ", p};";
+  // One return for every row: with a return at each row's end test, clang kept
+  // the result's address and the callees in stack slots across the rows.
+  return "{ row = " + std::to_string(row) + "; " + jump("text_end") + " }";
 }
 
 std::string Writer::jump(const std::string& label) {
