@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/combinators.h"
+#include "examples/records/record_chars.h"
 
 namespace records_bytes {
 
@@ -11,15 +12,11 @@ using examples::byte_class;
 using examples::is_digit;
 using examples::is_letter;
 
-namespace {
-
-bool is_key_start(int c) { return is_letter(c) || c == '_'; }
-bool is_key_char(int c) { return is_key_start(c) || is_digit(c); }
-bool is_text_char(int c) { return is_key_char(c) || c == '.' || c == '+' || c == '-'; }
-bool is_sign(int c) { return c == '-' || c == '+'; }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
+using records::is_blank;
+using records::is_key_char;
+using records::is_key_start;
+using records::is_sign;
+using records::is_text_char;
 
 void Reader::write_number(double number) {
   char shown[32];

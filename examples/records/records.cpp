@@ -4,6 +4,7 @@
 
 #include "engine/combinators.h"
 #include "examples/common/grammar_kit.h"
+#include "examples/records/record_chars.h"
 
 namespace records {
 
@@ -11,16 +12,6 @@ using namespace tabparse;
 using examples::byte_class;
 using examples::is_digit;
 using examples::is_letter;
-
-namespace {
-
-bool is_key_start(int c) { return is_letter(c) || c == '_'; }
-bool is_key_char(int c) { return is_key_start(c) || is_digit(c); }
-bool is_text_char(int c) { return is_key_char(c) || c == '.' || c == '+' || c == '-'; }
-bool is_sign(int c) { return c == '-' || c == '+'; }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
 
 void Reader::write_record() {
   if (is_text_) {
