@@ -85,8 +85,8 @@ void value_copied(std::string_view text) {
   copied.assign(text);
   add(copied);
 }
-using KeyCopied = Text<&key_copied>;
-using ValueCopied = Text<&value_copied>;
+using KeyCopied = HandlerOf<&key_copied>;
+using ValueCopied = HandlerOf<&value_copied>;
 const auto& copying_parser() {
   static const auto parser = [] {
     using namespace tabparse;

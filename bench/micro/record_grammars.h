@@ -19,6 +19,7 @@
 #include "engine/automaton.h"
 #include "engine/callback.h"
 #include "engine/combinators.h"
+#include "numbers/number_grammar.h"
 
 namespace record_bench {
 
@@ -45,24 +46,15 @@ inline void end_record() {
 inline void key_text(std::string_view text) { add(text); }
 inline void value_text(std::string_view text) { add(text); }
 
-template <void (*kFunction)()>
-struct Plain {
-  void operator()() const { kFunction(); }
-};
-template <void (*kFunction)(int)>
-struct Byte {
-  void operator()(int c) const { kFunction(c); }
-};
-template <void (*kFunction)(std::string_view)>
-struct Text {
-  void operator()(std::string_view text) const { kFunction(text); }
-};
-using KeyChar = Byte<&key_char>;
-using ValueChar = Byte<&value_char>;
-using EndRecord = Plain<&end_record>;
-using KeyText = Text<&key_text>;
-using ValueText = Text<&value_text>;
-using Reset = Plain<&reset>;
+// Each function a type of its own, as the benchmark's grammar wraps its handlers.
+using numbers_bench::HandlerOf;
+
+using KeyChar = HandlerOf<&key_char>;
+using ValueChar = HandlerOf<&value_char>;
+using EndRecord = HandlerOf<&end_record>;
+using KeyText = HandlerOf<&key_text>;
+using ValueText = HandlerOf<&value_text>;
+using Reset = HandlerOf<&reset>;
 
 inline constexpr tabparse::CallDirectly<Reset, KeyChar, ValueChar, EndRecord> kBytesDirect{};
 inline constexpr tabparse::CallDirectly<Reset, KeyText, ValueText> kCapturesDirect{};
