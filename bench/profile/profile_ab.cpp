@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/parser.h"
+#include "examples/bench/summary.h"
 #include "examples/bench/texts.h"
 #include "examples/common/text_run.h"
 #include "examples/csv/csv.h"
@@ -80,15 +81,7 @@ int main(int argc, char** argv) {
 
 #else
 
-// What a run adds up to: equal for every way of reading the same text.
-struct Summary {
-  bool ok = false;
-  std::size_t consumed = 0;
-  std::size_t units = 0;
-  double number_sum = 0.0;
-  std::size_t text_bytes = 0;
-  friend bool operator==(const Summary&, const Summary&) = default;
-};
+using examples_bench::Summary;
 
 bool accept() { return true; }
 bool reject() { return false; }
@@ -118,17 +111,9 @@ auto& http_forms() {
   return forms;
 }
 
-Summary records_sum(const records::Reader& r) {
-  return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
-}
-Summary csv_sum(const csv::Reader& r) {
-  return {.units = r.cells() * 1000000 + r.rows(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
-}
-Summary http_sum(const http::Reader& r) {
-  std::size_t bytes = r.method().size() + r.target().size() + r.version().size();
-  for (const auto& [name, value] : r.headers()) bytes += name.size() + value.size();
-  return {.units = r.headers().size(), .text_bytes = bytes};
-}
+using examples_bench::csv_sum;
+using examples_bench::http_sum;
+using examples_bench::records_sum;
 
 Summary ended(const examples::Ran& ran, Summary summary) {
   summary.ok = !ran.error;

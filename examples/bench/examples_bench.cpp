@@ -25,6 +25,7 @@
 #include "engine/generated.h"
 #include "engine/parser.h"
 #include "examples/bench/records_bytes.h"
+#include "examples/bench/summary.h"
 #include "examples/bench/texts.h"
 #include "examples/common/text_run.h"
 #include "examples/csv/csv.h"
@@ -41,15 +42,7 @@ using examples_bench::csv_text;
 using examples_bench::http_text;
 using examples_bench::records_text;
 
-// What a run adds up to: equal for every way of reading the same text.
-struct Summary {
-  bool ok = false;
-  std::size_t consumed = 0;
-  std::size_t units = 0;
-  double number_sum = 0.0;
-  std::size_t text_bytes = 0;
-  friend bool operator==(const Summary&, const Summary&) = default;
-};
+using examples_bench::Summary;
 
 bool accept() { return true; }
 bool reject() { return false; }
@@ -125,20 +118,12 @@ auto& http_forms() {
   return forms;
 }
 
-Summary records_sum(const records::Reader& r) {
-  return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
-}
 Summary records_bytes_sum(const records_bytes::Reader& r) {
   return {.units = r.records(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
 }
-Summary csv_sum(const csv::Reader& r) {
-  return {.units = r.cells() * 1000000 + r.rows(), .number_sum = r.number_sum(), .text_bytes = r.text_bytes()};
-}
-Summary http_sum(const http::Reader& r) {
-  std::size_t bytes = r.method().size() + r.target().size() + r.version().size();
-  for (std::size_t i = 0; i < r.headers(); ++i) bytes += r.header(i).first.size() + r.header(i).second.size();
-  return {.units = r.headers(), .text_bytes = bytes};
-}
+using examples_bench::csv_sum;
+using examples_bench::http_sum;
+using examples_bench::records_sum;
 
 enum class Way { Engine, Pieces, Generated, Hand };
 
