@@ -12,25 +12,24 @@ namespace tabparse::detail {
 
 namespace {
 
-// A Mark and a later Unmark of its slot in one list, with no Capture of it
-// between, open and close the slot at one position: nothing sees it open, so both
-// go (a part that a capture holds, failing before it consumes, as the last item
-// of a many does).
-void drop_empty_captures(std::vector<const CalleeBase*>& calls) {
-  for (std::size_t j = 0; j < calls.size(); ++j) {
-    const CaptureOp* unmark = capture_op(calls[j]);
-    if (unmark == nullptr || unmark->kind != CaptureKind::Unmark) continue;
-    for (std::size_t i = j; i-- > 0;) {
+// Adds `callee` to a fused step's calls. An Unmark whose slot's last call in the
+// list is its Mark, with no Capture of it between, closes a slot that opened at
+// this same position: nothing sees it open, so both go (a part that a capture
+// holds, failing before it consumes, as the last item of a many does). Dropping
+// them as they come keeps kMaxFusedCalls a cap on the calls a step makes, so a
+// chain is cut only where it still has calls to make.
+void add_call(std::vector<const CalleeBase*>& calls, const CalleeBase* callee) {
+  const CaptureOp* unmark = capture_op(callee);
+  if (unmark != nullptr && unmark->kind == CaptureKind::Unmark) {
+    for (std::size_t i = calls.size(); i-- > 0;) {
       const CaptureOp* op = capture_op(calls[i]);
       if (op == nullptr || op->slot != unmark->slot) continue;
-      if (op->kind == CaptureKind::Mark) {
-        calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(j));
-        calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(i));
-        j -= 2;  // the next call has moved to j - 1
-      }
-      break;
+      if (op->kind != CaptureKind::Mark) break;
+      calls.erase(calls.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
     }
   }
+  calls.push_back(callee);
 }
 
 // The rule of note [fusion], over a table of `rows` rows whose column at hand gives
@@ -52,7 +51,7 @@ void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt&
     if (step.move == Move::StayCall || step.move == Move::ConsumeCall) {
       if (step.callee == nullptr)
         throw MalformedGrammar(static_cast<int>(here), symbol(), "a step calls an empty handler");
-      fused.calls.push_back(step.callee);
+      add_call(fused.calls, step.callee);
     }
     const int target = step.target;
     fused.consumes = step.consumes();
@@ -76,7 +75,6 @@ void fuse(std::size_t rows, std::size_t row, const Symbol& symbol, const StepAt&
     fused.then = Then::Hold;
     fused.next = at;
   }
-  drop_empty_captures(fused.calls);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ void fuse_step(const CompactTable& table, std::size_t row, std::size_t c, FusedS
 // never holds, are followed the same way.
 // A capture's Mark and Unmark of one slot in one fused step, with no Capture of
 // that slot between them, are dropped: the slot would open and close at one
-// position, unseen (engine/run/captures.h).
+// position, unseen (engine/run/captures.h). They go as the chain is followed, so
+// kMaxFusedCalls counts the calls a step makes: a step cut short always has calls,
+// and one with none is cut only by a cycle.
 
 }  // namespace tabparse::detail

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/combinators.h"
 #include "engine/compact.h"
+#include "engine/compile.h"
 #include "engine/construct/eliminate.h"
 #include "engine/construct/tabulate.h"
+#include "engine/emit.h"
 #include "engine/error.h"
 #include "engine/run/fusion.h"
 #include "engine/tables.h"
@@ -145,6 +148,40 @@ TEST(Fusion, CyclesAreCutAndGoRound) {
   }
   // f at rows 0 and 4, g at row 3: the calls alternate across every cut.
   for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i], i % 2 == 0 ? "f" : "g") << i;
+}
+
+// Captures around a part that fails before it consumes open and close every slot
+// at one position. Their Marks and Unmarks cancel as the chain is followed, so a
+// step is cut only by the calls it still makes: never left with none, which the
+// emitter takes for a cycle that calls nothing (a fuzzer's grammar did that: nine
+// captures, cut after the sixteenth of their calls).
+TEST(Fusion, MarksAndUnmarksThatCancelNeverFillAStep) {
+  const CallLog c;
+  for (std::size_t depth : {kMaxFusedCalls / 2 + 1, kMaxFusedCalls, 3 * kMaxFusedCalls}) {
+    Automaton held = chr('x');
+    for (std::size_t i = 0; i < depth; ++i) held = capture(held, c.text_handler("t"));
+    const CompactTable table = compile(seq(optional_else(held, c.handler("h")), chr('y')));
+    std::vector<std::string> made;
+    FusedStep step;
+    fuse_step(table, kStartState, table.classes().of('y'), step);
+    while (step.then == Then::Hold) {
+      EXPECT_FALSE(step.calls.empty()) << depth;
+      for (const std::string& name : names(step)) made.push_back(name);
+      fuse_step(table, step.next, table.classes().of('y'), step);
+    }
+    for (const std::string& name : names(step)) made.push_back(name);
+    EXPECT_EQ(step.then, Then::Accept) << depth;
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.back(), "h") << depth;
+    EXPECT_NO_THROW((void)emit_parser(table, CallDirectly<>::types, EmitOptions{})) << depth;
+  }
+  // Within the cap, all of them cancel in one step.
+  Automaton held = chr('x');
+  for (std::size_t i = 0; i < kMaxFusedCalls / 2 + 1; ++i) held = capture(held, c.text_handler("t"));
+  FusedStep step;
+  const CompactTable table = compile(seq(optional_else(held, c.handler("h")), chr('y')));
+  fuse_step(table, kStartState, table.classes().of('y'), step);
+  EXPECT_EQ(names(step), std::vector<std::string>{"h"});
 }
 
 TEST(Fusion, AnEmptyHandlerOnTheChainIsAnError) {
