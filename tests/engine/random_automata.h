@@ -39,18 +39,31 @@ class RandomAutomata {
   // h0, h1, ... so that dumps tell them apart.
   Automaton grammar(int depth) {
     if (depth == 0 || below(4) == 0) return primitive();
-    if (make_text_handler_ && below(4) == 0) return capture(grammar(depth - 1), make_text_handler_(next_name()));
-    switch (below(10)) {
-      case 0: return seq(grammar(depth - 1), grammar(depth - 1));
-      case 1: return alt(grammar(depth - 1), grammar(depth - 1));
-      case 2: return optional(grammar(depth - 1));
-      case 3: return optional_else(grammar(depth - 1), handler());
-      case 4: return many(grammar(depth - 1));
-      case 5: return many_after(handler(), grammar(depth - 1));
-      case 6: return many1(grammar(depth - 1));
-      case 7: return many1_after(handler(), grammar(depth - 1));
-      case 8: return then_do(grammar(depth - 1), handler());
-      default: return commit(grammar(depth - 1));
+    // Each draw is its own statement: the order in which a call's arguments are
+    // evaluated differs between compilers, and so would the grammars.
+    if (make_text_handler_ && below(4) == 0) {
+      Automaton held = grammar(depth - 1);
+      return capture(held, make_text_handler_(next_name()));
+    }
+    const int kind = below(10);
+    if (kind <= 1) {
+      const Automaton first = grammar(depth - 1);
+      const Automaton second = grammar(depth - 1);
+      return kind == 0 ? seq(first, second) : alt(first, second);
+    }
+    if (kind == 5 || kind == 7) {
+      const Handler before = handler();
+      const Automaton body = grammar(depth - 1);
+      return kind == 5 ? many_after(before, body) : many1_after(before, body);
+    }
+    const Automaton inner = grammar(depth - 1);
+    switch (kind) {
+      case 2: return optional(inner);
+      case 3: return optional_else(inner, handler());
+      case 4: return many(inner);
+      case 6: return many1(inner);
+      case 8: return then_do(inner, handler());
+      default: return commit(inner);
     }
   }
 
