@@ -77,7 +77,8 @@ std::string hint(const RowPlan& plan, std::size_t at) {
 // note [into the stay loop]
 // A step that consumes a code of its target's stay loop, with the loop's calls,
 // does what one round of that loop does: so in a large plan it jumps into the
-// loop, to its calls, instead of to the row. That skips the row's test of the
+// loop, to its calls, instead of to the row (under g++: kIntoStayLoops in
+// engine/generated.h). That skips the row's test of the
 // end and its first test of the code, and the step's call and the loop's are
 // one call site: before, the loop read a handler's value back from memory where
 // the step's call had just stored it, and each name of the C lexer waited on
@@ -108,21 +109,22 @@ std::string stay_entry(const FusedStep& step, const std::vector<std::pair<int, i
 
 // The statements of a group that is not a stay loop: its calls, its advance and
 // its jump.
-std::string group_body(const Group& g, const std::string& indent, Writer& w, const std::string& into = "") {
-  if (!into.empty()) return indent + w.jump(into) + "\n";
+std::string group_body(const Group& g, const std::string& indent, Writer& w) {
   std::string body = w.calls(g.step->calls, "s", indent);
   if (g.step->then == Then::Advance) body += indent + "++p;\n";
   return body + indent + w.go(*g.step, false) + "\n";
 }
 
-// The same on one line, for the many small cases of a large plan.
-std::string short_body(const Group& g, Writer& w, const std::string& into) {
-  if (!into.empty()) return w.jump(into);
+// The same on one line, for the many small cases of a large plan; into the
+// target's stay loop where `into` names it, for the compilers that it helps.
+std::string short_body(const Group& g, Writer& w, const std::string& into = "") {
   std::string body = w.calls(g.step->calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
   if (g.step->then == Then::Advance) body += "++p; ";
-  return body + w.go(*g.step, false);
+  body += w.go(*g.step, false);
+  if (into.empty()) return body;
+  return "if constexpr (tabparse::generated::kIntoStayLoops) { " + w.jump(into) + " } else { " + body + " }";
 }
 
 // A test and its group's statements: one line in a large plan.
@@ -217,7 +219,8 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
 std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
   const std::string comment = r.comment(ranges, g, where(*g.step));
   const std::string into = stay_entry(*g.step, r.plan.codes_of(g).ranges, r.w);
-  if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w, into);
+  if (last && !into.empty()) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + kIn + short_body(g, r.w, into) + "\n";
+  if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
   return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w, into);
 }
 
