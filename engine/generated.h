@@ -197,6 +197,16 @@ inline constexpr bool kOneLoopHead = false;
 [[gnu::always_inline]] inline std::size_t hub_row(std::size_t row) { return row; }
 #endif
 
+// Whether a step goes on into its target's stay loop (note [into the stay loop]
+// in engine/emit/write_rows.cpp). Under clang a loop entered so read the
+// handler's value back from memory at every byte, where it had kept it in a
+// register: there the step goes to the row.
+#if defined(__GNUC__) && !defined(__clang__)
+inline constexpr bool kIntoStayLoops = true;
+#else
+inline constexpr bool kIntoStayLoops = false;
+#endif
+
 }  // namespace generated
 
 namespace detail {

@@ -74,6 +74,39 @@ std::string hint(const RowPlan& plan, std::size_t at) {
   return taken * 2 > reach ? " [[likely]]" : "";
 }
 
+// note [into the stay loop]
+// A step that consumes a code of its target's stay loop, with the loop's calls,
+// does what one round of that loop does: so in a large plan it jumps into the
+// loop, to its calls, instead of to the row (under g++: kIntoStayLoops in
+// engine/generated.h). That skips the row's test of the
+// end and its first test of the code, and the step's call and the loop's are
+// one call site: before, the loop read a handler's value back from memory where
+// the step's call had just stored it, and each name of the C lexer waited on
+// that store at its first letter. A run in pieces stops where it did, at the
+// loop's own test of the end, in the same row.
+bool covers(const std::vector<std::pair<int, int>>& outer, const std::vector<std::pair<int, int>>& inner) {
+  return std::all_of(inner.begin(), inner.end(), [&](const std::pair<int, int>& range) {
+    return std::any_of(outer.begin(), outer.end(), [&](const std::pair<int, int>& o) {
+      return o.first <= range.first && range.second <= o.second;
+    });
+  });
+}
+
+// The label of the stay loop that a step of `codes` goes on into, or "".
+std::string stay_entry(const FusedStep& step, const std::vector<std::pair<int, int>>& codes, const Writer& w) {
+  if (!w.large() || step.then != Then::Advance) return "";
+  const auto it = w.plan().text_rows.find(step.next);
+  if (it == w.plan().text_rows.end() || it->second.data || it->second.stay < 0) return "";
+  const RowPlan& target = it->second;
+  const Group& stay = target.groups[static_cast<std::size_t>(target.stay)];
+  if (stay.codes == 256 || stay.step->calls != step.calls ||
+      std::find(target.order.begin(), target.order.begin() + static_cast<std::ptrdiff_t>(target.coded),
+                target.stay) == target.order.begin() + static_cast<std::ptrdiff_t>(target.coded) ||
+      !covers(target.codes_of(stay).ranges, codes))
+    return "";
+  return w.stay_label(step.next);
+}
+
 // The statements of a group that is not a stay loop: its calls, its advance and
 // its jump.
 std::string group_body(const Group& g, const std::string& indent, Writer& w) {
@@ -82,19 +115,22 @@ std::string group_body(const Group& g, const std::string& indent, Writer& w) {
   return body + indent + w.go(*g.step, false) + "\n";
 }
 
-// The same on one line, for the many small cases of a large plan.
-std::string short_body(const Group& g, Writer& w) {
+// The same on one line, for the many small cases of a large plan; into the
+// target's stay loop where `into` names it, for the compilers that it helps.
+std::string short_body(const Group& g, Writer& w, const std::string& into = "") {
   std::string body = w.calls(g.step->calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
   if (g.step->then == Then::Advance) body += "++p; ";
-  return body + w.go(*g.step, false);
+  body += w.go(*g.step, false);
+  if (into.empty()) return body;
+  return "if constexpr (tabparse::generated::kIntoStayLoops) { " + w.jump(into) + " } else { " + body + " }";
 }
 
 // A test and its group's statements: one line in a large plan.
 std::string tested(const std::string& head, const Group& g, const std::string& comment, const std::string& indent,
-                   Writer& w) {
-  if (w.large()) return indent + head + " { " + short_body(g, w) + " }\n";
+                   Writer& w, const std::string& into = "") {
+  if (w.large()) return indent + head + " { " + short_body(g, w, into) + " }\n";
   return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
 }
 
@@ -144,10 +180,12 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
   if (r.plan.wide) {
     const std::string bounds = bounds_of(r.plan.codes_of(g).ranges);
     code += last ? (comment.empty() ? "" : kIn + comment.substr(2) + "\n") : kIn + "if (" + test + ") {" + comment + "\n";
+    if (w.large()) code += "  " + w.stay_label(r.row) + ":\n";
     code += inner + "p = tabparse::generated::skip_run<" + bounds + ">(p + 1, end);\n";
     code += inner + "if (p == end) " + w.text_ends(r.row) + "\n" + inner + "s = *p;\n";
   } else {
     code += last ? kIn + "do {" + comment + "\n" : kIn + "if (" + test + ") {" + comment + "\n" + inner + "do {\n";
+    if (w.large()) code += "  " + w.stay_label(r.row) + ":\n";
     code += w.calls(g.step->calls, "s", inner + "  ") + inner + "  " + loop_end + "\n" + inner + "  s = *p;\n";
     code += inner + "} while (" + test + ");\n";
   }
@@ -170,7 +208,8 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
     } else {
       for (std::size_t c : r.plan.codes_of(x).classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
     }
-    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(*x.step)), kIn + "  ", w);
+    code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(*x.step)), kIn + "  ", w,
+                   stay_entry(*x.step, r.plan.codes_of(x).ranges, w));
   }
   if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
   return code + kIn + "}\n";
@@ -179,8 +218,10 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
 // A group tested by its ranges, with its hint; the last, untested, as the row's else.
 std::string range_test(const RowCode& r, const Group& g, std::size_t at, bool last, const std::string& ranges) {
   const std::string comment = r.comment(ranges, g, where(*g.step));
+  const std::string into = stay_entry(*g.step, r.plan.codes_of(g).ranges, r.w);
+  if (last && !into.empty()) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + kIn + short_body(g, r.w, into) + "\n";
   if (last) return (comment.empty() ? "" : kIn + comment.substr(2) + "\n") + group_body(g, kIn, r.w);
-  return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w);
+  return tested("if (" + test_of(r.plan.codes_of(g).ranges) + ")" + hint(r.plan, at), g, comment, kIn, r.w, into);
 }
 
 // The groups that the row's code tests, in order; a row that switches over
@@ -253,15 +294,16 @@ Block text_row(std::size_t row, const RowPlan& plan, Writer& w) {
       // A group that most of the row's steps take is tested before the switch: a
       // compare the branch predictor learns, where the switch's jump through a
       // table would be one more.
-      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(*g.step)), kIn, w);
+      code += tested("if (" + test_of(plan.codes_of(g).ranges) + ") [[likely]]", g, r.comment(ranges, g, where(*g.step)), kIn, w,
+                     stay_entry(*g.step, plan.codes_of(g).ranges, w));
     } else if (switches) {
-      return Block{w.text_label(row), code + class_switch(r, order, i), r.read};
+      return Block{w.text_label(row), code + class_switch(r, order, i), r.read, w.stay_label(row)};
     } else {
       code += range_test(r, g, i, last, ranges);
     }
   }
   if (to_data) code += kIn + r.data_jump + "\n";
-  return Block{w.text_label(row), code, r.read};
+  return Block{w.text_label(row), code, r.read, w.stay_label(row)};
 }
 
 Block end_row(std::size_t row, const FusedStep& step, Writer& w) {

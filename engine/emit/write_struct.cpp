@@ -290,6 +290,9 @@ std::string blocks(std::vector<Block> blocks, const Writer& w) {
     const std::string read = "  " + block.read_label + ":\n";
     if (!block.read_label.empty() && !w.referenced(block.read_label) && block.code.find(read) != std::string::npos)
       block.code.erase(block.code.find(read), read.size());
+    const std::string stay = "  " + block.stay_label + ":\n";
+    if (!block.stay_label.empty() && !w.referenced(block.stay_label) && block.code.find(stay) != std::string::npos)
+      block.code.erase(block.code.find(stay), stay.size());
     out += block.code;
   }
   return out;

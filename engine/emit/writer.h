@@ -27,6 +27,7 @@ struct Block {
   std::string label;
   std::string code;
   std::string read_label;  // written in the code; dropped when nothing jumps to it
+  std::string stay_label = {};  // the same, of its stay loop's calls
 };
 
 class Writer {
@@ -59,6 +60,9 @@ class Writer {
   // The label just after the row reads its code.
   std::string read_label(std::size_t row) const { return text_label(row) + (large_ ? "_s" : "_read"); }
   std::string end_label(std::size_t row) const { return "end_" + std::to_string(row); }
+  // The label of the row's stay loop, at its calls (note [into the stay loop] in
+  // engine/emit/write_rows.cpp).
+  std::string stay_label(std::size_t row) const { return text_label(row) + "_in"; }
 
   // Where a step goes once its calls are made, with text ahead or at the end.
   std::string go(const FusedStep& step, bool at_end);

@@ -258,14 +258,27 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                        },
                        "a:\xe9\n", "ab:" + std::string(40, 'a') + "\xe9:\nb:" + std::string(30, ':') + "\n", true,
                        flatten_rows});
-    // Names over four ranges with a call for each byte: the stay loop tests its
-    // byte by one look into a set of the bytes, not by a chain of compares.
-    cases.push_back({"names over four ranges",
+    // Lines that open with a mark, written large: the mark is a byte of the line's
+    // long stay loop, so its step goes on into the skip over the line, from the
+    // byte after it; a text or a piece may end anywhere in the line.
+    cases.push_back({"marked lines skipped, written large",
                      [](const CallLog& c) {
-                       const Automaton name_byte = alt({range('0', '9'), range('A', 'Z'), chr('_'), range('a', 'z')});
-                       return compiled(many(seq(many1(then_do(name_byte, c.direct_handler("n"))), chr(' '))));
+                       const Automaton line = seq({chr('#'), many(range(' ', '~')), chr('\n')});
+                       return compiled(many(then_do(line, c.direct_handler("line"))));
                      },
-                     "09AZ_az@[`{ \xff", "ab_Z09 z ", true});
+                     "# a\n\xff", "#" + std::string(40, 'a') + "\n#\n#" + std::string(30, '#') + "\n", true, 2});
+    // Names over four ranges with a call for each byte: the stay loop tests its
+    // byte by one look into a set of the bytes, not by a chain of compares. Written
+    // large, a name's first byte, which makes the loop's call, goes on into the
+    // loop, and a text or a piece may end after any byte of it.
+    for (const std::size_t flatten_rows : {std::size_t{256}, std::size_t{2}})
+      cases.push_back({flatten_rows < 256 ? "names over four ranges, written large" : "names over four ranges",
+                       [](const CallLog& c) {
+                         const Automaton name_byte =
+                             alt({range('0', '9'), range('A', 'Z'), chr('_'), range('a', 'z')});
+                         return compiled(many(seq(many1(then_do(name_byte, c.direct_handler("n"))), chr(' '))));
+                       },
+                       "09AZ_az@[`{ \xff", "ab_Z09 z ", true, flatten_rows});
     // A trie of words, most of its rows data whose bases are rows of code that
     // test every group of their own: the data must still hold those rows.
     for (const std::size_t code_rows : {std::size_t{2}, std::size_t{6}})
