@@ -109,16 +109,17 @@ std::string stay_entry(const FusedStep& step, const std::vector<std::pair<int, i
 
 // The statements of a group that is not a stay loop: its calls, its advance and
 // its jump.
-std::string group_body(const Group& g, const std::string& indent, Writer& w) {
-  std::string body = w.calls(g.step->calls, "s", indent);
+std::string group_body(const Group& g, const std::string& indent, Writer& w, bool called = false) {
+  std::string body = called ? "" : w.calls(g.step->calls, "s", indent);
   if (g.step->then == Then::Advance) body += indent + "++p;\n";
   return body + indent + w.go(*g.step, false) + "\n";
 }
 
-// The same on one line, for the many small cases of a large plan; into the
-// target's stay loop where `into` names it, for the compilers that it helps.
-std::string short_body(const Group& g, Writer& w, const std::string& into = "") {
-  std::string body = w.calls(g.step->calls, "s", "");
+// The same on one line, for the many small cases of a large plan: into the
+// target's stay loop where `into` names it, for the compilers that it helps;
+// without its calls where the switch made them before its jump.
+std::string short_body(const Group& g, Writer& w, const std::string& into = "", bool called = false) {
+  std::string body = called ? "" : w.calls(g.step->calls, "s", "");
   for (char& c : body)
     if (c == '\n') c = ' ';
   if (g.step->then == Then::Advance) body += "++p; ";
@@ -129,9 +130,9 @@ std::string short_body(const Group& g, Writer& w, const std::string& into = "") 
 
 // A test and its group's statements: one line in a large plan.
 std::string tested(const std::string& head, const Group& g, const std::string& comment, const std::string& indent,
-                   Writer& w, const std::string& into = "") {
-  if (w.large()) return indent + head + " { " + short_body(g, w, into) + " }\n";
-  return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w) + indent + "}\n";
+                   Writer& w, const std::string& into = "", bool called = false) {
+  if (w.large()) return indent + head + " { " + short_body(g, w, into, called) + " }\n";
+  return indent + head + " {" + comment + "\n" + group_body(g, indent + "  ", w, called) + indent + "}\n";
 }
 
 // The row's comment, what it does when the text ends there, and its read of the
@@ -195,11 +196,21 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
 }
 
 // The rest of a row of many groups from order[from]: one case per group of the
-// classes' switch, the last the default (or the row's data).
+// classes' switch, the last the default (or the row's data). Calls that every
+// case makes first (a word's count, at each first letter) are made once before
+// the jump: clang wrote them out in each case, after the jump through the table.
 std::string class_switch(const RowCode& r, const std::vector<int>& order, std::size_t from) {
   Writer& w = r.w;
   w.switch_classes();
-  std::string code = kIn + "switch (kClassOf[s]) {\n";
+  // A case that goes on into its target's stay loop makes its calls there.
+  const std::vector<const CalleeBase*>& first = r.group(order[from]).step->calls;
+  const bool called = !r.to_data && !first.empty() &&
+                      std::all_of(order.begin() + static_cast<std::ptrdiff_t>(from), order.end(), [&](int g) {
+                        const Group& x = r.group(g);
+                        return x.step->calls == first && stay_entry(*x.step, r.plan.codes_of(x).ranges, w).empty();
+                      });
+  std::string code = called ? w.calls(first, "s", kIn) : "";
+  code += kIn + "switch (kClassOf[s]) {\n";
   for (std::size_t j = from; j < order.size(); ++j) {
     const Group& x = r.group(order[j]);
     std::string labels;
@@ -209,7 +220,7 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
       for (std::size_t c : r.plan.codes_of(x).classes) labels += (labels.empty() ? "case " : " case ") + std::to_string(c) + ":";
     }
     code += tested(labels, x, r.comment(comment_ranges(r.plan.codes_of(x).ranges, 4), x, where(*x.step)), kIn + "  ", w,
-                   stay_entry(*x.step, r.plan.codes_of(x).ranges, w));
+                   stay_entry(*x.step, r.plan.codes_of(x).ranges, w), called);
   }
   if (r.to_data) code += kIn + "  default: " + r.data_jump + "\n";
   return code + kIn + "}\n";
