@@ -134,6 +134,17 @@ DataRows data_rows(const Plan& plan, std::size_t rows) {
     data.end_row.push_back(static_cast<std::uint32_t>(at));
     data.end_to.push_back(step_of(step));
   }
+  // The places of the rows of code that some step leads to, in the order written.
+  std::vector<std::uint32_t> place_of(plan.row_order.size(), 0);
+  for (std::size_t step = 0; step < data.go.size(); ++step)
+    if (generated::to_code(data.how[step])) place_of[data.go[step]] = 1;
+  for (std::size_t place = 0; place < place_of.size(); ++place) {
+    if (place_of[place] == 0) continue;
+    place_of[place] = static_cast<std::uint32_t>(data.code_rows.size());
+    data.code_rows.push_back(plan.row_order[place]);
+  }
+  for (std::size_t step = 0; step < data.go.size(); ++step)
+    if (generated::to_code(data.how[step])) data.go[step] = place_of[data.go[step]];
   // Every step numbered, the cells of the rows in full are told from steps by
   // being at least their count.
   data.dense_from = static_cast<std::uint32_t>(data.next.size());

@@ -12,7 +12,9 @@
 //   kDataGo[step]    for a step to a row of code, the row's place in the loop's
 //                    jump to code (a switch over places numbered from 0 is one
 //                    jump through a table; over the rows' own numbers it was a
-//                    tree of compares); to a row listed in full, its cell
+//                    tree of compares), among the rows that steps of data lead
+//                    to only: clang copied p once for each case before the
+//                    jump; to a row listed in full, its cell
 //   kDataDense[j]    the rows listed in full, a cell per class. A cell below
 //                    kDenseFrom is the class's step; one at or above it is a
 //                    step that consumes the code, calls nothing and leads to the
@@ -62,6 +64,7 @@ struct DataRows {
   std::map<std::size_t, std::uint32_t> cell_of;  // of each row listed in full
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> how;
+  std::vector<std::size_t> code_rows;  // the rows of code that steps lead to, by their place in go
   std::vector<std::uint32_t> end_row;
   std::vector<std::uint32_t> end_to;
   std::vector<std::vector<const CalleeBase*>> chains;  // by number; chains[0] is empty

@@ -63,10 +63,10 @@ std::string data_loop(Writer& w, const std::string& self) {
     out += "      if (tabparse::generated::to_dense(how)) {\n";
     out += "        d = kDataGo[step];\n        " + w.jump("dense") + "\n      }\n";
   }
-  if (!plan.row_order.empty()) {
+  if (!data.code_rows.empty()) {
     out += "      if (tabparse::generated::to_code(how)) {\n        switch (kDataGo[step]) {\n";
-    for (std::size_t i = 0; i < plan.row_order.size(); ++i)
-      out += "          case " + std::to_string(i) + ": " + w.jump(w.text_label(plan.row_order[i])) + "\n";
+    for (std::size_t i = 0; i < data.code_rows.size(); ++i)
+      out += "          case " + std::to_string(i) + ": " + w.jump(w.text_label(data.code_rows[i])) + "\n";
     out += "          default: throw tabparse::IndexOutOfBounds();\n        }\n      }\n";
   }
   return out + "    }\n";
