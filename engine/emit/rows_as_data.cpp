@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/emit/plan_passes.h"
@@ -35,6 +36,45 @@ bool pays_as_code(const RowPlan& p, std::uint64_t taken, std::uint64_t foreseen)
     if (!g.step->calls.empty()) calling += p.taken_of(g);
   }
   return usual * 4 >= taken * 3 || calling * 4 >= taken;
+}
+
+// note [entered from code]
+// A step from a row of data to a row of code is the data loop's jump through a
+// table of the rows of code, which the processor seldom foresees when many rows
+// are entered so, and where clang copied p into each row's register before the
+// jump. A trie's words past their first letters are foreseen, yet each word
+// entered its rows of code from data: with every such row as data, a trie of
+// 10,000 words ran about 1.15 times as fast under g++ and 1.3 under clang. So
+// with a profile a row stays code only where at least half the profile's steps
+// into it from other rows come from rows of code, or it is row 0: of the rows
+// chosen as code by their profile, those entered mostly from data are made data
+// until none is left. That pays only where it saves such steps: a keyword
+// entered from data and leaving for a row of code made data only moved the
+// step to its end, and read its letters as data. So unless it halves the
+// profile's steps from data to code, the rows stay code.
+bool entered_from_code(const Plan& plan, std::size_t row,
+                       const std::vector<std::pair<std::size_t, std::uint64_t>>& entries) {
+  if (row == 0) return true;
+  std::uint64_t all = 0;
+  std::uint64_t from_code = 0;
+  for (const auto& [from, count] : entries) {
+    all += count;
+    if (!plan.text_rows.at(from).data) from_code += count;
+  }
+  return from_code * 2 >= all;
+}
+
+// The profile's steps from a row of data to a row of code, over the steps into
+// each row from others (`into`).
+std::uint64_t steps_into_code(const Plan& plan,
+                              const std::map<std::size_t, std::vector<std::pair<std::size_t, std::uint64_t>>>& into) {
+  std::uint64_t steps = 0;
+  for (const auto& [row, entries] : into) {
+    if (plan.text_rows.at(row).data) continue;
+    for (const auto& [from, count] : entries)
+      if (plan.text_rows.at(from).data) steps += count;
+  }
+  return steps;
 }
 
 }  // namespace
@@ -67,6 +107,12 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
     return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
   });
+  // Of each row, the profile's steps into it from other rows: (row, count).
+  std::map<std::size_t, std::vector<std::pair<std::size_t, std::uint64_t>>> into;
+  for (const auto& [row, p] : plan.text_rows)
+    for (const Group& g : p.groups)
+      if (goes_on(g.step->then) && g.step->next != row && p.taken_of(g) > 0)
+        into[g.step->next].emplace_back(row, p.taken_of(g));
   const std::size_t width = plan.classes.end_class();
   std::size_t code = 0;
   std::size_t dense = 0;
@@ -75,7 +121,29 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
     if (code < budget && (!plan.profiled || pays_as_code(p, rank.taken, plan.foreseen[rank.row]))) {
       p.data = false;
       ++code;
-    } else if (rank.taken > 0 && !lists_few(p) && dense + width <= kDenseSteps) {
+    }
+  }
+  // note [entered from code]: until none is left, the rows of code entered mostly
+  // from data become data, where that saves at least half the steps from data
+  // to code.
+  if (plan.profiled) {
+    const std::uint64_t before = steps_into_code(plan, into);
+    std::vector<std::size_t> dropped;
+    for (bool more = true; more;) {
+      more = false;
+      for (const Rank& rank : ranks) {
+        RowPlan& p = plan.text_rows.at(rank.row);
+        if (p.data || entered_from_code(plan, rank.row, into[rank.row])) continue;
+        p.data = more = true;
+        dropped.push_back(rank.row);
+      }
+    }
+    if (steps_into_code(plan, into) * 2 > before)
+      for (std::size_t row : dropped) plan.text_rows.at(row).data = false;
+  }
+  for (const Rank& rank : ranks) {
+    RowPlan& p = plan.text_rows.at(rank.row);
+    if (p.data && rank.taken > 0 && !lists_few(p) && dense + width <= kDenseSteps) {
       // A row of one group has one entry either way, and one of few classes
       // outside it is as fast in its entries (kFewEntries).
       p.dense = true;

@@ -343,10 +343,11 @@ TEST(EmitPlan, PrintsTheSmallPlan) {
 }
 
 
-// Past the code budget, rows are data: the profile's hottest row stays code, the
-// others are listed after it (those the profile takes, in full, unless they
-// differ from their widest group in one or two classes, which they list), and
-// the header holds their arrays and the loops that read them.
+// Past the code budget, rows are data, listed after the rows of code (those the
+// profile takes, in full, unless they differ from their widest group in one or
+// two classes, which they list), and the header holds their arrays and the
+// loops that read them. The profile's hottest row, within the budget, is
+// entered from rows of data only: it is data too (note [entered from code]).
 TEST(EmitPlan, PrintsRowsWrittenAsData) {
   const CallLog c;
   EmitOptions options;
@@ -358,9 +359,6 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
   EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
             "large plan (no flatten), callees: c0 w (thunk)\n"
             "9 classes; rows in the order written:\n"
-            "state 10:\n"
-            "  test ' ': then state 3 (taken 4)\n"
-            "  else 0..31 '!'..255: then success (taken 0)\n"
             "rows written as data:\n"
             "state 0, listed in full:\n"
             "  data 'a': then state 5 (taken 1)\n"
@@ -384,6 +382,9 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
             "state 9:\n"
             "  data 'f': then state 10 (taken 1)\n"
             "  data 0..'e' 'g'..255: then success (taken 0)\n"
+            "state 10:\n"
+            "  data ' ': then state 3 (taken 4)\n"
+            "  data 0..31 '!'..255: then success (taken 0)\n"
             "at the end of the text:\n"
             "state 0: then success\n"
             "state 3: calls c0, then success\n"
@@ -439,7 +440,9 @@ TEST(EmitPlan, PrintsRowsWrittenAsData) {
 
 // With a profile, a row that goes many ways without calling anything is a row
 // of data listed in full, whatever the code budget: the first letters of the
-// words, which no branch predicts. The rows that one way takes most stay code.
+// words, which no branch predicts. Of the rows that one way takes most, those
+// entered mostly from it are data too (note [entered from code]); state 4,
+// entered from state 0 as often, stays code.
 TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
   EmitOptions options;
   options.profile = "ab cd ef cd ab ef ";
@@ -458,22 +461,22 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
             "  data 'c': then state 6 (taken 0)\n"
             "  data 'e': then state 8 (taken 0)\n"
             "  data 0..'a' 'd' 'f'..255: then success (taken 0)\n"
-            "state 9:\n"
-            "  test ' ': then state 3 (taken 6)\n"
-            "  else 0..31 '!'..255: then success (taken 0)\n"
-            "state 6:\n"
-            "  test 'd': then state 9 (taken 2)\n"
-            "  data 'e': then state 8 (taken 0)\n"
-            "  data 0..'c' 'f'..255: then success (taken 0)\n"
-            "state 8:\n"
-            "  test 'f': then state 9 (taken 2)\n"
-            "  else 0..'e' 'g'..255: then success (taken 0)\n"
             "rows written as data:\n"
             "state 3, listed in full:\n"
             "  data 'c': then state 6 (taken 2)\n"
             "  data 'e': then state 8 (taken 2)\n"
             "  data 'a': then state 4 (taken 1)\n"
             "  data 0..'`' 'b' 'd' 'f'..255: then success (taken 0)\n"
+            "state 6:\n"
+            "  data 'd': then state 9 (taken 2)\n"
+            "  data 'e': then state 8 (taken 0)\n"
+            "  data 0..'c' 'f'..255: then success (taken 0)\n"
+            "state 8:\n"
+            "  data 'f': then state 9 (taken 2)\n"
+            "  data 0..'e' 'g'..255: then success (taken 0)\n"
+            "state 9:\n"
+            "  data ' ': then state 3 (taken 6)\n"
+            "  data 0..31 '!'..255: then success (taken 0)\n"
             "at the end of the text:\n"
             "state 0: then success\n"
             "state 3: then success\n"
@@ -484,6 +487,58 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
   EXPECT_NE(header.find("static constexpr std::uint32_t kDataDense[]"), std::string::npos);
   EXPECT_NE(header.find("  dense:\n"), std::string::npos);
+}
+
+// note [entered from code]: a row of code entered mostly from rows of data is
+// data too, unless that leaves as many steps from data to code. "pq" is read by
+// rows of code from the first letter on; after "a" the way is "x" or "y", as
+// data, and the rows after it stay code: as data they would only move the
+// step to code on to the space.
+TEST(EmitPlan, KeepsRowsEnteredFromDataWhereThatSavesNoStepToCode) {
+  const CallLog c;
+  EmitOptions options;
+  options.flatten_rows = 0;
+  options.profile = "pq axb pq ayc pq pq ayc pq axb pq pq ayc axb pq ";
+  const CompactTable table = compile(many(then_do(
+      seq(alt({literal("pq"), seq(chr('a'), alt({literal("xb"), literal("yc")}))}), chr(' ')), c.handler("w"))));
+  EXPECT_EQ(print_plan(table, GeneratedDirect::types, options),
+            "large plan (no flatten), callees: c0 w (thunk)\n"
+            "10 classes; rows in the order written:\n"
+            "state 0:\n"
+            "  test 'p': then state 5 (taken 1)\n"
+            "  data 'a': then state 7 (taken 0)\n"
+            "  data 0..'`' 'b'..'o' 'q'..255: then success (taken 0)\n"
+            "state 5:\n"
+            "  test 'q': then state 11 (taken 8)\n"
+            "  data 'a': then state 7 (taken 0)\n"
+            "  data 0..'`' 'b'..'p' 'r'..255: then success (taken 0)\n"
+            "state 11:\n"
+            "  test ' ': then state 3 (taken 14)\n"
+            "  else 0..31 '!'..255: then success (taken 0)\n"
+            "state 3:\n"
+            "  test 'p': calls c0, then state 5 (taken 7)\n"
+            "  test 'a': calls c0, then state 7 (taken 6)\n"
+            "  else 0..'`' 'b'..'o' 'q'..255: calls c0, then success (taken 0)\n"
+            "state 8:\n"
+            "  test 'b': then state 11 (taken 3)\n"
+            "  data 'y': then state 10 (taken 0)\n"
+            "  data 0..'a' 'c'..'x' 'z'..255: then success (taken 0)\n"
+            "state 10:\n"
+            "  test 'c': then state 11 (taken 3)\n"
+            "  else 0..'b' 'd'..255: then success (taken 0)\n"
+            "rows written as data:\n"
+            "state 7:\n"
+            "  data 'x': then state 8 (taken 3)\n"
+            "  data 'y': then state 10 (taken 3)\n"
+            "  data 0..'w' 'z'..255: then success (taken 0)\n"
+            "at the end of the text:\n"
+            "state 0: then success\n"
+            "state 3: calls c0, then success\n"
+            "state 5: then success\n"
+            "state 7: then success\n"
+            "state 8: then success\n"
+            "state 10: then success\n"
+            "state 11: then success\n");
 }
 
 // A value's stay loop calls nothing and the profile's runs of it are long: it
