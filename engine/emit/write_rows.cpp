@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +196,8 @@ std::string stay_loop(const RowCode& r, const Group& g, std::size_t i, bool last
   return code;
 }
 
+std::string runs_by_class(const RowCode& r, const std::vector<int>& order, std::size_t from, bool called);
+
 // The rest of a row of many groups from order[from]: one case per group of the
 // classes' switch, the last the default (or the row's data). Calls that every
 // case makes first (a word's count, at each first letter) are made once before
@@ -210,6 +213,7 @@ std::string class_switch(const RowCode& r, const std::vector<int>& order, std::s
                         return x.step->calls == first && stay_entry(*x.step, r.plan.codes_of(x).ranges, w).empty();
                       });
   std::string code = called ? w.calls(first, "s", kIn) : "";
+  if (w.large()) code += runs_by_class(r, order, from, called);
   code += kIn + "switch (kClassOf[s]) {\n";
   for (std::size_t j = from; j < order.size(); ++j) {
     const Group& x = r.group(order[j]);
@@ -260,25 +264,94 @@ int run_code(const emit_plan::Plan& plan, std::size_t row, std::size_t& next) {
   return ranges.front().first;
 }
 
+// The run of rows from `row` (note [runs of rows]): its codes, and the row after
+// it in `to`; none where it is shorter than two or `row` is inside a run.
+std::vector<int> run_from(std::size_t row, const emit_plan::Plan& plan, std::size_t& to) {
+  std::size_t next = 0;
+  for (std::size_t before : plan.row_order)
+    if (run_code(plan, before, next) >= 0 && next == row) return {};
+  std::vector<int> codes;
+  to = row;
+  for (int code; codes.size() < kLongestRun && (code = run_code(plan, to, next)) >= 0;) {
+    codes.push_back(code);
+    to = next;
+    if (to == row) break;
+  }
+  if (codes.size() < 2) codes.clear();
+  return codes;
+}
+
 // note [runs of rows]: in a large plan, the test of the run of rows from `row`,
 // or nothing where it is shorter than two or `row` is inside a run.
 std::string run_of_rows(std::size_t row, Writer& w) {
-  const emit_plan::Plan& plan = w.plan();
-  std::size_t next = 0;
-  for (std::size_t before : plan.row_order)
-    if (run_code(plan, before, next) >= 0 && next == row) return "";
+  std::size_t at = 0;
+  const std::vector<int> codes = run_from(row, w.plan(), at);
+  if (codes.empty()) return "";
   std::string bytes;
-  std::size_t at = row;
-  for (int code; bytes.size() < 4 * kLongestRun && (code = run_code(plan, at, next)) >= 0;) {
+  for (int code : codes) {
     static constexpr char kHex[] = "0123456789abcdef";
     bytes += std::string("\\x") + kHex[code >> 4] + kHex[code & 15];
-    at = next;
-    if (at == row) break;
   }
-  const std::size_t length = bytes.size() / 4;
-  if (length < 2) return "";
+  const std::size_t length = codes.size();
   return kIn + "if (end - p >= " + std::to_string(length) + " && tabparse::generated::text_begins(p, \"" + bytes +
          "\")) { p += " + std::to_string(length) + "; " + w.jump(w.text_label(at)) + " }\n";
+}
+
+// note [runs by class]
+// A keyword set's first letters are a switch over classes whose cases each go
+// to the run of rows of one word, which ends where every word ends: the jump
+// through the switch's table is one the processor cannot foresee, a word at a
+// time. So where two or more cases go on to runs that end at the same row, the
+// switch is preceded by one test through three tables by class: the 8 bytes
+// after the code, masked to the class's run, against the run's bytes; where
+// they match, the case's step and its run are taken at once, a branch that the
+// processor foresees wherever the text's words are whole. Other classes never
+// match (their mask is 0, their bytes 1), and they, the end of the text and
+// texts that part from a run take the switch as before.
+std::string runs_by_class(const RowCode& r, const std::vector<int>& order, std::size_t from, bool called) {
+  const emit_plan::Plan& plan = r.w.plan();
+  struct ClassRun {
+    std::size_t c;
+    std::vector<int> codes;
+  };
+  std::map<std::size_t, std::vector<ClassRun>> by_end;
+  for (std::size_t j = from; j < order.size(); ++j) {
+    const Group& g = r.group(order[j]);
+    if (g.step->then != Then::Advance || (!called && !g.step->calls.empty())) continue;
+    const auto next = plan.text_rows.find(g.step->next);
+    if (next == plan.text_rows.end() || next->second.data) continue;
+    std::size_t to = 0;
+    std::vector<int> codes = run_from(g.step->next, plan, to);
+    if (codes.empty()) continue;
+    for (std::size_t c : r.plan.codes_of(g).classes) by_end[to].push_back(ClassRun{c, codes});
+  }
+  const auto most = std::max_element(by_end.begin(), by_end.end(), [](const auto& a, const auto& b) {
+    return a.second.size() < b.second.size();
+  });
+  if (most == by_end.end() || most->second.size() < 2) return "";
+  const std::size_t width = plan.classes.end_class();
+  std::vector<std::uint64_t> bytes(width, 1), masks(width, 0);
+  std::vector<std::size_t> lengths(width, 0);
+  for (const ClassRun& run : most->second) {
+    bytes[run.c] = 0;
+    for (std::size_t i = 0; i < run.codes.size(); ++i) {
+      bytes[run.c] |= std::uint64_t{static_cast<unsigned>(run.codes[i])} << (8 * i);
+      masks[run.c] |= std::uint64_t{0xFF} << (8 * i);
+    }
+    lengths[run.c] = 1 + run.codes.size();
+  }
+  auto list = [](const auto& values) {
+    std::string out;
+    for (const auto value : values) out += (out.empty() ? "" : ", ") + std::to_string(value) + "u";
+    return out;
+  };
+  const std::string in = kIn + "  ";
+  return kIn + "if (end - p > 8) {\n" + in + "static constexpr std::uint64_t kRunBytes[] = {" + list(bytes) + "};\n" + in +
+         "static constexpr std::uint64_t kRunMask[] = {" + list(masks) + "};\n" + in +
+         "static constexpr std::uint8_t kRunLength[] = {" + list(lengths) + "};\n" + in +
+         "const unsigned k = kClassOf[s];\n" + in +
+         "if ((tabparse::generated::eight_bytes(p + 1) & kRunMask[k]) == kRunBytes[k]) [[likely]] { p += kRunLength[k]; " +
+         r.w.jump(r.w.text_label(most->first)) + " }\n" + kIn + "}\n";
 }
 
 }  // namespace

@@ -116,6 +116,14 @@ template <std::size_t N>
   return std::memcmp(p, word, N - 1) == 0;
 }
 
+// The 8 bytes at `p`, which the caller has checked that the text holds, as one
+// number, the first byte lowest: one load on the usual hosts.
+[[gnu::always_inline]] inline std::uint64_t eight_bytes(const unsigned char* p) {
+  std::uint64_t bytes = 0;
+  for (unsigned i = 0; i < 8; ++i) bytes |= std::uint64_t{p[i]} << (8 * i);
+  return bytes;
+}
+
 // The step that `row` takes at the end of the text: found in the list of rows
 // that have one, or read by row where the plan stores them so. Raises
 // IndexOutOfBounds for a row that no run enters at the end of the text.

@@ -313,6 +313,19 @@ inline const std::vector<GeneratedCase>& generated_cases() {
                          return compiled(many(then_do(seq(words, chr(' ')), c.direct_handler("word"))));
                        },
                        "abc ", "abcabca abcb caa bcab abcabca acab cbcb bbca abcb ", true, 4, code_rows});
+    // A keyword set joined by alt whose words begin with eight letters, written
+    // large: the first letters' switch goes to runs of rows that end at the space,
+    // which one test by class takes at once (note [runs by class]); a word longer
+    // than a run goes on from its end; one word calls a handler of its own.
+    cases.push_back({"keywords by first letter written large",
+                     [](const CallLog& c) {
+                       std::vector<Automaton> items;
+                       for (std::string_view word : {"abcdefghab", "bcd", "cdefghab", "defgh", "efg", "fgha", "gabcdefh"})
+                         items.push_back(literal(word));
+                       items.push_back(then_do(literal("hab"), c.direct_handler("hab")));
+                       return compiled(many(then_do(seq(alt(items), chr(' ')), c.handler("word"))));
+                     },
+                     "abcdefgh ", "bcd abcdefghab hab cdefghab defgh efg fgha gabcdefh bcd efg hab ", true, 4});
     // A trie whose words share one handler, which receives the word's index or the
     // value given with it: called directly, and through the thunk of a handler
     // that no run is told of.

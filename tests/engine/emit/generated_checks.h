@@ -31,9 +31,9 @@ namespace tabparse::testing {
 
 using GeneratedLoggedParser = Parser<std::string (*)(), std::string (*)(), Logged, KeywordCall<Logged>>;
 
-// The texts of a case: every one of up to four symbols, random longer ones, and
+// The texts of a case: every one of up to four symbols, random longer ones,
 // long runs of the first symbol now and then broken, which stay loops that read
-// 16 bytes at a time take.
+// 16 bytes at a time take, and the profile cut short and changed.
 inline std::vector<std::string> texts_for(const GeneratedCase& c, std::size_t index) {
   std::vector<std::string> texts = texts_over(c.alphabet, 4);
   std::mt19937 rng(static_cast<std::uint32_t>(index));
@@ -47,6 +47,15 @@ inline std::vector<std::string> texts_for(const GeneratedCase& c, std::size_t in
     for (char& ch : text)
       if (rng() % 16 == 0) ch = c.alphabet[rng() % c.alphabet.size()];
     texts.push_back(std::move(text));
+  }
+  // The profile's words whole, which random texts seldom spell: the profile cut
+  // at each byte, and with one byte changed.
+  for (std::size_t at = 0; at <= c.profile.size(); ++at) {
+    texts.push_back(c.profile.substr(0, at));
+    if (at == c.profile.size()) break;
+    std::string changed = c.profile;
+    changed[at] = c.alphabet[(c.alphabet.find(changed[at]) + 1) % c.alphabet.size()];
+    texts.push_back(std::move(changed));
   }
   return texts;
 }
