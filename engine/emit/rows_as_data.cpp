@@ -65,7 +65,7 @@ bool entered_from_code(const Plan& plan, std::size_t row,
 }
 
 // The profile's steps from a row of data to a row of code, over the steps into
-// each row from others (`into`).
+// each row of code from others (`into`).
 std::uint64_t steps_into_code(const Plan& plan,
                               const std::map<std::size_t, std::vector<std::pair<std::size_t, std::uint64_t>>>& into) {
   std::uint64_t steps = 0;
@@ -107,12 +107,6 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   std::sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) {
     return std::tie(b.taken, a.distance, a.row) < std::tie(a.taken, b.distance, b.row);
   });
-  // Of each row, the profile's steps into it from other rows: (row, count).
-  std::map<std::size_t, std::vector<std::pair<std::size_t, std::uint64_t>>> into;
-  for (const auto& [row, p] : plan.text_rows)
-    for (const Group& g : p.groups)
-      if (goes_on(g.step->then) && g.step->next != row && p.taken_of(g) > 0)
-        into[g.step->next].emplace_back(row, p.taken_of(g));
   const std::size_t width = plan.classes.end_class();
   std::size_t code = 0;
   std::size_t dense = 0;
@@ -127,6 +121,12 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   // from data become data, where that saves at least half the steps from data
   // to code.
   if (plan.profiled) {
+    // Of each row of code, the profile's steps into it from other rows: (row, count).
+    std::map<std::size_t, std::vector<std::pair<std::size_t, std::uint64_t>>> into;
+    for (const auto& [row, p] : plan.text_rows)
+      for (const Group& g : p.groups)
+        if (goes_on(g.step->then) && g.step->next != row && p.taken_of(g) > 0 && !plan.text_rows.at(g.step->next).data)
+          into[g.step->next].emplace_back(row, p.taken_of(g));
     const std::uint64_t before = steps_into_code(plan, into);
     std::vector<std::size_t> dropped;
     for (bool more = true; more;) {

@@ -346,12 +346,14 @@ std::string runs_by_class(const RowCode& r, const std::vector<int>& order, std::
     return out;
   };
   const std::string in = kIn + "  ";
-  return kIn + "if (end - p > 8) {\n" + in + "static constexpr std::uint64_t kRunBytes[] = {" + list(bytes) + "};\n" + in +
-         "static constexpr std::uint64_t kRunMask[] = {" + list(masks) + "};\n" + in +
-         "static constexpr std::uint8_t kRunLength[] = {" + list(lengths) + "};\n" + in +
-         "const unsigned k = kClassOf[s];\n" + in +
-         "if ((tabparse::generated::eight_bytes(p + 1) & kRunMask[k]) == kRunBytes[k]) [[likely]] { p += kRunLength[k]; " +
-         r.w.jump(r.w.text_label(most->first)) + " }\n" + kIn + "}\n";
+  std::string code = kIn + "if (end - p > 8) {\n";
+  code += in + "static constexpr std::uint64_t kRunBytes[] = {" + list(bytes) + "};\n";
+  code += in + "static constexpr std::uint64_t kRunMask[] = {" + list(masks) + "};\n";
+  code += in + "static constexpr std::uint8_t kRunLength[] = {" + list(lengths) + "};\n";
+  code += in + "const unsigned k = kClassOf[s];\n";
+  code += in + "if ((tabparse::generated::eight_bytes(p + 1) & kRunMask[k]) == kRunBytes[k]) [[likely]] { ";
+  code += "p += kRunLength[k]; " + r.w.jump(r.w.text_label(most->first)) + " }\n";
+  return code + kIn + "}\n";
 }
 
 }  // namespace

@@ -320,7 +320,8 @@ inline const std::vector<GeneratedCase>& generated_cases() {
     cases.push_back({"keywords by first letter written large",
                      [](const CallLog& c) {
                        std::vector<Automaton> items;
-                       for (std::string_view word : {"abcdefghab", "bcd", "cdefghab", "defgh", "efg", "fgha", "gabcdefh"})
+                       for (std::string_view word :
+                            {"abcdefghab", "bcd", "cdefghab", "defgh", "efg", "fgha", "gabcdefh"})
                          items.push_back(literal(word));
                        items.push_back(then_do(literal("hab"), c.direct_handler("hab")));
                        return compiled(many(then_do(seq(alt(items), chr(' ')), c.handler("word"))));
