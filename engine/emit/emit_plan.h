@@ -174,9 +174,11 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // they did when last seen at that row (Foresight in engine/emit/profile.cpp
 // stands in for the processor's predictor). Others are rows of data listed in
 // full.
-//   - A trie of a thousand words in random order: rows foreseen are code, the
-//     first letters are data; about 0.85 of the Program's speed, where every row
-//     as code ran at 0.68 and 0.64 on two machines.
+//   - A trie of a thousand words in random order: rows foreseen would be code,
+//     the first letters are data; about 0.85 of the Program's speed, where every
+//     row as code ran at 0.68 and 0.64 on two machines. As the rows foreseen are
+//     entered from the first letters, they are data too (note [entered from
+//     code] in engine/emit/rows_as_data.cpp): about 0.97 of the Program.
 //   - HTTP request heads: a field's name follows from the line before, so the
 //     rows of the names' trie are code, at 2.3 to 2.5 times the Program's speed;
 //     judged by their usual group alone, they were data, at 1.3.
