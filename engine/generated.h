@@ -81,6 +81,28 @@ using Reached = std::conditional_t<kMode == Mode::Feed, Fed<std::size_t>, Then>;
   callee->thunk(callee, static_cast<int>(code));
 }
 
+// Calls `callee`, at `kPlace` among the Direct types, as tabparse::call_at does:
+// the call of a small plan's run_bytes, which gnu::flatten inlines whole. It is
+// not always_inline, nor is anything it calls: g++ flattens in its early inliner,
+// which passes over every call inside a body brought in by always_inline and
+// leaves it to the late inliner, and that one kept a handler out of line on a
+// path marked unlikely. At -O2 that one call in the rows' loop made g++ keep every
+// handler's global in memory across the loop (`numbers` on short numbers ran at
+// 0.86 of the hand loop, 1.5 with the handler inlined).
+template <std::size_t kPlace, class... Direct>
+inline void call_at(const CalleeBase* callee, unsigned code) {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (Place::kDirect && !Place::kTakesText) {
+    auto& f = Place::stored(callee);
+    if constexpr (Place::kTakesCode)
+      f(static_cast<int>(code));
+    else
+      f();
+  } else {
+    callee->thunk(callee, static_cast<int>(code));
+  }
+}
+
 // note [generated captures]
 // A grammar with captures (engine/run/captures.h) is written with kCaptureSlots,
 // and its run_bytes takes the run's OpenCaptures. A run of a small plan over a

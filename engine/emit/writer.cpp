@@ -53,8 +53,9 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
     }
     if (place == kNotDirect)
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
-    else
-      out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
+    else  // a small plan's run is flattened (tabparse::generated::call_at)
+      out += indent + (large_ ? "tabparse::call_at<" : "tabparse::generated::call_at<") + std::to_string(place) +
+             ", Direct...>(" + c + ", " + code + ");\n";
   }
   return out;
 }
