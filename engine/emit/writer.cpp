@@ -44,6 +44,12 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
           out += indent + "tabparse::generated::unmark<" + mode + ">(" + marks + ", o, " + slot + ");\n";
           break;
         case CaptureKind::Capture:
+          if (!large_ && place != kNotDirect) {
+            held_[number] = true;
+            out += indent + "tabparse::generated::capture_held<kMode, " + std::to_string(place) + ", Direct...>(h" +
+                   std::to_string(number) + ", " + c + ", m, o, " + slot + ", p);\n";
+            break;
+          }
           out += indent + "tabparse::generated::capture<" + mode + ", " +
                  (place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(place)) + ", Direct...>(" +
                  c + ", " + marks + ", o, " + slot + ", p);\n";
@@ -51,11 +57,25 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
       }
       continue;
     }
-    if (place == kNotDirect)
+    if (place == kNotDirect) {
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
-    else
+    } else if (!large_) {
+      held_[number] = false;
+      out += indent + "tabparse::generated::call_held<" + std::to_string(place) + ", Direct...>(h" +
+             std::to_string(number) + ", " + c + ", " + code + ");\n";
+    } else {
       out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
+    }
   }
+  return out;
+}
+
+std::string Writer::holds() const {
+  std::string out;
+  for (const auto& [number, text] : held_)
+    out += "    [[maybe_unused]] const auto h" + std::to_string(number) + " = tabparse::generated::hold<" +
+           std::to_string(print_.callee_fingerprints[number].place) + ", " + (text ? "true" : "false") +
+           ", Direct...>(c, " + std::to_string(number) + ");\n";
   return out;
 }
 
@@ -110,12 +130,13 @@ std::string Writer::to_data(std::size_t row) {
 // before the rows that every run enters by as well, so that every cycle of rows
 // passes the hub, the one head of the loop. A step that stays in its row is a
 // loop of its own inside it and goes straight on. Where the compiler does not
-// need the hub (engine/generated.h: kOneLoopHead), the step goes straight on.
+// need the hub (engine/generated.h: kOneLoopHead, which is false under clang and
+// for a run whose direct types are all Methods), the step goes straight on.
 std::string Writer::to_row(std::size_t row) {
   if (large_ || position_.at(row) > position_.at(current_)) return jump(text_label(row));
   const std::string straight = jump(text_label(row));
-  return "if constexpr (tabparse::generated::kOneLoopHead) { next = " + std::to_string(row) + "; " + jump("hub") +
-         " } else { " + straight + " }";
+  return "if constexpr (tabparse::generated::kOneLoopHead<Direct...>) { next = " + std::to_string(row) + "; " +
+         jump("hub") + " } else { " + straight + " }";
 }
 
 std::string Writer::text_ends(std::size_t row) {

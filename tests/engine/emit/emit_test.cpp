@@ -107,7 +107,7 @@ TEST(Emit, StepsBackGoThroughTheHub) {
       const std::string hub = code.substr(code.find("\n  hub:\n"), rows - code.find("\n  hub:\n"));
       EXPECT_NE(hub.find("goto " + label + ";"), std::string::npos) << label << " is not the hub's\n" << code;
       const std::string number = label.substr(4);
-      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead) { next = " + number +
+      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead<Direct...>) { next = " + number +
                                  "; goto hub; } else { ";
       if (at >= by_hub.size() && code.compare(at - by_hub.size(), by_hub.size(), by_hub) == 0) continue;
       if (at < rows) {
