@@ -188,43 +188,44 @@ inline constexpr bool kHeldByCopy = false;
 template <auto kMethod, class Object>
 inline constexpr bool kHeldByCopy<Method<kMethod, Object>> = true;
 
-// What a run holds for a callee that it does not hold by copy: nothing; its steps
-// call it through the callee array, as before.
-struct NotHeld {};
+// Whether a run holds a copy of the callee of the type at kPlace.
+template <std::size_t kPlace, class... Direct>
+inline constexpr bool kHeld = [] {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (Place::kDirect)
+    return kHeldByCopy<typename Place::F>;
+  else
+    return false;
+}();
 
 // What a run holds for callee n, of the type at kPlace: a copy of its Method,
-// with kText for the handler of the capture that callee n is. Held before the run
-// checks the row it enters: a run of a parser moved from has no callees, and its
-// check raises IndexOutOfBounds before anything is called.
+// with kText for the handler of the capture that callee n is; nothing (a zero)
+// for a callee it does not hold, which its steps call through the callee array.
+// Held before the run checks the row it enters: a run of a parser moved from has
+// no callees, and its check raises IndexOutOfBounds before anything is called.
 template <std::size_t kPlace, bool kText, class... Direct>
 [[gnu::always_inline]] inline auto hold([[maybe_unused]] const CalleeBase* const* c, [[maybe_unused]] std::size_t n) {
   using Place = DirectPlace<kPlace, Direct...>;
-  if constexpr (Place::kDirect && kHeldByCopy<typename Place::F>) {
+  if constexpr (kHeld<kPlace, Direct...>) {
     if (c == nullptr) return typename Place::F{};
     const CalleeBase* callee = c[n];
     if constexpr (kText) callee = Handler::stored<detail::CaptureOp>(callee).on_text.callee();
     return typename Place::F(Place::stored(callee));
   } else {
-    return NotHeld{};
+    return 0;
   }
 }
-// Calls callee `callee` with the code of its step, through what the run holds
-// for it if anything, else as call_at does.
+// Calls the copy `held` with the code of its step, as call_at calls its callee.
 template <std::size_t kPlace, class... Direct, class H>
-[[gnu::always_inline]] inline void call_held(const H& held, const CalleeBase* callee, unsigned code) {
-  if constexpr (std::is_same_v<H, NotHeld>)
-    call_at<kPlace, Direct...>(callee, code);
-  else
-    DirectPlace<kPlace, Direct...>::call(held, static_cast<int>(code));
+[[gnu::always_inline]] inline void call_held(const H& held, unsigned code) {
+  DirectPlace<kPlace, Direct...>::call(held, static_cast<int>(code));
 }
-// The same for the capture `op` of slot k up to p, as capture does.
-template <Mode kMode, std::size_t kPlace, class... Direct, class H, class M>
-[[gnu::always_inline]] inline void capture_held(const H& held, const CalleeBase* op, M& m, detail::OpenCaptures* o,
-                                                std::uint32_t k, const unsigned char* p) {
-  if constexpr (std::is_same_v<H, NotHeld>)
-    capture<kMode, kPlace, Direct...>(op, m, o, k, p);
-  else
-    held(marked_text<kMode>(m, o, k, p));
+// Calls the copy `held` of a capture's handler with slot k's text up to p, as
+// capture calls its callee.
+template <Mode kMode, class H, class M>
+[[gnu::always_inline]] inline void capture_held(const H& held, M& m, detail::OpenCaptures* o, std::uint32_t k,
+                                                const unsigned char* p) {
+  held(marked_text<kMode>(m, o, k, p));
 }
 
 // A large plan's steps of data make their calls with no Mode: through the

@@ -275,9 +275,11 @@ std::string entries(Writer& w) {
     cases.erase(std::prev(cases.end()));
     std::string hub = row_switch(cases, "goto " + last + ";", "tabparse::generated::hub_row(next)");
     for (std::size_t at = 0; at < hub.size(); at = hub.find('\n', at) + 1) hub.erase(at, 2);  // at the rows' depth
-    // The jump keeps the label in use where every step goes straight on
-    // (kOneLoopHead false), which leaves the hub to the entries alone.
-    return out + "    goto hub;\n  hub:\n" + hub;
+    // Unused where every step goes straight on (kOneLoopHead false), which
+    // leaves the hub to the entries alone. A jump to it from the entries instead
+    // made g++ thread the entries past the hub, and a short run in pieces of
+    // `numbers` took twice its time.
+    return out + "  hub: __attribute__((unused));\n" + hub;
   }
   out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
   out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +

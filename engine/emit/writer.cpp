@@ -46,8 +46,12 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
         case CaptureKind::Capture:
           if (!large_ && place != kNotDirect) {
             held_[number] = true;
-            out += indent + "tabparse::generated::capture_held<kMode, " + std::to_string(place) + ", Direct...>(h" +
-                   std::to_string(number) + ", " + c + ", m, o, " + slot + ", p);\n";
+            // The callees a run holds nothing for are called as before, in code of
+            // the same form, which g++ compiles as it did.
+            out += indent + "if constexpr (tabparse::generated::kHeld<" + std::to_string(place) +
+                   ", Direct...>) tabparse::generated::capture_held<kMode>(h" + std::to_string(number) + ", m, o, " +
+                   slot + ", p); else tabparse::generated::capture<kMode, " + std::to_string(place) + ", Direct...>(" +
+                   c + ", m, o, " + slot + ", p);\n";
             break;
           }
           out += indent + "tabparse::generated::capture<" + mode + ", " +
@@ -61,8 +65,10 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
     } else if (!large_) {
       held_[number] = false;
-      out += indent + "tabparse::generated::call_held<" + std::to_string(place) + ", Direct...>(h" +
-             std::to_string(number) + ", " + c + ", " + code + ");\n";
+      out += indent + "if constexpr (tabparse::generated::kHeld<" + std::to_string(place) +
+             ", Direct...>) tabparse::generated::call_held<" + std::to_string(place) + ", Direct...>(h" +
+             std::to_string(number) + ", " + code + "); else tabparse::call_at<" + std::to_string(place) +
+             ", Direct...>(" + c + ", " + code + ");\n";
     } else {
       out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
     }
