@@ -47,6 +47,7 @@
 #include "engine/callback.h"
 #include "engine/diagnose.h"
 #include "engine/error.h"
+#include "engine/method.h"
 #include "engine/resumable.h"
 #include "engine/run/fingerprint.h"
 #include "engine/outcome.h"
@@ -192,6 +193,63 @@ template <Mode kMode, std::size_t kPlace, class... Direct, class M>
   else
     call_text_at<kPlace, Direct...>(on_text, text);
 }
+// note [held handlers]
+// A small plan's run holds a copy of each Method that it calls directly, made
+// once before the rows: a Method is a pointer to the object and calls it as the
+// stored one does, so the copy behaves alike, and each call reads the object
+// from the copy, where it reached it from the callee array, the callee and its
+// stored Method (a capture's handler one more step away) at every call. A run
+// holds nothing for any other type, which its steps reach through the callee
+// array as before: a copy of a handler with state of its own would not be the
+// handler. Under g++, a run whose every direct type is a Method also does without
+// the hub (kOneLoopHead below): a Method keeps its state behind its object's
+// pointer, which no register holds across the calls either way, and the copies
+// held across the hub's jumps made the examples' loops slower, not faster.
+template <class F>
+inline constexpr bool kHeldByCopy = false;
+template <auto kMethod, class Object>
+inline constexpr bool kHeldByCopy<Method<kMethod, Object>> = true;
+
+// Whether a run holds a copy of the callee of the type at kPlace.
+template <std::size_t kPlace, class... Direct>
+inline constexpr bool kHeld = [] {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (Place::kDirect)
+    return kHeldByCopy<typename Place::F>;
+  else
+    return false;
+}();
+
+// What a run holds for callee n, of the type at kPlace: a copy of its Method,
+// with kText for the handler of the capture that callee n is; nothing (a zero)
+// for a callee it does not hold, which its steps call through the callee array.
+// Held before the run checks the row it enters: a run of a parser moved from has
+// no callees, and its check raises IndexOutOfBounds before anything is called.
+template <std::size_t kPlace, bool kText, class... Direct>
+[[gnu::always_inline]] inline auto hold([[maybe_unused]] const CalleeBase* const* c, [[maybe_unused]] std::size_t n) {
+  using Place = DirectPlace<kPlace, Direct...>;
+  if constexpr (kHeld<kPlace, Direct...>) {
+    if (c == nullptr) return typename Place::F{};
+    const CalleeBase* callee = c[n];
+    if constexpr (kText) callee = Handler::stored<detail::CaptureOp>(callee).on_text.callee();
+    return typename Place::F(Place::stored(callee));
+  } else {
+    return 0;
+  }
+}
+// Calls the copy `held` with the code of its step, as call_at calls its callee.
+template <std::size_t kPlace, class... Direct, class H>
+[[gnu::always_inline]] inline void call_held(const H& held, unsigned code) {
+  DirectPlace<kPlace, Direct...>::call(held, static_cast<int>(code));
+}
+// Calls the copy `held` of a capture's handler with slot k's text up to p, as
+// capture calls its callee.
+template <Mode kMode, class H, class M>
+[[gnu::always_inline]] inline void capture_held(const H& held, M& m, detail::OpenCaptures* o, std::uint32_t k,
+                                                const unsigned char* p) {
+  held(marked_text<kMode>(m, o, k, p));
+}
+
 // A large plan's steps of data make their calls with no Mode: through the
 // OpenCaptures, as in pieces.
 struct NoMarks {
@@ -209,12 +267,14 @@ inline NoMarks no_marks;
 // and runs faster without the hub's switch, so under clang a step goes to an
 // earlier row straight.
 #if defined(__GNUC__) && !defined(__clang__)
-inline constexpr bool kOneLoopHead = true;
+template <class... Direct>
+inline constexpr bool kOneLoopHead = !(sizeof...(Direct) > 0 && (kHeldByCopy<Direct> && ...));
 [[gnu::always_inline]] inline std::size_t hub_row(std::size_t row) {
   __asm__("" : "+r"(row));
   return row;
 }
 #else
+template <class... Direct>
 inline constexpr bool kOneLoopHead = false;
 [[gnu::always_inline]] inline std::size_t hub_row(std::size_t row) { return row; }
 #endif

@@ -231,6 +231,7 @@ std::string entries(Writer& w) {
   // note [generated captures] in engine/generated.h
   if (w.capture_slots() > 0 && !plan.large)
     out += "    [[maybe_unused]] tabparse::generated::Marks<kMode, " + std::to_string(w.capture_slots()) + "> m(o);\n";
+  out += w.holds();
   // The two below have no first value: every path sets them before it reads them,
   // and a zero given here, which no read could see, clang still carried through
   // every row of code in a stack slot of its own, and the rows ran slower for it.
@@ -274,7 +275,11 @@ std::string entries(Writer& w) {
     cases.erase(std::prev(cases.end()));
     std::string hub = row_switch(cases, "goto " + last + ";", "tabparse::generated::hub_row(next)");
     for (std::size_t at = 0; at < hub.size(); at = hub.find('\n', at) + 1) hub.erase(at, 2);  // at the rows' depth
-    return out + "  hub:\n" + hub;
+    // Unused where every step goes straight on (kOneLoopHead false), which
+    // leaves the hub to the entries alone. A jump to it from the entries instead
+    // made g++ thread the entries past the hub, and a short run in pieces of
+    // `numbers` took twice its time.
+    return out + "  hub: __attribute__((unused));\n" + hub;
   }
   out += "    if constexpr (kMode == tabparse::generated::Mode::Feed) {\n" + row_switch(feed_entries);
   out += "    } else if constexpr (kMode == tabparse::generated::Mode::Finish) {\n" + row_switch(finish_entries) +

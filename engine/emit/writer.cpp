@@ -44,6 +44,16 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
           out += indent + "tabparse::generated::unmark<" + mode + ">(" + marks + ", o, " + slot + ");\n";
           break;
         case CaptureKind::Capture:
+          if (!large_ && place != kNotDirect) {
+            held_[number] = true;
+            // The callees a run holds nothing for are called as before, in code of
+            // the same form, which g++ compiles as it did.
+            out += indent + "if constexpr (tabparse::generated::kHeld<" + std::to_string(place) +
+                   ", Direct...>) tabparse::generated::capture_held<kMode>(h" + std::to_string(number) + ", m, o, " +
+                   slot + ", p); else tabparse::generated::capture<kMode, " + std::to_string(place) + ", Direct...>(" +
+                   c + ", m, o, " + slot + ", p);\n";
+            break;
+          }
           out += indent + "tabparse::generated::capture<" + mode + ", " +
                  (place == kNotDirect ? std::string("tabparse::kNotDirect") : std::to_string(place)) + ", Direct...>(" +
                  c + ", " + marks + ", o, " + slot + ", p);\n";
@@ -51,12 +61,29 @@ std::string Writer::calls(const std::vector<const CalleeBase*>& calls, const std
       }
       continue;
     }
-    if (place == kNotDirect)
+    if (place == kNotDirect) {
       out += indent + "tabparse::generated::thunk(" + c + ", " + code + ");\n";
-    else  // a small plan's run is flattened (tabparse::generated::call_at)
-      out += indent + (large_ ? "tabparse::call_at<" : "tabparse::generated::call_at<") + std::to_string(place) +
+    } else if (!large_) {
+      // A small plan's run is flattened: tabparse::generated::call_at, or the copy
+      // the run holds (note [held handlers] in engine/generated.h).
+      held_[number] = false;
+      out += indent + "if constexpr (tabparse::generated::kHeld<" + std::to_string(place) +
+             ", Direct...>) tabparse::generated::call_held<" + std::to_string(place) + ", Direct...>(h" +
+             std::to_string(number) + ", " + code + "); else tabparse::generated::call_at<" + std::to_string(place) +
              ", Direct...>(" + c + ", " + code + ");\n";
+    } else {
+      out += indent + "tabparse::call_at<" + std::to_string(place) + ", Direct...>(" + c + ", " + code + ");\n";
+    }
   }
+  return out;
+}
+
+std::string Writer::holds() const {
+  std::string out;
+  for (const auto& [number, text] : held_)
+    out += "    [[maybe_unused]] const auto h" + std::to_string(number) + " = tabparse::generated::hold<" +
+           std::to_string(print_.callee_fingerprints[number].place) + ", " + (text ? "true" : "false") +
+           ", Direct...>(c, " + std::to_string(number) + ");\n";
   return out;
 }
 
@@ -111,12 +138,13 @@ std::string Writer::to_data(std::size_t row) {
 // before the rows that every run enters by as well, so that every cycle of rows
 // passes the hub, the one head of the loop. A step that stays in its row is a
 // loop of its own inside it and goes straight on. Where the compiler does not
-// need the hub (engine/generated.h: kOneLoopHead), the step goes straight on.
+// need the hub (engine/generated.h: kOneLoopHead, which is false under clang and
+// for a run whose direct types are all Methods), the step goes straight on.
 std::string Writer::to_row(std::size_t row) {
   if (large_ || position_.at(row) > position_.at(current_)) return jump(text_label(row));
   const std::string straight = jump(text_label(row));
-  return "if constexpr (tabparse::generated::kOneLoopHead) { next = " + std::to_string(row) + "; " + jump("hub") +
-         " } else { " + straight + " }";
+  return "if constexpr (tabparse::generated::kOneLoopHead<Direct...>) { next = " + std::to_string(row) + "; " +
+         jump("hub") + " } else { " + straight + " }";
 }
 
 std::string Writer::text_ends(std::size_t row) {

@@ -44,11 +44,15 @@ class Writer {
   const emit_data::DataRows& data() const { return data_; }
   bool large() const { return large_; }
 
-  // The statements that make `calls` with the code `code` (an expression).
+  // The statements that make `calls` with the code `code` (an expression). In a
+  // small plan, a directly called callee is called through what the run holds
+  // for it (note [held handlers] in engine/generated.h).
   std::string calls(const std::vector<const CalleeBase*>& calls, const std::string& code,
                     const std::string& indent) const;
   // Whether the statements of `calls` read the code: a capture's steps do not.
   bool passes_code(const std::vector<const CalleeBase*>& calls) const;
+  // The declarations of what the run holds for the callees that calls() wrote.
+  std::string holds() const;
   // The callees' names, for a comment.
   std::string names(const std::vector<const CalleeBase*>& calls) const;
 
@@ -93,6 +97,9 @@ class Writer {
   std::map<std::size_t, std::size_t> position_;  // of each row of code in the order written
   std::size_t current_ = 0;
   std::map<std::string, int> used_;
+  // The callees that calls() called through what the run holds, by number: a
+  // capture's handler or not.
+  mutable std::map<std::size_t, bool> held_;
   bool reads_code_ = false;
   bool switches_ = false;
 };

@@ -67,4 +67,28 @@ TEST(Csv, HandLoopAgreesWithTheParser) {
   }
 }
 
+// The generated run holds copies of the Reader's Methods, taken from the callees
+// before it checks its row: a parser moved from has no callees, and raises as the
+// Parser does instead of reading them; its copy, and a run started before the
+// move, go on calling the Reader.
+TEST(Csv, GeneratedParserMovedFromRaisesAndItsCopyReads) {
+  csv::Reader reader;
+  const auto parser = tabparse::make_parser(examples_test::accept, examples_test::reject, csv::csv_grammar(reader),
+                                            csv::kDirect);
+  auto from = tabparse::bind_generated<csv::CsvParser>(parser);
+  auto started = from.start();
+  const auto to = std::move(from);
+  EXPECT_THROW(from("1\n"), tabparse::IndexOutOfBounds);  // NOLINT(bugprone-use-after-move): what this test is about
+  auto pieces = from.start();
+  EXPECT_THROW((void)pieces.feed("1\n"), tabparse::IndexOutOfBounds);
+  EXPECT_THROW(from.start().finish(), tabparse::IndexOutOfBounds);
+  EXPECT_TRUE(to("1,2.5\n"));
+  EXPECT_FALSE(started.feed("\"a\",-3\r"));
+  EXPECT_FALSE(started.finish());  // the row is cut before its LF, after its cells
+  EXPECT_EQ(reader.rows(), 1u);
+  EXPECT_EQ(reader.cells(), 3u);
+  EXPECT_EQ(reader.number_sum(), 0.5);
+  EXPECT_EQ(reader.text_bytes(), 1u);
+}
+
 }  // namespace

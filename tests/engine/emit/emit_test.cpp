@@ -104,14 +104,14 @@ TEST(Emit, StepsBackGoThroughTheHub) {
       const std::string label = code.substr(at + 5, end - at - 5);
       const std::size_t target = code.find("\n  " + label + ":\n");
       ASSERT_NE(target, std::string::npos) << label << "\n" << code;
-      const std::string hub = code.substr(code.find("\n  hub:\n"), rows - code.find("\n  hub:\n"));
+      const std::string hub = code.substr(code.find("\n  hub:"), rows - code.find("\n  hub:"));
       EXPECT_NE(hub.find("goto " + label + ";"), std::string::npos) << label << " is not the hub's\n" << code;
       const std::string number = label.substr(4);
-      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead) { next = " + number +
+      const std::string by_hub = "if constexpr (tabparse::generated::kOneLoopHead<Direct...>) { next = " + number +
                                  "; goto hub; } else { ";
       if (at >= by_hub.size() && code.compare(at - by_hub.size(), by_hub.size(), by_hub) == 0) continue;
       if (at < rows) {
-        EXPECT_GT(at, code.find("\n  hub:\n")) << label << "\n" << code;  // the hub's switch
+        EXPECT_GT(at, code.find("\n  hub:")) << label << "\n" << code;  // the hub's switch
       } else {
         EXPECT_GT(target, at) << label << " is entered backwards\n" << code;
       }

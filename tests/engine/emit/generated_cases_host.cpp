@@ -81,7 +81,8 @@ void write(const std::string& path, const std::string& text) {
 // form of a run inlines (measured by compiling each case on its own).
 std::size_t compile_cost(const EmittedCase& c) {
   std::size_t calls = 0;
-  for (std::size_t at = c.code.find("call_at<"); at != std::string::npos; at = c.code.find("call_at<", at + 1)) ++calls;
+  for (const char* call : {"call_at<", "call_held<"})
+    for (std::size_t at = c.code.find(call); at != std::string::npos; at = c.code.find(call, at + 1)) ++calls;
   return 5 + calls;
 }
 
