@@ -756,16 +756,13 @@ inline Fed<Program::Cursor> Program::rows_loop(const typename Layout::Row* row, 
       } else {
         // A step that does not consume: it goes on from where it leads, or it ends
         // the run.
-        // The step is found again after its calls rather than kept across them
-        // (note [calls apart]).
         if (calls != nullptr) calls_apart<kCaptures, Direct...>(calls, ByteAt{at}, at, open);
-        const auto again = Layout::step(row, offsets, *at);
-        const Then then = then_of(Layout::then(again));
+        const Then then = then_of(flags);
         if (then != Then::Hold) {
-          const bool consumed = (Layout::then(again) & kEndsConsumed) != 0;  // note [pieces]
+          const bool consumed = (Layout::then(step) & kEndsConsumed) != 0;  // note [pieces]
           return {then, Cursor(), at + (consumed ? 1 : 0)};
         }
-        row = Layout::next(again);
+        row = Layout::next(step);
         continue;
       }
     } else {
