@@ -12,7 +12,7 @@
 //   '0'..'9' ConsumeCall add_int_digit -> 8 | ',' Consume -> 10 | else Stay -> 1
 // Program (engine/run/program.h), its rows in the order placed, each step as the
 // symbols that take it, what it calls and where it leads, with its flags:
-//   row 2: state 8, stay range '0'..'9'
+//   row 2: state 8, stays on '0'..'9'
 //     '0'..'9': calls c5, then state 8, stays
 //     ',': then state 10, follows
 // Symbols: printable characters quoted, other bytes as decimal codes, 256 as `end`.

@@ -1,6 +1,6 @@
 // dump(const Program&): the built code as text, from Program::listing(). A
 // decision of construction that changes (where a row is placed, a step that no
-// longer follows its row, a stay range lost, a call made through its thunk
+// longer follows its row, a stay loop lost, a call made through its thunk
 // rather than directly) changes the text.
 
 #include <algorithm>
@@ -119,10 +119,12 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
       out += ", an exit: never read\n";
       continue;
     }
-    if (row.stay_span > 0) {
-      std::vector<int> range(row.stay_span);
-      for (unsigned i = 0; i < row.stay_span; ++i) range[i] = static_cast<int>(row.stay_lo + i);
-      out += ", stay range " + show_symbols(range);
+    std::vector<int> staying;
+    for (std::size_t c = 0; c < row.steps.size(); ++c)
+      if (row.steps[c].stays) staying.insert(staying.end(), symbols_of[c].begin(), symbols_of[c].end());
+    if (!staying.empty()) {
+      std::sort(staying.begin(), staying.end());
+      out += ", stays on " + show_symbols(staying);
     }
     out += "\n";
     // Equal steps as one line, in the order of their lowest symbol.

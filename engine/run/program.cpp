@@ -68,25 +68,23 @@ void Program::place_rows(Code& code, const std::vector<std::size_t>& place) {
     }
 }
 
-// Flags the row's stay range (note [staying in a row]): of the ways that consume
+// Flags the row's stay loop (note [staying in a row]): of the ways that consume
 // and stay in `row`, one per list of calls, layout::stay_choice picks one by the
-// codes it holds; its longest range of codes, at most 255 so that its span fits a
-// byte, is the range. The emitter tests every range of the way it picks; the
-// Program's step has room for one, which it tests with one compare.
-void Program::flag_stay_range(Code& code, std::size_t row) {
+// codes it holds, and every class of it is flagged. The emitter tests the ranges of
+// the way it picks; the Program tests the flags.
+void Program::flag_stay_loop(Code& code, std::size_t row) {
   Entry* const steps = code.row(row);
-  const auto& of = code.classes.of_byte;
   auto stays = [&](std::size_t c) {
     return steps[c].next == steps && steps[c].then == static_cast<std::uint8_t>(Then::Advance);
   };
   std::vector<const Call*> way_calls;
   std::vector<layout::StayWay> ways;
   for (std::size_t symbol = 0; symbol < 256; ++symbol) {
-    if (!stays(of[symbol])) continue;
-    const Call* calls = steps[of[symbol]].calls;
-    const auto way = std::find(way_calls.begin(), way_calls.end(), calls);
+    const std::size_t c = code.classes.of_byte[symbol];
+    if (!stays(c)) continue;
+    const auto way = std::find(way_calls.begin(), way_calls.end(), steps[c].calls);
     if (way == way_calls.end()) {
-      way_calls.push_back(calls);
+      way_calls.push_back(steps[c].calls);
       ways.push_back(layout::StayWay{1, 1});
     } else {
       const auto i = static_cast<std::size_t>(way - way_calls.begin());
@@ -96,24 +94,14 @@ void Program::flag_stay_range(Code& code, std::size_t row) {
   }
   const std::size_t chosen = layout::stay_choice(ways);
   if (chosen == ways.size()) return;
-  auto in_way = [&](std::size_t symbol) { return stays(of[symbol]) && steps[of[symbol]].calls == way_calls[chosen]; };
-  std::size_t best_lo = 0;
-  std::size_t best_span = 0;
-  for (std::size_t lo = 0; lo < 256;) {
-    std::size_t hi = lo;
-    while (hi < 256 && hi - lo < 255 && in_way(hi)) ++hi;
-    if (hi - lo > best_span) {
-      best_lo = lo;
-      best_span = hi - lo;
-    }
-    lo = hi > lo ? hi : lo + 1;
+  // By the bytes, not the columns: kEndOfInput's column is never a loop's.
+  std::vector<bool> in_way(code.width, false);
+  for (std::size_t symbol = 0; symbol < 256; ++symbol) {
+    const std::size_t c = code.classes.of_byte[symbol];
+    in_way[c] = in_way[c] || (stays(c) && steps[c].calls == way_calls[chosen]);
   }
-  const StayRange range{static_cast<unsigned char>(best_lo), static_cast<unsigned char>(best_span)};
-  for (std::size_t symbol = best_lo; symbol < best_lo + best_span; ++symbol) {
-    Entry& step = steps[of[symbol]];
-    step.then |= kStays;
-    step.stay = range;
-  }
+  for (std::size_t c = 0; c < code.width; ++c)
+    if (in_way[c]) steps[c].then |= kStays;
 }
 
 Program::Program(const TransitionTable& table, std::span<const void* const> direct)
@@ -130,7 +118,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
     return by_byte ? table.classes().of(static_cast<int>(column)) : column;
   };
   code->width = width;
-  code->entries.assign(rows * width, Entry{nullptr, nullptr, 0, StayRange{}});
+  code->entries.assign(rows * width, Entry{nullptr, nullptr, 0});
   if (by_byte) {
     code->classes.count = kRowWidth;
     for (std::size_t symbol = 0; symbol < 256; ++symbol)
@@ -200,7 +188,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   for (std::size_t at = 0; at < rows * width; ++at)
     code->entries[at].calls = list_of[at] == 0 ? nullptr : code->calls.data() + list_of[at];
   std::vector<std::size_t>().swap(list_of);
-  for (std::size_t row = 0; row < rows; ++row) flag_stay_range(*code, row);
+  for (std::size_t row = 0; row < rows; ++row) flag_stay_loop(*code, row);
 
   // note [successor follows]
   const std::vector<std::size_t> place = placement(*code);
@@ -242,7 +230,6 @@ void Program::index_by_byte(Code& code) {
       byte_row.next[symbol] = step.next == nullptr ? nullptr : &code.byte_rows[code.row_of(step.next)];
       byte_row.calls[symbol] = step.calls;
       byte_row.then[symbol] = step.then;
-      if ((step.then & kStays) != 0) byte_row.stay = step.stay;
     }
   }
   std::vector<Entry>().swap(code.entries);
@@ -327,21 +314,16 @@ Program::Listing Program::listing() const {
     return step;
   };
   for (std::size_t place = 0; place < count; ++place) {
-    Listing::Row row{code.state_at[place], {}, 0, 0};
-    StayRange stay;
+    Listing::Row row{code.state_at[place], {}};
     for (std::size_t c = 0; c < code.width; ++c) {
       if (out.by_byte) {
         const ByteRow& r = code.byte_rows[place];
         row.steps.push_back(step_of(r.next[c], r.calls[c], r.then[c]));
-        stay = r.stay;
       } else {
         const Entry& e = code.row(place)[c];
         row.steps.push_back(step_of(e.next, e.calls, e.then));
-        if ((e.then & kStays) != 0) stay = e.stay;
       }
     }
-    row.stay_lo = stay.lo;
-    row.stay_span = stay.span;
     out.rows.push_back(std::move(row));
   }
   if (start_ != nullptr) out.start = place_of(start_);

@@ -21,9 +21,9 @@
 //     the types of some handlers (CallDirectly) calls those inline, by the number
 //     that construction gave their type, and the rest through their thunks (note
 //     [call numbers]).
-//   - A row's longest range of codes whose steps make the same calls, consume and
-//     stay in the row, such as the digits of a number, runs in an inner loop that
-//     needs no table at all (note [staying in a row]).
+//   - The codes of a row whose steps make the same calls, consume and stay in the
+//     row, such as the letters of a name, run in an inner loop that tests each code
+//     by its class and makes no dispatch (note [staying in a row]).
 //   - The position is a pointer that stops at the end of the text: past it every
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
@@ -146,7 +146,7 @@ class Program {
 
   // The built code as values, for dump(const Program&) (engine/dump.h), whose text
   // shows what construction decided: where each row went, its steps and their
-  // flags, the stay ranges, how each call is made. Nothing on a run's path reads it.
+  // flags, the codes that stay, how each call is made. Nothing on a run's path reads it.
   struct Listing {
     struct Call {
       const CalleeBase* callee;
@@ -156,15 +156,13 @@ class Program {
       std::size_t next;  // the place of the row it leads to; kNoRow when the run does not go on
       std::vector<Call> calls;
       Then then;
-      bool stays;          // in its row's stay range (note [staying in a row])
+      bool stays;          // one of its row's stay loop (note [staying in a row])
       bool follows;        // consumes and leads to the row placed next (note [successor follows])
       bool ends_consumed;  // ends the run after consuming its symbol (note [pieces])
     };
     struct Row {
       std::size_t state;        // the table's row placed here
       std::vector<Step> steps;  // one per column: per class, or per symbol when by_byte
-      unsigned stay_lo = 0;     // the row's stay range, [stay_lo, stay_lo + stay_span)
-      unsigned stay_span = 0;   // 0: none
     };
     static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
     bool by_byte = false;                    // note [rows by class]
@@ -208,8 +206,8 @@ class Program {
   static constexpr unsigned kCaptureNumberBits = 6;
   static_assert(kFirstDirect + kDirectKinds * kMaxDirectTypes < (1u << kCaptureNumberBits));
 
-  // Beside a step's Then: the step is in its row's stay range (note [staying in a
-  // row]), or it consumes and leads to the row placed right after its own (note
+  // Beside a step's Then: the step is one of its row's stay loop (note [staying
+  // in a row]), or it consumes and leads to the row placed right after its own (note
   // [successor follows]); or it ends the run after consuming its symbol, which a
   // run in pieces counts (note [pieces]).
   static constexpr std::uint8_t kStays = 8;
@@ -217,11 +215,6 @@ class Program {
   static constexpr std::uint8_t kEndsConsumed = 32;
   static constexpr Then then_of(unsigned flags) { return static_cast<Then>(flags & (kStays - 1)); }
 
-  // The codes of a row whose steps stay in it (note [staying in a row]).
-  struct StayRange {
-    unsigned char lo = 0;
-    unsigned char span = 0;  // 0: none
-  };
   // One step of a row, for one class of symbols: where it leads, what it calls and
   // what then (note [row layout]). A row is `width` of them in a row, in the
   // order of the classes.
@@ -229,7 +222,6 @@ class Program {
     const Entry* next;  // the first step of the row it leads to; null when the run does not go on
     const Call* calls;  // null when the step calls nothing
     std::uint8_t then;  // a Then, with kStays and kFollows
-    StayRange stay;     // the row's stay range, in the steps flagged kStays
   };
   // A row indexed by the symbol (note [rows by class]): for each symbol, where its
   // step leads, what it calls and what then, each part in an array of its own. The
@@ -237,7 +229,6 @@ class Program {
   // shortest instruction.
   struct ByteRow {
     std::uint8_t then[kRowWidth];    // a Then, with kStays and kFollows
-    StayRange stay;
     const Call* calls[kRowWidth];    // null when the step calls nothing
     const ByteRow* next[kRowWidth];  // null when the run does not go on
   };
@@ -255,7 +246,6 @@ class Program {
     static const Row* next(Step s) { return s->next; }
     static const Call* calls(Step s) { return s->calls; }
     static unsigned then(Step s) { return s->then; }
-    static StayRange stay(Step s) { return s->stay; }
     static const Row* following(const Row* row, std::size_t width) { return row + width; }
   };
   struct ByByte {
@@ -269,7 +259,6 @@ class Program {
     static const Row* next(Step s) { return s.row->next[s.code]; }
     static const Call* calls(Step s) { return s.row->calls[s.code]; }
     static unsigned then(Step s) { return s.row->then[s.code]; }
-    static StayRange stay(Step s) { return s.row->stay; }
     static const Row* following(const Row* row, std::size_t /*width*/) { return row + 1; }
   };
 
@@ -426,38 +415,49 @@ class Program {
       on_text->text_thunk(on_text, text);
   }
 
-  // Makes the lone `call` of a stay range for `code`, the byte at `at` as the run
-  // loop read it (note [one read of a byte]), and for each code after it that falls
-  // in [lo, lo + span), up to `end`; returns the position of the first that does not.
+  // Whether a code goes on in the stay loop of `row` (note [staying in a row]):
+  // whether the row flags its step, found through the class map.
+  template <class Layout>
+  struct StaysIn {
+    const typename Layout::Row* row;
+    const std::uint16_t* offsets;
+    [[gnu::always_inline]] bool operator()(unsigned code) const {
+      return (Layout::then(Layout::step(row, offsets, code)) & kStays) != 0;
+    }
+  };
+
+  // Makes the lone `call` of a stay loop for `code`, the byte at `at` as the run
+  // loop read it (note [one read of a byte]), and for each code after it that
+  // `stays_in` the row, up to `end`; returns the position of the first that does not.
   // When the callable's type is one of Direct, the loop calls it inline. The loop
   // is written out in each branch of stay_directly rather than handed as a callable
   // to one dispatch shared with make_calls: so written, the compiler inlines it; the
   // shared form left it out of line, and mixed input ran 12% slower. Inlined by
   // force as well: a run loop instantiated for two row layouts was larger, and the
   // compiler left it out of line again, with the same loss.
-  template <class... Direct, std::size_t... I>
-  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned code, unsigned lo,
-                                                                   unsigned span, const unsigned char* at,
+  template <class... Direct, class Stays, std::size_t... I>
+  [[gnu::always_inline]] static const unsigned char* call_while_in(const Call& call, unsigned code, Stays stays_in,
+                                                                   const unsigned char* at,
                                                                    const unsigned char* end,
                                                                    std::index_sequence<I...> /*places*/) {
     [[maybe_unused]] auto next_in_range = [&]() __attribute__((always_inline)) {
-      return ++at != end && static_cast<unsigned>(*at) - lo < span;
+      return ++at != end && stays_in(*at);
     };
     constexpr std::size_t kTypes = sizeof...(Direct);
     if (!((stay_at<kTypes + I, Direct...>(call, code, next_in_range, at) ||
            stay_at<I, Direct...>(call, code, next_in_range, at)) ||
           ...)) {
-      at = thunk_while_in(call, code, lo, span, at, end);
+      at = thunk_while_in(call, code, stays_in, at, end);
     }
     return at;
   }
   // call_while_in for a callee called through its thunk, out of line (note [calls
   // apart]).
-  [[gnu::noinline]] static const unsigned char* thunk_while_in(const Call& call, unsigned code, unsigned lo,
-                                                               unsigned span, const unsigned char* at,
-                                                               const unsigned char* end) {
+  template <class Stays>
+  [[gnu::noinline]] static const unsigned char* thunk_while_in(const Call& call, unsigned code, Stays stays_in,
+                                                               const unsigned char* at, const unsigned char* end) {
     call.thunk(call.callee, static_cast<int>(code));
-    while (++at != end && static_cast<unsigned>(*at) - lo < span) call.thunk(call.callee, *at);
+    while (++at != end && stays_in(*at)) call.thunk(call.callee, *at);
     return at;
   }
   // The loop of call_while_in for a callee at `kPlace` among the Direct types
@@ -515,7 +515,7 @@ class Program {
 
   static std::vector<std::size_t> placement(const Code& code);
   static void place_rows(Code& code, const std::vector<std::size_t>& place);
-  static void flag_stay_range(Code& code, std::size_t row);
+  static void flag_stay_loop(Code& code, std::size_t row);
   static void index_by_byte(Code& code);
 
   std::shared_ptr<const Code> code_;
@@ -538,8 +538,8 @@ class Program {
 // the chain, and the map's own load is not on it either: the processor makes it
 // ahead. A null
 // list lets a step that calls nothing skip the calls on one test, and the flags
-// beside the Then let a step that consumes outside the stay range know so by one
-// test. A step in the stay range carries the range itself, in the same line.
+// beside the Then let a step that consumes outside the stay loop know so by one
+// test.
 
 // note [rows by class]
 // Finding a step's class costs a load from the byte to the class before the step
@@ -561,16 +561,19 @@ class Program {
 // not told of them calls every thunk up to the list's null one.
 
 // note [staying in a row]
-// Most rows have one range of codes, such as '0'..'9', whose steps all make the
-// same calls, consume and stay in the row. Construction picks each row's longest
-// such range and flags the steps of its classes (kStays); a class that reaches
-// outside the range stays in the row there too, since its step is one. A step so
-// flagged that calls nothing or one handler starts an inner loop that needs no
-// table: it makes the call, held in registers, and tests the next code against the
-// range, as a hand-written loop would. A range whose codes make several calls each
-// runs as any other steps (note [one switch]). Other steps pay nothing for it: the
-// test that sends a step off the common path, on the flags that it loads anyway,
-// covers kStays.
+// Most rows have codes, such as '0'..'9' or the letters of a name, whose steps all
+// make the same calls, consume and stay in the row. Construction picks one such
+// way per row (layout::stay_choice) and flags the steps of all its classes
+// (kStays). A step so flagged that calls nothing or one handler starts an inner
+// loop: it makes the call, held in registers, and goes on while the next code's
+// step in the row is flagged, found through the class map and read as one byte,
+// with no dispatch and no move of the row. A name's letters, upper and lower case,
+// digits and '_', are not one range of codes, nor a blank's ' ' and '\t'..'\r': a
+// test against one range, which this loop once made, left all but one range to the
+// run loop, and the C lexer ran at 0.8 of its speed. A way whose codes make several calls
+// each runs as any other steps (note [one switch]). Other steps pay nothing for
+// it: the test that sends a step off the common path, on the flags that it loads
+// anyway, covers kStays.
 
 // note [successor follows]
 // Reaching the next row by loading it puts a load on the path from every step to
@@ -589,9 +592,9 @@ class Program {
 
 // note [pieces]
 // Between two symbols a run is wholly described by its row: a fused step, its
-// chain included, reads one symbol and is taken whole, and a stay range's inner
-// loop stops at the piece's end as it stops at the text's. So a piece may end
-// anywhere, even inside a stay range, and the next piece goes on from the row. The
+// chain included, reads one symbol and is taken whole, and a stay loop stops at
+// the piece's end as it stops at the text's. So a piece may end anywhere, even
+// inside a stay loop, and the next piece goes on from the row. The
 // loop cannot tell the end of a piece from the end of the text, so it stops at
 // either and leaves kEndOfInput to `finish`, which only the end of the text calls.
 // A run that ends inside a piece reports how much of it was consumed, which a run
@@ -610,7 +613,7 @@ class Program {
 // consuming take a branch of their own.
 
 // note [one read of a byte]
-// A stay range's loop takes the code that the run loop read for the step, and
+// A stay loop takes the code that the run loop read for the step, and
 // reads only the bytes after it. Had it read the step's byte again, the compiler
 // would merge the two reads into one value shared by both loops, and clang kept
 // that value in a byte register: the run loop's read then merged into the rest of
@@ -620,7 +623,7 @@ class Program {
 
 // note [one switch]
 // The run loop inlines one make_calls, for the steps that consume; a step of a
-// stay range whose code makes several calls is taken as any other step, which
+// stay loop whose code makes several calls is taken as any other step, which
 // stays in its row, and the rare steps that do not consume make their calls out of
 // line. Each switch inlined holds a jump table in a register for the whole loop:
 // with three of them, clang had no register left for the position and kept it on
@@ -640,11 +643,11 @@ class Program {
 // holds across it sits in the six that calls preserve (x86-64), or on the stack.
 // The loop holds six of its own: the position, the end, the row, the class map,
 // the rows' width and the switch's jump table. A call in the switch's cases or in a
-// stay range's loop kept one more value alive across it, the list or the call, and
+// stay loop kept one more value alive across it, the list or the call, and
 // clang then kept the class map on the stack and loaded it at every step (10,000
 // keywords ran at 0.86 of g++'s speed). So the run loop's switch hands a call that
 // it does not make inline, with the rest of its list, to make_calls_apart, and a
-// stay range's loop through a thunk is thunk_while_in: across those calls only the
+// stay loop through a thunk is thunk_while_in: across those calls only the
 // loop's own values are alive.
 
 // note [a step's own advance]
@@ -733,20 +736,18 @@ inline Fed<Program::Cursor> Program::rows_loop(const typename Layout::Row* row, 
     const unsigned flags = Layout::then(step);
     const Call* const calls = Layout::calls(step);  // null when the step calls nothing
     const LayoutRow* next;
-    // Nearly every step consumes outside its row's stay range: one test on its
+    // Nearly every step consumes outside its row's stay loop: one test on its
     // flags sends every other step off the common path.
     if ((flags & ~unsigned{kFollows}) != 0) [[unlikely]] {
       if ((flags & kStays) != 0) {
         // note [staying in a row]
-        const StayRange stay = Layout::stay(step);
-        const unsigned lo = stay.lo;
-        const unsigned span = stay.span;
+        const StaysIn<Layout> stays_in{row, offsets};
         if (calls == nullptr) {
-          while (++at != end && static_cast<unsigned>(*at) - lo < span) {}
+          while (++at != end && stays_in(*at)) {}
           continue;
         }
         if ((calls[0].number & kLastCall) != 0 && (!kCaptures || calls[0].capture == 0)) {
-          at = call_while_in<Direct...>(calls[0], code, lo, span, at, end, std::index_sequence_for<Direct...>{});
+          at = call_while_in<Direct...>(calls[0], code, stays_in, at, end, std::index_sequence_for<Direct...>{});
           continue;
         }
         // Several calls a code, or a capture's: the step as any other, which stays in

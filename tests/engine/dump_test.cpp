@@ -57,7 +57,7 @@ TEST(Dump, PrintsTheSmallProgram) {
             "  'a': calls c0, then state 4, follows\n"
             "  'b': then success, consumed\n"
             "  'c': calls c1, then success, consumed\n"
-            "row 1: state 4, stay range 'a'\n"
+            "row 1: state 4, stays on 'a'\n"
             "  0..'`' 'd'..end: calls c2, then failure\n"
             "  'a': calls c2 c0, then state 4, stays\n"
             "  'b': calls c2, then success, consumed\n"
@@ -108,6 +108,13 @@ TEST(Dump, ShowsCallsFallingBackToThunks) {
   EXPECT_EQ(new_lines(direct, dump(Program(table, Direct::types), CallDirectly<testing::Logged, int>::types)),
             std::vector<std::string>{
                 "built to call 1 type directly; a run with the given types falls back to thunks"});
+}
+
+// A row's stay loop takes every code of the way it stays by, whether or not they
+// are one range: here a blank's ' ' and '\t'..'\r'.
+TEST(Dump, ShowsAStayLoopOverCodesApart) {
+  const std::string text = dump(Program(compile(seq(many1(alt(chr(' '), range('\t', '\r'))), chr(';')))));
+  EXPECT_NE(text.find("row 1: state 5, stays on 9..13 ' '\n"), std::string::npos) << text;
 }
 
 // A table too large for rows by symbol has rows by class: the classes are listed,
@@ -181,7 +188,7 @@ TEST(Dump, PrintsCaptures) {
             "row 0: state 0\n"
             "  0..'`' 'b'..end: then failure\n"
             "  'a': calls c0 c1, then state 5, follows\n"
-            "row 1: state 5, stay range 'a'\n"
+            "row 1: state 5, stays on 'a'\n"
             "  0..':' '<'..'`' 'b'..end: calls c2 c3, then failure\n"
             "  ';': calls c2, then state 9, follows\n"
             "  'a': then state 5, stays\n"

@@ -1,6 +1,6 @@
 // The Program that the benchmark's parser runs, whole: a lost decision of
 // construction on its grammar (where a row is placed, a step that no longer
-// follows its row, a stay range, a call made through its thunk) shows as a
+// follows its row, a stay loop, a call made through its thunk) shows as a
 // changed text.
 
 #include <gtest/gtest.h>
@@ -24,23 +24,23 @@ TEST(ProgramDump, PrintsNumbers) {
             "  ',': calls c0 c1 c2, then state 10\n"
             "  '-': calls c0 c3, then state 7\n"
             "  '0'..'9': calls c0 c1 c2 c4, then state 8, follows\n"
-            "row 1: state 8, stay range '0'..'9'\n"
+            "row 1: state 8, stays on '0'..'9'\n"
             "  0..'+' '-'..'/' ':'..end: then success\n"
             "  ',': then state 10, follows\n"
             "  '0'..'9': calls c4, then state 8, stays\n"
-            "row 2: state 10, stay range ','\n"
+            "row 2: state 10, stays on ','\n"
             "  0..31 '!'..'+' '.'..'/' ':'..end: calls c5 c6 c1 c2, then success\n"
             "  ' ': calls c5 c6, then state 4\n"
             "  ',': calls c5 c6 c1 c2, then state 10, stays\n"
             "  '-': calls c5 c6 c3, then state 7\n"
             "  '0'..'9': calls c5 c7, then state 11, follows\n"
-            "row 3: state 11, stay range '0'..'9'\n"
+            "row 3: state 11, stays on '0'..'9'\n"
             "  0..31 '!'..'+' '.'..'/' ':'..end: calls c6 c1 c2, then success\n"
             "  ' ': calls c6, then state 4, follows\n"
             "  ',': calls c6 c1 c2, then state 10\n"
             "  '-': calls c6 c3, then state 7\n"
             "  '0'..'9': calls c7, then state 11, stays\n"
-            "row 4: state 4, stay range ' '\n"
+            "row 4: state 4, stays on ' '\n"
             "  0..31 '!'..'+' '.'..'/' ':'..end: calls c1 c2, then success\n"
             "  ' ': then state 4, stays\n"
             "  ',': calls c1 c2, then state 10\n"

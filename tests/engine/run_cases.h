@@ -122,6 +122,28 @@ inline const std::vector<GrammarCase>& grammar_cases() {
       {"stay range of every code",
        [](const CallLog& c) { return many_after(c.handler("m"), range_with(0, 255, c.char_handler("any"))); },
        std::string_view("\0a\xff", 3)},
+      // Loops whose codes are not one range: a name's letters, digits and '_', with
+      // one handler; a blank of ' ' and '\t'..'\r', calling nothing; and the name
+      // again in rows indexed by class.
+      {"stay loop over codes apart",
+       [](const CallLog& c) {
+         const CharHandler w = c.char_handler("w");
+         return seq(many(alt({range_with('a', 'b', w), range_with('0', '1', w), chr_with('_', w)})), chr(';'));
+       },
+       "a0_b;"},
+      {"stay loop over codes apart, no calls",
+       [](const CallLog& c) {
+         return then_do(seq(many1(alt(chr(' '), range('\t', '\r'))), chr(';')), c.handler("end"));
+       },
+       " \t\r\n;"},
+      {"stay loop over codes apart, by class",
+       [](const CallLog& c) {
+         const CharHandler w = c.char_handler("w");
+         const Automaton name = many1(alt({range_with('a', 'b', w), range_with('0', '1', w), chr_with('_', w)}));
+         return seq(alt(std::vector<Automaton>(24, seq(chr('x'), chr_with('y', c.char_handler("y"))))),
+                    then_do(name, c.handler("n")));
+       },
+       "xya0_"},
       // Enough rows that the Program indexes them by class, not by byte.
       {"numbers behind a wide alt",
        [](const CallLog& c) {
