@@ -21,6 +21,7 @@ struct Program::Code {
   std::vector<Entry> entries;  // rows of `width` steps; none once indexed by byte
   std::vector<ByteRow> byte_rows;  // the same rows indexed by byte, for a small table
   std::vector<Call> calls;     // the steps' call lists, each ending in an empty Call
+  std::vector<const CalleeBase*> listed;  // the table's callee of each of `calls`, for listing()
   std::size_t call_count = 0;
   SymbolClasses classes;
   std::array<std::uint16_t, 256> offsets{};                // where each byte's step lies in a row, in bytes
@@ -135,6 +136,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // first, at 0; the steps hold it as null.
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
   code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
+  code->listed.push_back(nullptr);
   std::vector<std::size_t> list_of(rows * width, 0);
 
   // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
@@ -171,11 +173,18 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
-          for (const CalleeBase* callee : chain.calls)
-            code->calls.push_back(Call{callee->thunk, callee,
-                                       capture_code(callee) != 0 ? kThroughThunk : number(callee), capture_of(callee)});
+          for (const CalleeBase* callee : chain.calls) {
+            // A Capture's call holds its handler, the callee a run calls.
+            const CaptureOp* const op = capture_op(callee);
+            const CalleeBase* const called =
+                op != nullptr && op->kind == CaptureKind::Capture ? op->on_text.callee() : callee;
+            code->calls.push_back(
+                Call{callee->thunk, called, op != nullptr ? kThroughThunk : number(callee), capture_of(callee)});
+            code->listed.push_back(callee);
+          }
           if (!chain.calls.empty()) code->calls.back().number |= kLastCall;
           code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
+          code->listed.push_back(nullptr);
           code->call_count += chain.calls.size();
         }
         previous_calls = chain.calls;
@@ -283,7 +292,7 @@ std::size_t Program::fused_calls() const noexcept { return code_ ? code_->call_c
 std::size_t Program::bytes() const noexcept {
   if (!code_) return 0;
   return sizeof(Code) + code_->entries.capacity() * sizeof(Entry) + code_->byte_rows.capacity() * sizeof(ByteRow) +
-         code_->calls.capacity() * sizeof(Call) +
+         code_->calls.capacity() * sizeof(Call) + code_->listed.capacity() * sizeof(const CalleeBase*) +
          code_->class_sizes.capacity() * sizeof(std::size_t) +
          code_->callees.capacity() * sizeof(std::shared_ptr<const CalleeBase>) +
          code_->state_at.capacity() * sizeof(std::size_t);
@@ -309,7 +318,8 @@ Program::Listing Program::listing() const {
     for (const Call* call = calls; call != nullptr && call->thunk != nullptr; ++call) {
       const unsigned number =
           call->capture != 0 ? call->capture >> 2 & ((1u << kCaptureNumberBits) - 1) : call->number & ~kLastCall;
-      step.calls.push_back({call->callee, number >= kFirstDirect ? number - kFirstDirect : kNotDirect});
+      step.calls.push_back({code.listed[static_cast<std::size_t>(call - code.calls.data())],
+                            number >= kFirstDirect ? number - kFirstDirect : kNotDirect});
     }
     return step;
   };

@@ -186,7 +186,8 @@ class Program {
 
   // One call of a step: the callee, its thunk, and its number (note [call
   // numbers]). A list of them ends in one whose thunk is null. A capture's step
-  // (note [captures]) has its kind and slot besides, in what would be padding.
+  // (note [captures]) has its kind and slot besides, in what would be padding, and
+  // a Capture's callee is its handler's, the one that the run calls.
   struct Call {
     CalleeBase::Thunk thunk;
     const CalleeBase* callee;
@@ -384,7 +385,7 @@ class Program {
           break;
         case CaptureKind::Capture: {
           const std::string_view text = open.text(slot, at);
-          const CalleeBase* const on_text = capture_op(call->callee)->on_text.callee();
+          const CalleeBase* const on_text = call->callee;
           if constexpr (sizeof...(Direct) == 0)
             on_text->text_thunk(on_text, text);
           else

@@ -191,6 +191,36 @@ TEST(Capture, HandsOverWhatItsPartConsumed) {
        [](const Handlers& h) { return capture(seq(many1(letter()), many(digit())), h.text("all")); },
        "abcdefgh123456789",
        {"all[abcdefgh123456789]", "accept"}},
+      // A row's stay loop tests a range of codes, and in a grammar with captures
+      // stays on the way's other codes too: '0'..'2' is the range, the letters lie
+      // apart from it, with one handler per byte or none.
+      {"a stay over codes apart",
+       [](const Handlers& h) {
+         return seq(capture(many1(alt({range('0', '2'), range('a', 'c'), chr('x')})), h.text("w")), chr(';'));
+       },
+       "a0x1cb2xx0;",
+       {"w[a0x1cb2xx0]", "accept"}},
+      {"a stay over codes apart, calling a handler per byte",
+       [](const Handlers& h) {
+         const CharHandler c = h.ch("c");
+         const Automaton code = alt({range_with('0', '2', c), range_with('a', 'c', c), chr_with('x', c)});
+         return seq(capture(many1(code), h.text("w")), chr(';'));
+       },
+       "b0x2;",
+       {"c('b')", "c('0')", "c('x')", "c('2')", "w[b0x2]", "accept"}},
+      {"a stay loop leaves its way for another way of the row",
+       [](const Handlers& h) {
+         return seq(capture(many1(alt(range_with('0', '2', h.ch("d")), range_with('a', 'c', h.ch("l")))), h.text("w")),
+                    chr(';'));
+       },
+       "0a1bc2;",
+       {"d('0')", "l('a')", "d('1')", "l('b')", "l('c')", "d('2')", "w[0a1bc2]", "accept"}},
+      {"a stay over codes apart that ends on a code between them",
+       [](const Handlers& h) {
+         return capture(many1(alt({range('0', '2'), range('a', 'c'), chr('x')})), h.text("w"));
+       },
+       "0ax1y",
+       {"w[0ax1]", "accept"}},
       {"a capture of the end of the text",
        [](const Handlers& h) { return seq(many1(letter()), capture(end_of_input(), h.text("end"))); },
        "ab",
