@@ -486,7 +486,8 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
             "state 8: then success\n"
             "state 9: then success\n");
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
-  EXPECT_NE(header.find("static constexpr std::uint32_t kDataDense[]"), std::string::npos);
+  // Its cells are few: two bytes each.
+  EXPECT_NE(header.find("static constexpr std::uint16_t kDataDense[]"), std::string::npos);
   EXPECT_NE(header.find("  dense:\n"), std::string::npos);
 }
 
