@@ -174,7 +174,10 @@ std::string write_arrays(const DataRows& data) {
     out += numbers("std::uint32_t", "kDataTo", data.to);
     if (!data.dense.empty()) {
       out += "  static constexpr std::uint32_t kDenseFrom = " + std::to_string(data.dense_from) + ";\n";
-      out += numbers("std::uint32_t", "kDataDense", data.dense);
+      // Two bytes a cell where every cell fits: the rows in full then take half
+      // the cache lines.
+      const bool halves = *std::max_element(data.dense.begin(), data.dense.end()) <= 0xFFFF;
+      out += numbers(halves ? "std::uint16_t" : "std::uint32_t", "kDataDense", data.dense);
       out += numbers("std::uint32_t", "kDenseRow", data.dense_rows);
     }
     if (!data.follow.empty()) {

@@ -15,7 +15,8 @@
 //                    tree of compares), among the rows that steps of data lead
 //                    to only: clang copied p once for each case before the
 //                    jump; to a row listed in full, its cell
-//   kDataDense[j]    the rows listed in full, a cell per class. A cell below
+//   kDataDense[j]    the rows listed in full, a cell per class (two bytes each
+//                    where every cell fits in them). A cell below
 //                    kDenseFrom is the class's step; one at or above it is a
 //                    step that consumes the code, calls nothing and leads to the
 //                    row listed in full whose cells start at the cell less

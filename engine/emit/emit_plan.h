@@ -158,7 +158,11 @@ std::string print(const Plan& plan, const std::map<const CalleeBase*, std::size_
 // past its first letters, each leading on to the next by one letter, which the
 // loop takes without a search (kDataFollow in emit_data.h), so that the
 // processor runs along the word while each test waits; listed in full, they
-// filled the cache, and through a base their search waited on two rows.
+// filled the cache, and through a base their search waited on two rows. Where
+// the profile takes such a row both ways (a trie's words part there), it is
+// listed in full after all, while the cells stay within the second-level cache:
+// its search would end now at one entry and now at the other, which the
+// processor does not foresee.
 
 // note [code or table]
 // Code is not always faster than a table. A row whose steps go many ways in no

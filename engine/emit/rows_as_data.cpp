@@ -23,6 +23,12 @@ constexpr std::size_t kFewestTests = 4;
 // In a large plan, the most steps that the rows of data listed in full hold
 // together (note [rows as data] in emit_plan.h).
 constexpr std::size_t kDenseSteps = std::size_t{1} << 18;
+// Of those, the most steps within which rows of few classes that branch
+// (`branches`) are listed in full too: past about the size of the second-level
+// cache, their cells cost more misses than the searches did (a trie of 10,000
+// words ran 1-5% slower with every such row in full; one of 1,000 words, whose
+// rows in full then take 9,436 steps, 5-9% faster).
+constexpr std::size_t kBranchingSteps = std::size_t{1} << 14;
 
 // Whether a row that a profile takes `taken` times runs faster as code than as
 // a row of data listed in full (note [code or table] in emit_plan.h): its usual
@@ -75,6 +81,20 @@ std::uint64_t steps_into_code(const Plan& plan,
       if (plan.text_rows.at(from).data) steps += count;
   }
   return steps;
+}
+
+// Whether the groups that the profile takes outside the row's widest group hold
+// two classes or more: a row that lists few classes searches them in turn, and where the text
+// goes now one way and now the other, the processor misses the guess of where
+// the search ends, while the row's cell listed in full is one read (a trie's
+// rows where its words part, and a word's end that begins a longer word).
+bool branches(const RowPlan& p) {
+  if (p.groups.empty()) return false;
+  const std::size_t widest = widest_group(p);
+  std::size_t taken = 0;
+  for (std::size_t g = 0; g < p.groups.size(); ++g)
+    if (g != widest && p.taken_of(p.groups[g]) > 0) taken += p.groups[g].class_count;
+  return taken >= 2;
 }
 
 }  // namespace
@@ -143,9 +163,11 @@ void choose_data_rows(Plan& plan, std::size_t budget) {
   }
   for (const Rank& rank : ranks) {
     RowPlan& p = plan.text_rows.at(rank.row);
-    if (p.data && rank.taken > 0 && !lists_few(p) && dense + width <= kDenseSteps) {
+    if (p.data && rank.taken > 0 && (!lists_few(p) || (branches(p) && dense + width <= kBranchingSteps)) &&
+        dense + width <= kDenseSteps) {
       // A row of one group has one entry either way, and one of few classes
-      // outside it is as fast in its entries (kFewEntries).
+      // outside it is as fast in its entries (kFewEntries), unless the text
+      // takes it more ways than one (kBranchingSteps).
       p.dense = true;
       dense += width;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <initializer_list>
 #include <tuple>
+#include <utility>
 
 #include "engine/compile.h"
 #include "engine/emit.h"
@@ -485,8 +486,27 @@ TEST(EmitPlan, ListsRowsThatGoManyWaysInFull) {
             "state 8: then success\n"
             "state 9: then success\n");
   const std::string header = emit_parser(table, GeneratedDirect::types, options);
-  EXPECT_NE(header.find("static constexpr std::uint32_t kDataDense[]"), std::string::npos);
+  // Its cells are few: two bytes each.
+  EXPECT_NE(header.find("static constexpr std::uint16_t kDataDense[]"), std::string::npos);
   EXPECT_NE(header.find("  dense:\n"), std::string::npos);
+}
+
+// A row of data that differs from its widest group in two classes is listed in
+// full where the profile takes both: its search would end at either entry, a
+// guess that the processor misses, where a cell is one read. Taken one way
+// only, it lists its two classes, and the loop follows the one it takes.
+TEST(EmitPlan, ListsRowsThatBranchInFull) {
+  EmitOptions options;
+  options.flatten_rows = 0;
+  options.code_rows = 0;
+  const CompactTable table = compile(many(seq(seq(chr('k'), alt(literal("ab"), literal("cd"))), chr(' '))));
+  for (const auto& [profile, listed] : {std::pair<std::string, bool>{"kab kcd kab ", true}, {"kab kab ", false}}) {
+    options.profile = profile;
+    const std::string plan = print_plan(table, GeneratedDirect::types, options);
+    EXPECT_EQ(plan.find("state 4, listed in full:") != std::string::npos, listed) << plan;
+    EXPECT_NE(plan.find("state 5:\n"), std::string::npos) << plan;
+    EXPECT_EQ(emit_parser(table, GeneratedDirect::types, options).find("  dense:\n") != std::string::npos, listed);
+  }
 }
 
 // note [entered from code]: a row of code entered mostly from rows of data is
@@ -527,7 +547,7 @@ TEST(EmitPlan, KeepsRowsEnteredFromDataWhereThatSavesNoStepToCode) {
             "  test 'c': then state 11 (taken 3)\n"
             "  else 0..'b' 'd'..255: then success (taken 0)\n"
             "rows written as data:\n"
-            "state 7:\n"
+            "state 7, listed in full:\n"
             "  data 'x': then state 8 (taken 3)\n"
             "  data 'y': then state 10 (taken 3)\n"
             "  data 0..'w' 'z'..255: then success (taken 0)\n"
