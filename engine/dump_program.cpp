@@ -115,10 +115,6 @@ std::string dump(const Program& program, std::span<const void* const> run_with) 
   for (std::size_t place = 0; place < listing.rows.size(); ++place) {
     const Listing::Row& row = listing.rows[place];
     out += "row " + std::to_string(place) + ": state " + std::to_string(row.state);
-    if (is_exit(static_cast<int>(row.state))) {
-      out += ", an exit: never read\n";
-      continue;
-    }
     std::vector<int> staying;
     for (std::size_t c = 0; c < row.steps.size(); ++c)
       if (row.steps[c].stays) staying.insert(staying.end(), symbols_of[c].begin(), symbols_of[c].end());

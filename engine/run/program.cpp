@@ -110,25 +110,6 @@ Program::Program(const TransitionTable& table, std::span<const void* const> dire
 
 Program::Program(const CompactTable& table, std::span<const void* const> direct) : direct_(direct.data()) {
   auto code = std::make_shared<Code>();
-  const std::size_t rows = table.rows();
-  // note [rows by class]: a small table's columns are the symbols, each taking its
-  // steps from its class.
-  const bool by_byte = rows <= kMaxBytesByByte / (kRowWidth * sizeof(Entry));
-  const std::size_t width = by_byte ? kRowWidth : table.width();
-  auto class_of_column = [&](std::size_t column) {
-    return by_byte ? table.classes().of(static_cast<int>(column)) : column;
-  };
-  code->width = width;
-  code->entries.assign(rows * width, Entry{nullptr, nullptr, 0});
-  if (by_byte) {
-    code->classes.count = kRowWidth;
-    for (std::size_t symbol = 0; symbol < 256; ++symbol)
-      code->classes.of_byte[symbol] = static_cast<std::uint8_t>(symbol);
-  } else {
-    code->classes = table.classes();
-  }
-  code->class_sizes.resize(width);
-  for (std::size_t c = 0; c < width; ++c) code->class_sizes[c] = code->classes.size(c);
   code->callees = table.callees();
 
   // Call lists are shared where equal; the previous class's is checked first,
@@ -137,7 +118,6 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   std::map<std::vector<const CalleeBase*>, std::size_t> lists{{{}, 0}};
   code->calls.push_back(Call{nullptr, nullptr, kEndOfList, 0});
   code->listed.push_back(nullptr);
-  std::vector<std::size_t> list_of(rows * width, 0);
 
   // A callee's number (note [call numbers]), without kLastCall. `direct` holds the
   // Handler types, then the CharHandler types, so an index past kFirstDirect is
@@ -156,20 +136,35 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   capture_slots_ = tabparse::detail::capture_slots(table.callees());
   if (capture_slots_ > (std::uint32_t{1} << 24)) throw InvalidArgument("too many nested captures");
 
+  // note [live rows]: the rows a run can stand in, found from the start through
+  // the fused steps, each numbered as it is found, the start first. Each class's
+  // step is fused once, and kept as its target's number, its flags and its list.
+  struct Fused {
+    std::size_t next;  // among the live rows; meaningless when the step does not go on
+    std::uint8_t then;
+    std::size_t list;
+  };
+  const std::size_t classes = table.width();
+  constexpr auto kUnseen = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> live_of(table.rows(), kUnseen);  // a table row's number among the live
+  std::vector<std::size_t> live;                            // the table's row of each live one
+  std::vector<Fused> fused;
+  if (table.rows() > 0) {
+    live_of[0] = 0;
+    live.push_back(0);
+  }
   FusedStep chain;
-  for (std::size_t row = 0; row < rows; ++row) {
-    // A run never reads the rows of the exits, since it ends on entering them, and
-    // no step leads to them; their steps stay empty.
-    if (is_exit(static_cast<int>(row))) continue;
-    Entry* const steps = code->row(row);
+  for (std::size_t at = 0; at < live.size(); ++at) {
+    const std::size_t row = live[at];
     std::vector<const CalleeBase*> previous_calls;
     std::size_t previous_list = 0;
-    for (std::size_t c = 0; c < width; ++c) {
-      fuse_step(table, row, class_of_column(c), chain);
+    for (std::size_t c = 0; c < classes; ++c) {
+      fuse_step(table, row, c, chain);
       const bool on = goes_on(chain.then);
-      steps[c].next = on ? code->row(chain.next) : nullptr;
-      steps[c].then = static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
-                                                (!on && chain.consumes ? kEndsConsumed : 0u));
+      if (on && live_of[chain.next] == kUnseen) {
+        live_of[chain.next] = live.size();
+        live.push_back(chain.next);
+      }
       if (chain.calls != previous_calls) {
         auto [it, fresh] = lists.try_emplace(chain.calls, code->calls.size());
         if (fresh) {
@@ -190,20 +185,45 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
         previous_calls = chain.calls;
         previous_list = it->second;
       }
-      list_of[row * width + c] = previous_list;
+      fused.push_back(Fused{on ? live_of[chain.next] : 0,
+                            static_cast<std::uint8_t>(static_cast<unsigned>(chain.then) |
+                                                      (!on && chain.consumes ? kEndsConsumed : 0u)),
+                            previous_list});
     }
   }
   // `calls` is complete: its addresses hold from here on.
-  for (std::size_t at = 0; at < rows * width; ++at)
-    code->entries[at].calls = list_of[at] == 0 ? nullptr : code->calls.data() + list_of[at];
-  std::vector<std::size_t>().swap(list_of);
+
+  const std::size_t rows = live.size();
+  // note [rows by class]: a small table's columns are the symbols, each taking its
+  // steps from its class.
+  const bool by_byte = rows <= kMaxBytesByByte / (kRowWidth * sizeof(Entry));
+  const std::size_t width = by_byte ? kRowWidth : classes;
+  code->width = width;
+  if (by_byte) {
+    code->classes.count = kRowWidth;
+    for (std::size_t symbol = 0; symbol < 256; ++symbol)
+      code->classes.of_byte[symbol] = static_cast<std::uint8_t>(symbol);
+  } else {
+    code->classes = table.classes();
+  }
+  code->class_sizes.resize(width);
+  for (std::size_t c = 0; c < width; ++c) code->class_sizes[c] = code->classes.size(c);
+  code->entries.resize(rows * width);
+  for (std::size_t row = 0; row < rows; ++row)
+    for (std::size_t c = 0; c < width; ++c) {
+      const Fused& step = fused[row * classes + (by_byte ? table.classes().of(static_cast<int>(c)) : c)];
+      code->entries[row * width + c] =
+          Entry{goes_on(then_of(step.then)) ? code->row(step.next) : nullptr,
+                step.list == 0 ? nullptr : code->calls.data() + step.list, step.then};
+    }
+  std::vector<Fused>().swap(fused);
   for (std::size_t row = 0; row < rows; ++row) flag_stay_loop(*code, row);
 
   // note [successor follows]
   const std::vector<std::size_t> place = placement(*code);
   place_rows(*code, place);
   code->state_at.resize(rows);
-  for (std::size_t row = 0; row < rows; ++row) code->state_at[place[row]] = row;
+  for (std::size_t row = 0; row < rows; ++row) code->state_at[place[row]] = live[row];
   code->direct_places = direct.size();
   for (std::size_t row = 0; row < rows; ++row) {
     Entry* const steps = code->row(row);

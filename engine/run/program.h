@@ -24,6 +24,9 @@
 //   - The codes of a row whose steps make the same calls, consume and stay in the
 //     row, such as the letters of a name, run in an inner loop that tests each code
 //     by its class and makes no dispatch (note [staying in a row]).
+//   - Only the rows a run can stand in are laid out: the start and the rows that
+//     fused steps lead to from it (note [live rows]). The rest, which only a chain
+//     passes through, cost neither memory nor the layout by byte.
 //   - The position is a pointer that stops at the end of the text: past it every
 //     symbol is kEndOfInput, whatever is consumed, and the position is seen by
 //     nothing else, so the rest of the run needs no position at all.
@@ -135,6 +138,7 @@ class Program {
   // table's for a cursor that no Program gave. Not on any run's path.
   std::size_t table_row(Cursor cursor) const noexcept;
 
+  // Rows laid out: those a run can stand in (note [live rows]), at most the table's.
   std::size_t rows() const noexcept;
   // Steps per row: one per class of symbols, or kRowWidth for a small table, whose
   // rows are indexed by the symbol itself (note [rows by class]).
@@ -541,6 +545,16 @@ class Program {
 // list lets a step that calls nothing skip the calls on one test, and the flags
 // beside the Then let a step that consumes outside the stay loop know so by one
 // test.
+
+// note [live rows]
+// After fusion a run stands only in the start row and in the rows that fused
+// steps lead to, with Then::Advance or where a cut chain goes on (Then::Hold); a
+// row that only chains pass through, or an exit, is never read. Construction finds
+// those rows by a worklist from the start, fusing each class's step once, numbers
+// them densely in the order found (the start first), and lays out only them. The
+// layout by byte is chosen by their count, so a grammar whose table is past the
+// limit only by its dead rows still gets it; every place keeps its table row
+// (state_at), so table_row() and listing() speak of the table's rows.
 
 // note [rows by class]
 // Finding a step's class costs a load from the byte to the class before the step

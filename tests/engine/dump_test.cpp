@@ -49,7 +49,7 @@ TEST(Dump, PrintsTheSmallProgram) {
   const CompactTable table = compile(seq(many(then_do(chr_with('a', c.direct_char_handler("a")), c.handler("h"))),
                                          alt(chr('b'), chr_with('c', c.char_handler("c")))));
   EXPECT_EQ(dump(Program(table, Direct::types), Direct::types),
-            "program by byte: 7 rows of 257 steps, starting at row 0\n"
+            "program by byte: 2 rows of 257 steps, starting at row 0\n"
             "built to call 1 type directly; a run with the given types calls them directly\n"
             "callees: c0 a (direct 1), c1 c (thunk), c2 h (thunk)\n"
             "row 0: state 0\n"
@@ -61,21 +61,7 @@ TEST(Dump, PrintsTheSmallProgram) {
             "  0..'`' 'd'..end: calls c2, then failure\n"
             "  'a': calls c2 c0, then state 4, stays\n"
             "  'b': calls c2, then success, consumed\n"
-            "  'c': calls c2 c1, then success, consumed\n"
-            "row 2: state 1, an exit: never read\n"
-            "row 3: state 2, an exit: never read\n"
-            "row 4: state 3\n"
-            "  0..'`' 'd'..end: then failure\n"
-            "  'a': calls c0, then state 4\n"
-            "  'b': then success, consumed\n"
-            "  'c': calls c1, then success, consumed\n"
-            "row 5: state 5\n"
-            "  0..'a' 'd'..end: then failure\n"
-            "  'b': then success, consumed\n"
-            "  'c': calls c1, then success, consumed\n"
-            "row 6: state 6\n"
-            "  0..'b' 'd'..end: then failure\n"
-            "  'c': calls c1, then success, consumed\n");
+            "  'c': calls c2 c1, then success, consumed\n");
 }
 
 // The lines of `after` that are not in `before`, in order.
@@ -122,7 +108,7 @@ TEST(Dump, ShowsAStayLoopOverCodesApart) {
 TEST(Dump, PrintsRowsByClass) {
   const std::string text = dump(Program(compile(literal(std::string(60, 'a')))));
   EXPECT_EQ(text.substr(0, text.find("row 1:")),
-            "program by class: 63 rows of 3 steps, starting at row 0\n"
+            "program by class: 60 rows of 3 steps, starting at row 0\n"
             "classes: 0 0..'`' 'b'..255, 1 'a', 2 end\n"
             "built to call 0 types directly\n"
             "callees:\n"
@@ -181,10 +167,10 @@ TEST(Dump, PrintsCaptures) {
             "9: else StayCall capture 1 item -> 1\n"
             "10: else StayCall unmark 1 -> 2\n");
   EXPECT_EQ(dump(Program(compile(a), Direct::types), Direct::types),
-            "program by byte: 11 rows of 257 steps, starting at row 0\n"
+            "program by byte: 3 rows of 257 steps, starting at row 0\n"
             "built to call 1 type directly; a run with the given types calls them directly\n"
             "callees: c0 mark 1 (thunk), c1 mark 0 (thunk), c2 capture 0 as (direct 2), c3 unmark 1 (thunk), c4 "
-            "capture 1 item (thunk), c5 unmark 0 (thunk)\n"
+            "capture 1 item (thunk), c5 unmark 0 (not called)\n"
             "row 0: state 0\n"
             "  0..'`' 'b'..end: then failure\n"
             "  'a': calls c0 c1, then state 5, follows\n"
@@ -193,25 +179,7 @@ TEST(Dump, PrintsCaptures) {
             "  ';': calls c2, then state 9, follows\n"
             "  'a': then state 5, stays\n"
             "row 2: state 9\n"
-            "  0..end: calls c4, then success\n"
-            "row 3: state 1, an exit: never read\n"
-            "row 4: state 2, an exit: never read\n"
-            "row 5: state 3\n"
-            "  0..'`' 'b'..end: calls c3, then failure\n"
-            "  'a': calls c1, then state 5\n"
-            "row 6: state 4\n"
-            "  0..'`' 'b'..end: calls c5 c3, then failure\n"
-            "  'a': then state 5\n"
-            "row 7: state 6\n"
-            "  0..':' '<'..end: calls c2 c3, then failure\n"
-            "  ';': calls c2, then state 9\n"
-            "row 8: state 7\n"
-            "  0..end: calls c5 c3, then failure\n"
-            "row 9: state 8\n"
-            "  0..':' '<'..end: calls c3, then failure\n"
-            "  ';': then state 9\n"
-            "row 10: state 10\n"
-            "  0..end: calls c3, then failure\n");
+            "  0..end: calls c4, then success\n");
 }
 
 TEST(Dump, ProgramOfNoRows) { EXPECT_EQ(dump(Program::no_rows()), "no rows\n"); }

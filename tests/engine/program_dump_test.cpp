@@ -15,7 +15,7 @@ namespace {
 TEST(ProgramDump, PrintsNumbers) {
   const auto parser = make_parser([] { return 0; }, [] { return 1; }, numbers_bench::numbers(), numbers_bench::kDirect);
   EXPECT_EQ(dump(parser.program(), decltype(numbers_bench::kDirect)::types),
-            "program by byte: 12 rows of 257 steps, starting at row 0\n"
+            "program by byte: 6 rows of 257 steps, starting at row 0\n"
             "built to call 8 types directly; a run with the given types calls them directly\n"
             "callees: c0 reset_total (direct 7), c1 set_positive (direct 5), c2 start_int (direct 3), c3 set_negative (direct 14), c4 add_int_digit (direct 8), c5 start_frac (direct 4), c6 add_number (direct 2), c7 add_frac_digit (direct 9)\n"
             "row 0: state 0\n"
@@ -44,32 +44,12 @@ TEST(ProgramDump, PrintsNumbers) {
             "  0..31 '!'..'+' '.'..'/' ':'..end: calls c1 c2, then success\n"
             "  ' ': then state 4, stays\n"
             "  ',': calls c1 c2, then state 10\n"
-            "  '-': calls c3, then state 7\n"
+            "  '-': calls c3, then state 7, follows\n"
             "  '0'..'9': calls c1 c2 c4, then state 8\n"
-            "row 5: state 1, an exit: never read\n"
-            "row 6: state 2, an exit: never read\n"
-            "row 7: state 3\n"
-            "  0..31 '!'..'+' '.'..'/' ':'..end: calls c6 c1 c2, then success\n"
-            "  ' ': calls c6, then state 4\n"
-            "  ',': calls c6 c1 c2, then state 10\n"
-            "  '-': calls c6 c3, then state 7\n"
-            "  '0'..'9': calls c6 c1 c2 c4, then state 8\n"
-            "row 8: state 5\n"
-            "  0..'+' '.'..'/' ':'..end: calls c1 c2, then success\n"
-            "  ',': calls c1 c2, then state 10\n"
-            "  '-': calls c3, then state 7\n"
-            "  '0'..'9': calls c1 c2 c4, then state 8\n"
-            "row 9: state 6\n"
-            "  0..'+' '-'..'/' ':'..end: calls c1 c2, then success\n"
-            "  ',': calls c1 c2, then state 10\n"
-            "  '0'..'9': calls c1 c2 c4, then state 8\n"
-            "row 10: state 7\n"
+            "row 5: state 7\n"
             "  0..'+' '-'..'/' ':'..end: calls c2, then success\n"
             "  ',': calls c2, then state 10\n"
-            "  '0'..'9': calls c2 c4, then state 8\n"
-            "row 11: state 9\n"
-            "  0..'+' '-'..end: then success\n"
-            "  ',': then state 10\n");
+            "  '0'..'9': calls c2 c4, then state 8\n");
 }
 
 }  // namespace

@@ -144,11 +144,14 @@ inline const std::vector<GrammarCase>& grammar_cases() {
                     then_do(name, c.handler("n")));
        },
        "xya0_"},
-      // Enough rows that the Program indexes them by class, not by byte.
+      // Enough rows a run stands in that the Program indexes them by class, not
+      // by byte: a word of 1 to 48 x's, each ended by a y.
       {"numbers behind a wide alt",
        [](const CallLog& c) {
-         return seq(alt(std::vector<Automaton>(24, seq(chr('x'), chr_with('y', c.char_handler("y"))))),
-                    logged_numbers(c));
+         std::vector<Automaton> words;
+         for (std::size_t length = 1; length <= 48; ++length)
+           words.push_back(seq(literal(std::string(length, 'x')), chr_with('y', c.char_handler("y"))));
+         return seq(alt(words), logged_numbers(c));
        },
        std::string_view("01,- \0xy", 9)},
       {"then_do x3", [](const CallLog& c) { return nested_then_do(c, 3); }, "ab"},

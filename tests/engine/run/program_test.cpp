@@ -22,6 +22,7 @@
 #include "engine/combinators.h"
 #include "engine/construct/eliminate.h"
 #include "engine/construct/tabulate.h"
+#include "engine/diagnose.h"
 #include "engine/parser.h"
 #include "engine/run/fusion.h"
 #include "engine/run/program.h"
@@ -171,6 +172,73 @@ TEST(Program, DirectCallsMatchRun) {
   set_row(cycle, 0, stay(2), {{'a', stay_call(g, 3)}});
   set_row(cycle, 3, stay_call(g, 0));
   expect_same_runs(cycle, c, "ab", 4, direct);
+}
+
+// Only the rows a run can stand in are laid out: a row that only a fused chain
+// passes through is gone, and an exit. Every place still names its table row, so
+// that a run in pieces, stopped after any prefix, stands where the table's own
+// run would go on from: diagnosing the rest from there matches diagnosing the whole.
+TEST(Program, LaysOutOnlyTheRowsARunStandsIn) {
+  const CallLog c;
+  struct Case {
+    const char* name;
+    Automaton grammar;
+  };
+  const std::vector<Case> cases = {
+      {"handlers between symbols", seq(many(then_do(chr_with('a', c.char_handler("a")), c.handler("h"))),
+                                       alt(chr('b'), chr_with('c', c.char_handler("c"))))},
+      {"handler chains cut short", seq(nested_then_do(c, 40), many1(chr('b')))},
+      {"capture", capture(seq(capture(many1(chr('a')), c.text_handler("as")), chr(';')), c.text_handler("item"))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const CompactTable table = compile(k.grammar);
+    const Program program(table);
+    EXPECT_LT(program.rows(), table.rows());
+    const Program::Listing listing = program.listing();
+    std::vector<std::size_t> states;
+    for (const Program::Listing::Row& row : listing.rows) states.push_back(row.state);
+    ASSERT_NE(listing.start, Program::Listing::kNoRow);
+    EXPECT_EQ(listing.rows[listing.start].state, 0u);
+    std::sort(states.begin(), states.end());
+    EXPECT_EQ(std::adjacent_find(states.begin(), states.end()), states.end()) << "a row laid out twice";
+    for (const std::size_t state : states) {
+      EXPECT_LT(state, table.rows());
+      EXPECT_FALSE(is_exit(static_cast<int>(state)));
+    }
+    for (const std::string& text : texts_over("abc;", 4)) {
+      DiagnosisRun whole(table);
+      const std::optional<Diagnosis> ended = whole.feed(text);
+      const std::string expected = (ended ? *ended : whole.finish()).message();
+      for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::string_view prefix = std::string_view(text).substr(0, cut);
+        c.log().clear();
+        OpenCaptures open(program.capture_slots());
+        const Fed<Program::Cursor> fed = program.feed(program.start(), prefix, &open);
+        if (fed.then != Then::Advance) break;
+        const std::size_t row = program.table_row(fed.cursor);
+        ASSERT_TRUE(std::binary_search(states.begin(), states.end(), row)) << "stands in row " << row;
+        DiagnosisRun rest(table, row, Place{}.after(prefix));
+        const std::optional<Diagnosis> rest_ended = rest.feed(text.substr(cut));
+        EXPECT_EQ((rest_ended ? *rest_ended : rest.finish()).message(), expected)
+            << "'" << text << "' cut at " << cut << ", row " << row;
+      }
+    }
+  }
+}
+
+// The layout by byte counts only the rows laid out: a table past its limit by the
+// rows that chains pass through still gets it.
+TEST(Program, DeadRowsDoNotCostTheLayoutByByte) {
+  const CallLog c;
+  std::vector<Automaton> steps;
+  for (int i = 0; i < 30; ++i) steps.push_back(then_do(chr('a'), c.handler("h")));
+  const CompactTable table = compile(seq(steps));
+  const Program program(table);
+  EXPECT_GT(table.rows(), 42u);  // past the rows that the layout by byte takes
+  EXPECT_EQ(program.width(), static_cast<std::size_t>(kRowWidth)) << program.rows() << " rows laid out";
+  const Log log = record(c, [&] { return program.run(success, failure, std::string(30, 'a')); });
+  EXPECT_EQ(std::count(log.begin(), log.end(), "h"), 30);
 }
 
 TEST(Program, EmptyTableRaisesOnEveryRun) {
