@@ -194,6 +194,14 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   // `calls` is complete: its addresses hold from here on.
 
   const std::size_t rows = live.size();
+  // The live rows are numbered in the table's order, not as they were found: the
+  // placement's ties (note [successor follows]) fall by row number, and found order
+  // put the heads' rows where their Program ran at two thirds of its speed.
+  std::vector<std::size_t> found(rows);  // the found number of each live row, in the table's order
+  for (std::size_t k = 0; k < rows; ++k) found[k] = k;
+  std::sort(found.begin(), found.end(), [&](std::size_t x, std::size_t y) { return live[x] < live[y]; });
+  std::vector<std::size_t> number_of(rows);  // a found number's place in the table's order
+  for (std::size_t k = 0; k < rows; ++k) number_of[found[k]] = k;
   // note [rows by class]: a small table's columns are the symbols, each taking its
   // steps from its class.
   const bool by_byte = rows <= kMaxBytesByByte / (kRowWidth * sizeof(Entry));
@@ -211,9 +219,9 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   code->entries.resize(rows * width);
   for (std::size_t row = 0; row < rows; ++row)
     for (std::size_t c = 0; c < width; ++c) {
-      const Fused& step = fused[row * classes + (by_byte ? table.classes().of(static_cast<int>(c)) : c)];
+      const Fused& step = fused[found[row] * classes + (by_byte ? table.classes().of(static_cast<int>(c)) : c)];
       code->entries[row * width + c] =
-          Entry{goes_on(then_of(step.then)) ? code->row(step.next) : nullptr,
+          Entry{goes_on(then_of(step.then)) ? code->row(number_of[step.next]) : nullptr,
                 step.list == 0 ? nullptr : code->calls.data() + step.list, step.then};
     }
   std::vector<Fused>().swap(fused);
@@ -223,7 +231,7 @@ Program::Program(const CompactTable& table, std::span<const void* const> direct)
   const std::vector<std::size_t> place = placement(*code);
   place_rows(*code, place);
   code->state_at.resize(rows);
-  for (std::size_t row = 0; row < rows; ++row) code->state_at[place[row]] = live[row];
+  for (std::size_t row = 0; row < rows; ++row) code->state_at[place[row]] = live[found[row]];
   code->direct_places = direct.size();
   for (std::size_t row = 0; row < rows; ++row) {
     Entry* const steps = code->row(row);
